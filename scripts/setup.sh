@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program, its tests and its demo need.
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+packages=(
+  cmake ninja-build g++ clang-format libgtest-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libqt6sql6-sqlite libqt6sql6-odbc libsqlite3-dev
+  libcurl4-openssl-dev postgresql odbc-postgresql unixodbc python3-pyftpdlib
+  fonts-arphic-uming fonts-arphic-ukai xvfb xauth poppler-utils xdotool imagemagick
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs, builds, starts the servers the tests need and runs every test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh"
+
+eval "$(bash "$root/scripts/pg.sh" start)"
+trap 'bash "$root/scripts/pg.sh" stop "$ZOZE_TEST_PGDIR"' EXIT
+
+cd "$root/build"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2

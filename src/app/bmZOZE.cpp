@@ -1,0 +1,36 @@
+#include "app/bmZOZE.h"
+
+#include "app/fmZOZE.h"
+#include "common/basBase.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SingleInstance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <memory>
+
+namespace app {
+
+int sub_Main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    int exitCode = 0;
+    std::unique_ptr<platform::SingleInstance> instance;
+    std::unique_ptr<fmZOZE> window;
+    common::Trap(QStringLiteral("sub_Main"), [&] {
+        instance = std::make_unique<platform::SingleInstance>(platform::programName());
+        if (!instance->isFirst())
+            return;
+        QDir::setCurrent(platform::programFolder());
+        const QString logFolder = QDir(platform::programFolder()).filePath(QStringLiteral("LOG"));
+        if (!common::FolderExists(logFolder))
+            QDir().mkpath(logFolder);
+        window = std::make_unique<fmZOZE>();
+        window->InitFrom();
+        window->show();
+        exitCode = QApplication::exec();
+    });
+    return exitCode;
+}
+
+} // namespace app

@@ -1,0 +1,383 @@
+#include "app/fmZOZE.h"
+
+#include "common/ClerkWindows.h"
+#include "common/SystemSettings.h"
+#include "common/basBase.h"
+#include "db/basADODB.h"
+#include "db/globals.h"
+#include "platform/ElasticPanel.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+#include "platform/Twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTcpSocket>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+const QString DateFormat = QStringLiteral("yyyy/MM/dd");
+
+template <class W>
+W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent = nullptr)
+{
+    return named(new QPushButton(caption, parent), name);
+}
+
+QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent = nullptr)
+{
+    return named(new QCheckBox(caption, parent), name);
+}
+
+QLineEdit* textBox(const QString& name, QWidget* parent = nullptr)
+{
+    return named(new QLineEdit(parent), name);
+}
+
+QString indexed(const char* name, int index)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+}
+
+// Places a child at a position given in twips, the way the settings page is laid out.
+template <class W>
+W* placed(W* widget, int left, int top, int width = 0, int height = 0)
+{
+    if (width > 0)
+        widget->setGeometry(platform::twipsRect(left, top, width, height));
+    else
+        widget->move(platform::twipsToPixels(left), platform::twipsToPixels(top));
+    return widget;
+}
+
+QString ru35(const QString& key, const QString& defaultValue = {})
+{
+    return platform::Settings::get(QStringLiteral("RU35"), platform::programName(), key, defaultValue);
+}
+
+} // namespace
+
+fmZOZE::fmZOZE(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fmZOZE"));
+    setWindowTitle(QStringLiteral("fmZOZE"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+    tabPage = named(new QTabWidget(this), QStringLiteral("tabPage"));
+    tabPage->addTab(buildOrderPage(), QStringLiteral("訂貨->生產資料輸入"));
+    tabPage->addTab(buildAnalysisPage(), QStringLiteral("日產銷分析"));
+    tabPage->addTab(buildSettingsPage(), QStringLiteral("設定"));
+    layout->addWidget(tabPage, 1);
+    layout->addWidget(buildStatusBar());
+
+    Winsock1 = named(new QTcpSocket(this), QStringLiteral("Winsock1"));
+
+    connect(tabPage, &QTabWidget::currentChanged, this, [this](int newPage) {
+        const int oldPage = m_currentPage;
+        m_currentPage = newPage;
+        tabPage_Switch(oldPage, newPage);
+    });
+    // The exit button ends the program at once, without validating the box that has the focus.
+    cmdExit->setFocusPolicy(Qt::NoFocus);
+    connect(cmdExit, &QPushButton::clicked, this, [] { QApplication::exit(0); });
+}
+
+QWidget* fmZOZE::buildHeader()
+{
+    elaHead = named(new platform::ElasticPanel(this), QStringLiteral("elaHead"));
+    auto* layout = new QHBoxLayout;
+    const char* const captions[] = {"ZOZE", "zodi-de", ""};
+    for (int i = 0; i < 3; ++i) {
+        lblHead[i] = named(new QLabel(QString::fromUtf8(captions[i])), indexed("lblHead", i));
+        layout->addWidget(lblHead[i], i == 1 ? 1 : 0, i == 1 ? Qt::AlignCenter : Qt::Alignment());
+    }
+    lblHead[0]->setToolTip(QStringLiteral("3.1"));
+    QFont title = lblHead[1]->font();
+    title.setPointSizeF(18);
+    title.setBold(true);
+    lblHead[1]->setFont(title);
+    delete elaHead->layout();
+    elaHead->setLayout(layout);
+    return elaHead;
+}
+
+QWidget* fmZOZE::buildStatusBar()
+{
+    elaSBar = named(new platform::ElasticPanel(this), QStringLiteral("elaSBar"));
+    elaMsg = named(new platform::ElasticPanel(elaSBar), QStringLiteral("elaMsg"));
+    elaMsg->setMinimumHeight(platform::twipsToPixels(495));
+    cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("&Z結束"));
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(elaMsg, 1);
+    layout->addWidget(cmdExit);
+    delete elaSBar->layout();
+    elaSBar->setLayout(layout);
+    return elaSBar;
+}
+
+QWidget* fmZOZE::buildOrderPage()
+{
+    auto* page = new QWidget;
+    txtOrderDate = textBox(QStringLiteral("txtOrderDate"));
+    chkCollapsed = checkBox(QStringLiteral("chkCollapsed"), QStringLiteral("全部摺疊"));
+    cmdClear = button(QStringLiteral("cmdClear"), QStringLiteral("清除畫面"));
+    cmdSaveOrder = button(QStringLiteral("cmdSaveOrder"), QStringLiteral("確認寫入"));
+    cmdSetTime = button(QStringLiteral("cmdSetTime"), QStringLiteral("設定時段"));
+    cmdCopyOrder = button(QStringLiteral("cmdCopyOrder"), QStringLiteral("複製訂單"));
+    cmdLoadMenu = button(QStringLiteral("cmdLoadMenu"), QStringLiteral("下載產品"));
+    cmdSend = button(QStringLiteral("cmdSend"), QStringLiteral("傳送總部(工廠)"));
+    cmdSendJVX = button(QStringLiteral("cmdSendJVX"), QStringLiteral("FTP傳送總部   (工廠)"));
+    cmdPrintA = button(QStringLiteral("cmdPrintA"), QStringLiteral("列印訂單"));
+    cmdPrintTM = button(QStringLiteral("cmdPrintTM"), QStringLiteral("TM88列印"));
+    cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("列印訂單"));
+    chkNotPrintByZero = checkBox(QStringLiteral("chkNotPrintByZero"), QStringLiteral("不印訂貨量為0的品項"));
+    cmdPrint->hide();
+    cmdSendJVX->hide();
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(named(new QLabel(QStringLiteral("訂貨日")), QStringLiteral("lblOrderDate")));
+    top->addWidget(txtOrderDate);
+    top->addWidget(chkCollapsed);
+    top->addWidget(cmdClear);
+    top->addStretch(1);
+
+    auto* buttons = new QVBoxLayout;
+    for (QWidget* w : {static_cast<QWidget*>(cmdSaveOrder), static_cast<QWidget*>(cmdSetTime),
+                       static_cast<QWidget*>(cmdCopyOrder), static_cast<QWidget*>(cmdLoadMenu),
+                       static_cast<QWidget*>(cmdSend), static_cast<QWidget*>(cmdSendJVX),
+                       static_cast<QWidget*>(cmdPrintA), static_cast<QWidget*>(cmdPrintTM),
+                       static_cast<QWidget*>(cmdPrint), static_cast<QWidget*>(chkNotPrintByZero)})
+        buttons->addWidget(w);
+    buttons->addStretch(1);
+
+    m_orderGridArea = new QVBoxLayout;
+    auto* body = new QHBoxLayout;
+    body->addLayout(m_orderGridArea, 1);
+    body->addLayout(buttons);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(top);
+    layout->addLayout(body, 1);
+    return page;
+}
+
+QWidget* fmZOZE::buildAnalysisPage()
+{
+    auto* page = new QWidget;
+    txtQryDate = textBox(QStringLiteral("txtQryDate"));
+    cmdPrintRptF = button(QStringLiteral("cmdPrintRptF"), QStringLiteral("單品時段產銷分析表(F)"));
+    chkTimeNoTotal = checkBox(QStringLiteral("chkTimeNoTotal"), QStringLiteral("各時段不累計"));
+    chkPrintSkip0 = checkBox(QStringLiteral("chkPrintSkip0"), QStringLiteral("不列印生產量為0的品項"));
+    chkPrintSelect = checkBox(QStringLiteral("chkPrintSelect"), QStringLiteral("只列印選擇類別"));
+    txtProdDate = textBox(QStringLiteral("txtProdDate"));
+    cmdQryProdRpt = button(QStringLiteral("cmdQryProdRpt"), QStringLiteral("查詢"));
+    auto* prodDateLabel = named(new QLabel(QStringLiteral("庫存檢查日")), QStringLiteral("lblProdDate"));
+    for (QWidget* hidden : {static_cast<QWidget*>(txtProdDate), static_cast<QWidget*>(cmdQryProdRpt),
+                            static_cast<QWidget*>(prodDateLabel)})
+        hidden->hide();
+
+    auto* controls = new QVBoxLayout;
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(named(new QLabel(QStringLiteral("查詢日期:")), QStringLiteral("lblQryDate")));
+    dateRow->addWidget(txtQryDate);
+    controls->addLayout(dateRow);
+    controls->addWidget(cmdPrintRptF);
+    controls->addWidget(chkTimeNoTotal);
+    controls->addWidget(chkPrintSkip0);
+    controls->addWidget(chkPrintSelect);
+    auto* prodRow = new QHBoxLayout;
+    prodRow->addWidget(prodDateLabel);
+    prodRow->addWidget(txtProdDate);
+    prodRow->addWidget(cmdQryProdRpt);
+    controls->addLayout(prodRow);
+    controls->addStretch(1);
+
+    m_analysisGridArea = new QHBoxLayout;
+    auto* layout = new QHBoxLayout(page);
+    layout->addLayout(m_analysisGridArea, 1);
+    layout->addLayout(controls);
+    return page;
+}
+
+QWidget* fmZOZE::buildConnectBlock(int index, QWidget* parent)
+{
+    auto* block = named(new platform::ElasticPanel(parent), indexed("elaConnectSetting", index));
+    delete block->layout();
+    placed(block, 360, index == 0 ? 720 : 2670, 9675, 1785);
+    placed(named(new QLabel(QStringLiteral("IP 位址"), block), indexed("lblIP", index)), 510, 570);
+    txtIP[index] = placed(textBox(indexed("txtIP", index), block), 2100, 510, 2655, 435);
+    placed(named(new QLabel(QStringLiteral("連線密碼"), block), indexed("lblPWD", index)), 510, 1140);
+    txtPWD[index] = placed(textBox(indexed("txtPWD", index), block), 2100, 1080, 1425, 435);
+    txtPWD[index]->setEchoMode(QLineEdit::Password);
+    txtPWD[index]->setReadOnly(true);
+    cmdInputPWD[index] =
+        placed(button(indexed("cmdInputPWD", index), QStringLiteral("輸入密碼"), block), 3630, 1080, 1305, 495);
+    cmdTest[index] =
+        placed(button(indexed("cmdTest", index), QStringLiteral("測試連線"), block), 6930, 450, 2055, 495);
+    cmdTestIP[index] =
+        placed(button(indexed("cmdTestIP", index), QStringLiteral("測試IP"), block), 6930, 1080, 2055, 495);
+    return block;
+}
+
+QWidget* fmZOZE::buildSettingsPage()
+{
+    auto* page = new QWidget;
+    placed(named(new QLabel(QStringLiteral("分店代號"), page), QStringLiteral("lblStoreID")), 330, 225);
+    txtStoreID = placed(textBox(QStringLiteral("txtStoreID"), page), 1890, 150, 1605, 435);
+    txtStoreID->setAlignment(Qt::AlignCenter);
+    placed(named(new QLabel(QStringLiteral("每日訂貨/生產次數:"), page), QStringLiteral("Label4")), 3960, 210);
+    txtBatchCount = placed(textBox(QStringLiteral("txtBatchCount"), page), 6180, 120, 585, 435);
+    txtBatchCount->setReadOnly(true);
+    txtBatchCount->setAlignment(Qt::AlignCenter);
+    txtBatchCount->setStyleSheet(QStringLiteral("background-color: rgb(192,255,255);"));
+    QFont countFont(QStringLiteral("Times New Roman"), 18);
+    countFont.setBold(true);
+    txtBatchCount->setFont(countFont);
+    chkNoKPTypeB = placed(checkBox(QStringLiteral("chkNoKPTypeB"), QStringLiteral("不處理B部門"), page), 7380, 120);
+    for (int i = 0; i < 2; ++i)
+        elaConnectSetting[i] = static_cast<platform::ElasticPanel*>(buildConnectBlock(i, page));
+    cmdSelectPath =
+        placed(button(QStringLiteral("cmdSelectPath"), QStringLiteral("訂單檔存放路徑"), page), 180, 4770, 2295, 465);
+    txtSavePath = placed(textBox(QStringLiteral("txtSavePath"), page), 2520, 4815, 5985, 375);
+    cmdPingTest =
+        placed(button(QStringLiteral("cmdPingTest"), QStringLiteral("測試寬頻分享器"), page), 360, 5430, 1515, 855);
+    cmdTestHinet =
+        placed(button(QStringLiteral("cmdTestHinet"), QStringLiteral("測試HinetDNS"), page), 1950, 5430, 1515, 855);
+    cmdSetting = placed(button(QStringLiteral("cmdSetting"), QStringLiteral("設定"), page), 6450, 5430, 2055, 795);
+    page->setMinimumSize(platform::twipsToPixels(10200), platform::twipsToPixels(6400));
+    return page;
+}
+
+void fmZOZE::tabPage_Switch(int oldPage, int newPage)
+{
+    common::Trap(QStringLiteral("fmZOZE_tabPage_Switch"), [&] {
+        if (oldPage == 0 && newPage == 1)
+            PrepareTime();
+    });
+}
+
+void fmZOZE::InitFrom()
+{
+    common::Trap(QStringLiteral("fmZOZE_InitFrom"), [&] {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        readPersistedSettings();
+        db::gDateQuote = QStringLiteral("'");
+        readConnectionString();
+        cmdSend->show();
+        cmdSendJVX->hide();
+        m_dbConnected = !db::gCNT.isEmpty() && connectStoreDatabase();
+        if (m_dbConnected)
+            enterInStoreMode();
+        showModeOnPage();
+        tabPage->setCurrentIndex(0);
+    });
+}
+
+void fmZOZE::readPersistedSettings()
+{
+    m_menuTitle = platform::Settings::get(QStringLiteral("SYS"), QStringLiteral("WQ"), QStringLiteral("WQMENUTITLE"));
+    const QString defaultPassword = common::systemSetting(QStringLiteral("DefaultLoginPassword"));
+    txtSavePath->setText(ru35(QStringLiteral("SavePath")));
+    txtBatchCount->setText(ru35(QStringLiteral("BatchCount")));
+    txtStoreID->setText(ru35(QStringLiteral("StoreID")));
+    txtPWD[1]->setText(ru35(QStringLiteral("RU35LoginPWD"), defaultPassword));
+    txtIP[1]->setText(ru35(QStringLiteral("RU35HostIP")));
+    txtPWD[0]->setText(ru35(QStringLiteral("JVXLoginPWD"), defaultPassword));
+    txtIP[0]->setText(ru35(QStringLiteral("JVXHostIP")));
+    cmdLoadMenu->setVisible(!txtIP[0]->text().isEmpty());
+
+    const auto ve3 = [](const QString& section, const QString& key, const QString& defaultValue = {}) {
+        return platform::Settings::get(QStringLiteral("VE3"), section, key, defaultValue);
+    };
+    chkNotPrintByZero->setChecked(ve3(QStringLiteral("ZOZE"), QStringLiteral("chkNotPrintByZero")) == u"Y");
+    chkTimeNoTotal->setChecked(ve3(QStringLiteral("ZOZE"), QStringLiteral("chkTimeNoTotal")) == u"Y");
+
+    const QDate today = QDate::currentDate();
+    txtOrderDate->setText(today.addDays(1).toString(DateFormat));
+    txtProdDate->setText(today.toString(DateFormat));
+    txtQryDate->setText(today.toString(DateFormat));
+    lblHead[2]->setText(today.toString(DateFormat));
+
+    chkNoKPTypeB->setChecked(
+        ve3(QStringLiteral("JV0401"), QStringLiteral("chkNoKPTypeB"), QStringLiteral("N")).toUpper() == u"Y");
+}
+
+void fmZOZE::readConnectionString()
+{
+    db::gCNT.clear();
+    db::gDBPwd.clear();
+    const QString apid = platform::Settings::get(QStringLiteral("SYS"), QStringLiteral("WQ"), QStringLiteral("APID"));
+    if (apid.isEmpty())
+        return;
+    db::gCNT = platform::Settings::get(QStringLiteral("WQ_KIT"), QStringLiteral("ADOCntStr"), apid);
+    db::gDBPwd = common::Encrypt(platform::Settings::get(QStringLiteral("WQ_KIT"), QStringLiteral("DBPWD"), apid),
+                                 common::systemSetting(QStringLiteral("DBPasswordKey")));
+}
+
+bool fmZOZE::connectStoreDatabase()
+{
+    if (!db::gCNT.contains(u"Password=", Qt::CaseInsensitive)) {
+        if (db::gCNT.indexOf(u".Jet.", 1, Qt::CaseInsensitive) > 0)
+            db::gCNT += u";Jet OLEDB:Database Password=" + db::gDBPwd + u';';
+        else
+            db::gCNT += u";Password=" + db::gDBPwd + u';';
+    }
+    if (db::basADODB::ConnectADO(db::gCNT, db::gConn))
+        return true;
+    // The password never reaches the screen.
+    common::gMsgText = u"連線失敗!" + CrLf + platform::maskPassword(db::gCNT) + CrLf;
+    common::clerk().sureShowMsg(common::gMsgText, QString(), QStringLiteral("N"), nullptr, QStringLiteral("確定"),
+                                QStringLiteral("取消"), false);
+    return false;
+}
+
+void fmZOZE::enterInStoreMode()
+{
+    db::basADODB::SetDBType(db::gConn.get());
+    cmdSendJVX->show();
+    cmdSend->hide();
+    db::gSQL = QStringLiteral("Select Count(*) as TCount from xxCode  Where codeType = 'ProdTime' ");
+    platform::Recordset records = db::basADODB::Execute(db::gSQL);
+    txtBatchCount->setText(QString::number(records.value(QStringLiteral("TCount")).toLongLong()));
+    for (QWidget* hidden : {static_cast<QWidget*>(elaConnectSetting[0]), static_cast<QWidget*>(cmdSelectPath),
+                            static_cast<QWidget*>(txtSavePath), static_cast<QWidget*>(cmdSetting)})
+        hidden->hide();
+    txtIP[0]->setText(
+        platform::Settings::get(QStringLiteral("ZNSENDJVX"), QStringLiteral("FTP"), QStringLiteral("FtpHostIP")));
+}
+
+void fmZOZE::showModeOnPage()
+{
+    if (m_dbConnected) {
+        elaMsg->setCaption(QStringLiteral("店內作業"));
+        elaConnectSetting[1]->hide();
+    } else {
+        elaMsg->setCaption(QStringLiteral("REMOTE"));
+    }
+}
+
+void fmZOZE::PrepareTime() {}
+
+} // namespace app

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QHBoxLayout;
+class QVBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTcpSocket;
+
+namespace platform {
+class ElasticPanel;
+}
+
+namespace app {
+
+// The main window: owns the controls and the window state, runs start-up and wires every
+// control's events to the procedures of the subsystems.
+class fmZOZE : public QWidget {
+    Q_OBJECT
+public:
+    explicit fmZOZE(QWidget* parent = nullptr);
+
+    // Start-up: settings, the store database and the mode, grids, catalogue, recall.
+    void InitFrom();
+
+    bool DBConnected() const { return m_dbConnected; }
+    QString MenuTitle() const { return m_menuTitle; }
+
+    // Header and status bands.
+    platform::ElasticPanel* elaHead;
+    std::array<QLabel*, 3> lblHead;
+    platform::ElasticPanel* elaSBar;
+    platform::ElasticPanel* elaMsg;
+    QPushButton* cmdExit;
+    QTabWidget* tabPage;
+
+    // Page 0: order entry.
+    QLineEdit* txtOrderDate;
+    QCheckBox* chkCollapsed;
+    QPushButton* cmdClear;
+    QPushButton* cmdSaveOrder;
+    QPushButton* cmdSetTime;
+    QPushButton* cmdCopyOrder;
+    QPushButton* cmdLoadMenu;
+    QPushButton* cmdSend;
+    QPushButton* cmdSendJVX;
+    QPushButton* cmdPrintA;
+    QPushButton* cmdPrintTM;
+    QPushButton* cmdPrint;
+    QCheckBox* chkNotPrintByZero;
+
+    // Page 1: analysis.
+    QLineEdit* txtQryDate;
+    QPushButton* cmdPrintRptF;
+    QCheckBox* chkTimeNoTotal;
+    QCheckBox* chkPrintSkip0;
+    QCheckBox* chkPrintSelect;
+    QLineEdit* txtProdDate;
+    QPushButton* cmdQryProdRpt;
+
+    // Page 2: settings; the two connection blocks are control arrays indexed by block.
+    QLineEdit* txtStoreID;
+    QLineEdit* txtBatchCount;
+    QCheckBox* chkNoKPTypeB;
+    std::array<platform::ElasticPanel*, 2> elaConnectSetting;
+    std::array<QLineEdit*, 2> txtIP;
+    std::array<QLineEdit*, 2> txtPWD;
+    std::array<QPushButton*, 2> cmdInputPWD;
+    std::array<QPushButton*, 2> cmdTest;
+    std::array<QPushButton*, 2> cmdTestIP;
+    QPushButton* cmdSelectPath;
+    QLineEdit* txtSavePath;
+    QPushButton* cmdPingTest;
+    QPushButton* cmdTestHinet;
+    QPushButton* cmdSetting;
+    QTcpSocket* Winsock1;
+
+    // Runs when the clerk goes from the order page to the analysis page.
+    void PrepareTime();
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildStatusBar();
+    QWidget* buildOrderPage();
+    QWidget* buildAnalysisPage();
+    QWidget* buildSettingsPage();
+    QWidget* buildConnectBlock(int index, QWidget* parent);
+
+    void tabPage_Switch(int oldPage, int newPage);
+
+    void readPersistedSettings();
+    void readConnectionString();
+    bool connectStoreDatabase();
+    void enterInStoreMode();
+    void showModeOnPage();
+
+    QVBoxLayout* m_orderGridArea = nullptr;
+    QHBoxLayout* m_analysisGridArea = nullptr;
+    bool m_dbConnected = false;
+    QString m_menuTitle;
+    int m_currentPage = 0;
+};
+
+} // namespace app

@@ -1,0 +1,218 @@
+#include "db/basADODB.h"
+
+#include "common/basBase.h"
+#include "db/globals.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace db::basADODB {
+
+namespace {
+
+struct Dialect {
+    const char16_t* kind;
+    const char16_t* dbType;
+    const char16_t* nowFunc;
+    const char16_t* dateQuote;
+    const char16_t* likeChar;
+    const char16_t* identitySQL;
+};
+
+// The SQLite row is ours: the embedded demo and test store database.
+constexpr Dialect Dialects[] = {
+    {u"SQLOLED", u"MS_SQL", u"getDate()", u"'", u"%", u" SELECT @@IDENTITY AS 'NewRNo' "},
+    {u"MSDAORA", u"ORACLE", u"SYSDATE", u"TO_DATE", u"%", u" SELECT @@IDENTITY AS 'NewRNo' "},
+    {u"MSDASQL", u"PG_SQL", u"now()", u"'", u"%", u" SELECT lastval() AS NewRNo "},
+    {u"MICROSO", u"ACCESS", u"now()", u"#", u"%", u" SELECT @@IDENTITY AS 'NewRNo' "},
+    {u"POSTGRE", u"PG_SQL", u"now()", u"'", u"%", u" SELECT lastval() AS NewRNo "},
+    {u"SQLITE", u"SQLITE", u"datetime('now','localtime')", u"'", u"%", u" SELECT last_insert_rowid() AS NewRNo "},
+};
+constexpr Dialect OtherDialect = {u"", u"SQL_DB", u"getDate()", u"'", u"%", u" SELECT @@IDENTITY AS 'NewRNo' "};
+
+const Dialect& dialectFor(const QString& kind)
+{
+    for (const Dialect& dialect : Dialects)
+        if (kind == QStringView(dialect.kind))
+            return dialect;
+    return OtherDialect;
+}
+
+constexpr int ConnectionTimeoutSeconds = 10;
+
+// The store system's date patterns (y, m, d, h, n, s) in Qt's notation; "m" after an hour
+// or before a second is the minute, as in the store system.
+QString qtDatePattern(const QString& pattern)
+{
+    QString result;
+    bool afterHour = false;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i].toLower();
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern[i + run].toLower() == c)
+            ++run;
+        const QString token = pattern.mid(i, run);
+        if (c == u'y')
+            result += run >= 3 ? QStringLiteral("yyyy") : QStringLiteral("yy");
+        else if (c == u'd')
+            result += QString(run, u'd');
+        else if (c == u'h') {
+            result += QString(qMin<qsizetype>(run, 2), u'H');
+            afterHour = true;
+        } else if (c == u'n' || (c == u'm' && afterHour))
+            result += QString(qMin<qsizetype>(run, 2), u'm');
+        else if (c == u'm')
+            result += QString(run, u'M');
+        else if (c == u's')
+            result += QString(qMin<qsizetype>(run, 2), u's');
+        else if (c.isLetter())
+            result += u'\'' + token + u'\'';
+        else
+            result += token;
+        if (c != u'h' && c != u'm' && c != u'n' && c.isLetter())
+            afterHour = false;
+        i += run;
+    }
+    return result;
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+bool ConnectADO(const QString& connectionString, std::shared_ptr<platform::Db>& connection)
+{
+    bool result = false;
+    common::Trap(
+        QStringLiteral("ConnectADO"),
+        [&] {
+            connection = std::make_shared<platform::Db>();
+            connection->open(connectionString, ConnectionTimeoutSeconds);
+            result = true;
+        },
+        common::ErrorWriter::Quiet);
+    return result;
+}
+
+void SetDBType(platform::Db* connection, const QString& kind)
+{
+    common::Trap(QStringLiteral("basADODB_SetDBType"), [&] {
+        platform::Db& source = connection ? *connection : conn();
+        QString key = source.provider().left(7).toUpper();
+        if (source.connectionString().indexOf(u"PostgreSQL", 1, Qt::CaseInsensitive) > 0)
+            key = QStringLiteral("POSTGRE");
+        if (!kind.isEmpty())
+            key = kind;
+        const Dialect& dialect = dialectFor(key);
+        gDBType = QString::fromUtf16(dialect.dbType);
+        gNowFunc = QString::fromUtf16(dialect.nowFunc);
+        gDateQuote = QString::fromUtf16(dialect.dateQuote);
+        gLikeChar = QString::fromUtf16(dialect.likeChar);
+        gIdentitySQL = QString::fromUtf16(dialect.identitySQL);
+    });
+}
+
+QDateTime readAsDate(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QDate:
+        return value.toDate().startOfDay();
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        break;
+    default:
+        return {};
+    }
+    static const QRegularExpression datePattern(QStringLiteral(
+        R"(^\s*(\d{4})[/\-.](\d{1,2})[/\-.](\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\.\d+)?)?\s*$)"));
+    const QRegularExpressionMatch match = datePattern.match(value.toString());
+    if (!match.hasMatch())
+        return {};
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+QString QuotDate(const QVariant& value, const QString& kind)
+{
+    QString result;
+    common::Trap(QStringLiteral("QuotDate"), [&] {
+        const QDateTime date = readAsDate(value);
+        if (!date.isValid()) {
+            result = QStringLiteral("NULL");
+            return;
+        }
+        const QString text = date.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        if (gDateQuote == u"TO_DATE" || kind == u"MSDAORA")
+            result = u"TO_DATE('" + text + u"','YYYY/MM/DD HH24:MI:SS')";
+        else
+            result = gDateQuote + text + gDateQuote;
+    });
+    return result;
+}
+
+QString QuotStr(const QVariant& value)
+{
+    const QString text = value.isNull() ? QString() : value.toString();
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")).trimmed() + u'\'';
+}
+
+QString DBDateDisp(const QVariant& value, const QString& format)
+{
+    QString result;
+    common::Trap(QStringLiteral("DBDateDisp"), [&] {
+        const QDateTime dateTime = readAsDate(value);
+        if (!dateTime.isValid())
+            return;
+        const QDate date = dateTime.date();
+        const QString pattern = format.isEmpty() ? QString::fromUtf16(DisplayDateFormat) : format;
+        const QString sep(DateSeparator);
+        const QString year = QString::number(date.year());
+        const QString minguo = twoDigits(date.year() - 1911);
+        const QString month = twoDigits(date.month());
+        const QString day = twoDigits(date.day());
+        if (pattern == u"CCMMDD")
+            result = minguo + month + day;
+        else if (pattern == u"CC/MM/DD")
+            result = minguo + sep + month + sep + day;
+        else if (pattern == u"YYYY/MM/DD")
+            result = year + sep + month + sep + day;
+        else if (pattern == u"YY/MM/DD")
+            result = year.right(2) + sep + month + sep + day;
+        else if (pattern == u"YYYY/MM")
+            result = year + sep + month;
+        else if (pattern == u"YYMMDD")
+            result = year.right(2) + month + day;
+        else
+            result = QDateTime(date, QTime(0, 0)).toString(qtDatePattern(pattern));
+    });
+    return result;
+}
+
+QString dateAddSep(const QString& text)
+{
+    const QString sep(DateSeparator);
+    if (text.contains(sep))
+        return text;
+    if (text.size() == 6)
+        return text.mid(0, 2) + sep + text.mid(2, 2) + sep + text.mid(4, 2);
+    if (text.size() == 8)
+        return text.mid(0, 4) + sep + text.mid(4, 2) + sep + text.mid(6, 2);
+    return {};
+}
+
+platform::Recordset Execute(const QString& sql)
+{
+    return conn().execute(sql);
+}
+
+} // namespace db::basADODB

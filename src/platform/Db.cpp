@@ -1,0 +1,372 @@
+#include "platform/Db.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace platform {
+
+namespace {
+
+constexpr long ProviderNotFound = 3706;
+
+QString firstValue(const QList<std::pair<QString, QString>>& parts, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys)
+        for (const auto& [name, value] : parts)
+            if (name == QLatin1String(key))
+                return value;
+    return {};
+}
+
+int adoTypeOf(const QMetaType& type)
+{
+    switch (type.id()) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return adotype::SmallInt;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return adotype::Integer;
+    case QMetaType::LongLong:
+        return adotype::BigInt;
+    case QMetaType::ULongLong:
+        return adotype::UnsignedBigInt;
+    case QMetaType::Float:
+        return adotype::Single;
+    case QMetaType::Double:
+        return adotype::Double;
+    case QMetaType::Bool:
+        return adotype::Boolean;
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+        return adotype::DBTimeStamp;
+    case QMetaType::QByteArray:
+        return adotype::VarBinary;
+    case QMetaType::UnknownType:
+        return adotype::Empty;
+    default:
+        return adotype::VarChar;
+    }
+}
+
+// SQL Server's LEFT(text, n), which the store's statements use, for the embedded database.
+void sqliteLeft(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    const QByteArray left = text.left(qMax(0, sqlite3_value_int(argv[1]))).toUtf8();
+    sqlite3_result_text(context, left.constData(), int(left.size()), SQLITE_TRANSIENT);
+}
+
+void registerSqliteFunctions(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    auto* sqlite = *static_cast<sqlite3* const*>(handle.data());
+    sqlite3_create_function(sqlite, "left", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteLeft, nullptr,
+                            nullptr);
+}
+
+QString odbcConnectionString(const QList<std::pair<QString, QString>>& parts, int timeoutSeconds)
+{
+    Q_UNUSED(timeoutSeconds)
+    QStringList pieces;
+    for (const auto& [key, value] : parts) {
+        if (key == u"PROVIDER")
+            continue;
+        QString odbcKey = key;
+        if (key == u"USER ID" || key == u"USER")
+            odbcKey = QStringLiteral("UID");
+        else if (key == u"PASSWORD")
+            odbcKey = QStringLiteral("PWD");
+        else if (key == u"DATA SOURCE" || key == u"HOST")
+            odbcKey = QStringLiteral("SERVER");
+        else if (key == u"INITIAL CATALOG" || key == u"LOCATION")
+            odbcKey = QStringLiteral("DATABASE");
+        pieces << odbcKey + u'=' + value;
+    }
+    return pieces.join(u';');
+}
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("zoze-db-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+} // namespace
+
+QList<std::pair<QString, QString>> parseConnectionString(const QString& connectionString)
+{
+    QList<std::pair<QString, QString>> parts;
+    qsizetype pos = 0;
+    const qsizetype size = connectionString.size();
+    while (pos < size) {
+        const qsizetype eq = connectionString.indexOf(u'=', pos);
+        const qsizetype semi = connectionString.indexOf(u';', pos);
+        if (eq < 0 || (semi >= 0 && semi < eq)) { // a part without "=" (";;", a stray word)
+            if (semi < 0)
+                break;
+            pos = semi + 1;
+            continue;
+        }
+        const QString key = connectionString.mid(pos, eq - pos).trimmed().toUpper();
+        qsizetype valueStart = eq + 1;
+        QString value;
+        const QString rest = connectionString.mid(valueStart).trimmed();
+        if (rest.startsWith(u'{')) { // an ODBC braced value may hold ";"
+            const qsizetype open = connectionString.indexOf(u'{', valueStart);
+            const qsizetype close = connectionString.indexOf(u'}', open);
+            const qsizetype end = close < 0 ? size : close + 1;
+            value = connectionString.mid(open, end - open);
+            const qsizetype next = connectionString.indexOf(u';', end);
+            pos = next < 0 ? size : next + 1;
+        } else {
+            const qsizetype end = semi < 0 ? size : semi;
+            value = connectionString.mid(valueStart, end - valueStart).trimmed();
+            pos = end + 1;
+        }
+        if (!key.isEmpty())
+            parts.append({key, value});
+    }
+    return parts;
+}
+
+QString maskPassword(const QString& connectionString)
+{
+    QString masked = connectionString;
+    static const QRegularExpression passwordPart(
+        QStringLiteral(R"((^|;)(\s*(?:[^;=]*database\s+password|password|pwd)\s*=)([^;]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    qsizetype offset = 0;
+    while (true) {
+        const QRegularExpressionMatch match = passwordPart.match(masked, offset);
+        if (!match.hasMatch())
+            break;
+        const QString stars = match.capturedLength(3) > 0 ? QStringLiteral("****") : QString();
+        masked.replace(match.capturedStart(3), match.capturedLength(3), stars);
+        offset = match.capturedStart(3) + stars.size();
+    }
+    return masked;
+}
+
+RuntimeError errorFrom(const QSqlError& error)
+{
+    bool numeric = false;
+    const long code = error.nativeErrorCode().toLong(&numeric);
+    QString text = error.text();
+    if (!numeric && !error.nativeErrorCode().isEmpty())
+        text = u'[' + error.nativeErrorCode() + u"] " + text;
+    return RuntimeError(numeric && code != 0 ? code : errnum::ProviderFailure, text);
+}
+
+// --- Recordset -------------------------------------------------------------------------
+
+Recordset::Recordset() = default;
+
+Recordset::Recordset(std::shared_ptr<QSqlQuery> query)
+    : m_query(std::move(query))
+{
+    m_eof = !(m_query && m_query->isSelect() && m_query->next());
+}
+
+bool Recordset::eof() const
+{
+    return m_eof;
+}
+
+void Recordset::moveNext()
+{
+    if (m_eof)
+        throw RuntimeError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    m_eof = !m_query->next();
+}
+
+int Recordset::fieldCount() const
+{
+    return m_query ? m_query->record().count() : 0;
+}
+
+QString Recordset::fieldName(int index) const
+{
+    return m_query->record().fieldName(index);
+}
+
+int Recordset::fieldType(int index) const
+{
+    return adoTypeOf(m_query->record().field(index).metaType());
+}
+
+int Recordset::fieldIndex(const QString& name) const
+{
+    if (!m_query)
+        return -1;
+    const QSqlRecord record = m_query->record();
+    for (int i = 0; i < record.count(); ++i)
+        if (record.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Recordset::value(int index) const
+{
+    if (m_eof)
+        throw RuntimeError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    return m_query->value(index);
+}
+
+QVariant Recordset::value(const QString& name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw RuntimeError(errnum::ItemNotFound,
+                           QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                          "name or ordinal. (%1)")
+                               .arg(name));
+    return value(index);
+}
+
+bool Recordset::isNull(int index) const
+{
+    return value(index).isNull();
+}
+
+// --- Db --------------------------------------------------------------------------------
+
+Db::Db()
+    : m_connectionName(nextConnectionName())
+{
+}
+
+Db::~Db()
+{
+    close();
+}
+
+void Db::open(const QString& connectionString, int timeoutSeconds)
+{
+    close();
+    m_connectionString = connectionString;
+    const auto parts = parseConnectionString(connectionString);
+    m_provider = firstValue(parts, {"PROVIDER"});
+    if (m_provider.isEmpty())
+        m_provider = QStringLiteral("MSDASQL");
+    const QString provider = m_provider.toUpper();
+
+    QSqlDatabase db;
+    if (provider.contains(u"POSTGRES")) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+        db.setHostName(firstValue(parts, {"DATA SOURCE", "SERVER", "HOST"}));
+        const QString port = firstValue(parts, {"PORT"});
+        if (!port.isEmpty())
+            db.setPort(port.toInt());
+        db.setDatabaseName(firstValue(parts, {"INITIAL CATALOG", "DATABASE", "LOCATION"}));
+        db.setUserName(firstValue(parts, {"USER ID", "UID", "USER"}));
+        db.setPassword(firstValue(parts, {"PASSWORD", "PWD"}));
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeoutSeconds));
+    } else if (provider.startsWith(u"MSDASQL") || provider.startsWith(u"SQLOLEDB")) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
+        auto odbcParts = parts;
+        if (provider.startsWith(u"SQLOLEDB"))
+            odbcParts.prepend({QStringLiteral("DRIVER"), QStringLiteral("{ODBC Driver 18 for SQL Server}")});
+        db.setDatabaseName(odbcConnectionString(odbcParts, timeoutSeconds));
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeoutSeconds));
+    } else if (provider.startsWith(u"SQLITE")) {
+        const QString file = firstValue(parts, {"DATA SOURCE", "DATABASE"});
+        // Opening would create an empty database; a store database that is not there is a failure.
+        if (!QFileInfo(file).isFile())
+            throw RuntimeError(errnum::ProviderFailure,
+                               QStringLiteral("The database file %1 does not exist.").arg(file));
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeoutSeconds * 1000));
+    } else {
+        throw RuntimeError(ProviderNotFound,
+                           QStringLiteral("Provider cannot be found. It may not be properly installed. (%1)")
+                               .arg(m_provider));
+    }
+
+    // The driver may be registered even if its plugin is missing; only opening proves it.
+    if (!db.isValid() || !db.open()) {
+        const RuntimeError error = db.isValid() ? errorFrom(db.lastError())
+                                                : RuntimeError(ProviderNotFound,
+                                                               QStringLiteral("No database driver for %1").arg(m_provider));
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw error;
+    }
+    if (db.driverName() == u"QSQLITE")
+        registerSqliteFunctions(db);
+}
+
+bool Db::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+void Db::close()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+Recordset Db::execute(const QString& sql)
+{
+    if (m_observer)
+        m_observer(sql);
+    if (!isOpen())
+        throw RuntimeError(3709, QStringLiteral("The connection cannot be used to perform this operation. It is "
+                                                "either closed or invalid in this context."));
+    auto query = std::make_shared<QSqlQuery>(database());
+    query->setForwardOnly(true);
+    query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!query->exec(sql))
+        throw errorFrom(query->lastError());
+    return Recordset(std::move(query));
+}
+
+void Db::beginTransaction()
+{
+    if (!database().transaction())
+        throw errorFrom(database().lastError());
+}
+
+void Db::commit()
+{
+    if (!database().commit())
+        throw errorFrom(database().lastError());
+}
+
+void Db::rollback()
+{
+    database().rollback();
+}
+
+void Db::setStatementObserver(std::function<void(const QString&)> observer)
+{
+    m_observer = std::move(observer);
+}
+
+QSqlDatabase Db::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+} // namespace platform

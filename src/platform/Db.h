@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/RuntimeError.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class QSqlQuery;
+
+namespace platform {
+
+// ADO field type numbers (DataTypeEnum) as the system compares them.
+namespace adotype {
+constexpr int Empty = 0;
+constexpr int SmallInt = 2;
+constexpr int Integer = 3;
+constexpr int Single = 4;
+constexpr int Double = 5;
+constexpr int Currency = 6;
+constexpr int Date = 7;
+constexpr int Boolean = 11;
+constexpr int BigInt = 20;
+constexpr int UnsignedBigInt = 21;
+constexpr int Numeric = 131;
+constexpr int DBTimeStamp = 135;
+constexpr int VarChar = 200;
+constexpr int LongVarChar = 201;
+constexpr int VarBinary = 204;
+} // namespace adotype
+
+// A forward-only result: the current record's fields by position or name (without regard
+// to case, since drivers differ in the case of field names), read to its end once.
+class Recordset {
+public:
+    Recordset();
+    explicit Recordset(std::shared_ptr<QSqlQuery> query);
+
+    bool eof() const;
+    void moveNext();
+
+    int fieldCount() const;
+    QString fieldName(int index) const;
+    int fieldType(int index) const;
+    int fieldIndex(const QString& name) const; // -1 when absent
+    QVariant value(int index) const;
+    // Throws RuntimeError (item not found) for a name the result does not have.
+    QVariant value(const QString& name) const;
+    bool isNull(int index) const;
+
+private:
+    std::shared_ptr<QSqlQuery> m_query;
+    bool m_eof = true;
+};
+
+// The one connection to the store database, opened from the store system's ADO connection
+// string. Failures are thrown as RuntimeError carrying the driver's code and text.
+class Db {
+public:
+    Db();
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    void open(const QString& connectionString, int timeoutSeconds);
+    bool isOpen() const;
+    void close();
+
+    // The provider as ADO names it ("MSDASQL" when the string names none).
+    QString provider() const { return m_provider; }
+    QString connectionString() const { return m_connectionString; }
+
+    // Runs one statement; a SELECT gives its records, any other statement an empty result.
+    Recordset execute(const QString& sql);
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+
+    // Tests see the statements that ran through this hook.
+    void setStatementObserver(std::function<void(const QString&)> observer);
+
+    QSqlDatabase database() const;
+
+private:
+    QString m_connectionName;
+    QString m_provider;
+    QString m_connectionString;
+    std::function<void(const QString&)> m_observer;
+};
+
+// Key/value pairs of a connection string; keys upper-cased, empty parts skipped.
+QList<std::pair<QString, QString>> parseConnectionString(const QString& connectionString);
+
+// The connection string with the value of every password key replaced by asterisks,
+// for messages and logs.
+QString maskPassword(const QString& connectionString);
+
+RuntimeError errorFrom(const QSqlError& error);
+
+} // namespace platform

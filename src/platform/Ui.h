@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+// The small window-system services the procedures use directly.
+namespace ui {
+
+// The system beep. Tests count beeps through the hook instead of hearing them.
+void beep();
+void setBeepHook(std::function<void()> hook);
+
+// Let pending window events run (the long actions wait in short steps and call this).
+void doEvents();
+
+// Move the focus as the Tab key (or Shift+Tab) would, by sending the keystroke to the
+// widget that has the focus.
+void sendTab(bool backwards = false);
+
+void setWaitCursor();
+void restoreCursor();
+
+} // namespace ui
+} // namespace platform
