@@ -29,37 +29,29 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 const QString DateFormat = QStringLiteral("yyyy/MM/dd");
 
-template <class W>
-W* named(W* widget, const QString& name)
-{
+template <class W> W* named(W* widget, const QString& name) {
     widget->setObjectName(name);
     return widget;
 }
 
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent = nullptr)
-{
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent = nullptr) {
     return named(new QPushButton(caption, parent), name);
 }
 
-QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent = nullptr)
-{
+QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent = nullptr) {
     return named(new QCheckBox(caption, parent), name);
 }
 
-QLineEdit* textBox(const QString& name, QWidget* parent = nullptr)
-{
+QLineEdit* textBox(const QString& name, QWidget* parent = nullptr) {
     return named(new QLineEdit(parent), name);
 }
 
-QString indexed(const char* name, int index)
-{
+QString indexed(const char* name, int index) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
 // Places a child at a position given in twips, the way the settings page is laid out.
-template <class W>
-W* placed(W* widget, int left, int top, int width = 0, int height = 0)
-{
+template <class W> W* placed(W* widget, int left, int top, int width = 0, int height = 0) {
     if (width > 0)
         widget->setGeometry(platform::twipsRect(left, top, width, height));
     else
@@ -67,16 +59,14 @@ W* placed(W* widget, int left, int top, int width = 0, int height = 0)
     return widget;
 }
 
-QString ru35(const QString& key, const QString& defaultValue = {})
-{
+QString ru35(const QString& key, const QString& defaultValue = {}) {
     return platform::Settings::get(QStringLiteral("RU35"), platform::programName(), key, defaultValue);
 }
 
 } // namespace
 
 fmZOZE::fmZOZE(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("fmZOZE"));
     setWindowTitle(QStringLiteral("fmZOZE"));
 
@@ -103,8 +93,7 @@ fmZOZE::fmZOZE(QWidget* parent)
     connect(cmdExit, &QPushButton::clicked, this, [] { QApplication::exit(0); });
 }
 
-QWidget* fmZOZE::buildHeader()
-{
+QWidget* fmZOZE::buildHeader() {
     elaHead = named(new platform::ElasticPanel(this), QStringLiteral("elaHead"));
     auto* layout = new QHBoxLayout;
     const char* const captions[] = {"ZOZE", "zodi-de", ""};
@@ -122,8 +111,7 @@ QWidget* fmZOZE::buildHeader()
     return elaHead;
 }
 
-QWidget* fmZOZE::buildStatusBar()
-{
+QWidget* fmZOZE::buildStatusBar() {
     elaSBar = named(new platform::ElasticPanel(this), QStringLiteral("elaSBar"));
     elaMsg = named(new platform::ElasticPanel(elaSBar), QStringLiteral("elaMsg"));
     elaMsg->setMinimumHeight(platform::twipsToPixels(495));
@@ -137,8 +125,7 @@ QWidget* fmZOZE::buildStatusBar()
     return elaSBar;
 }
 
-QWidget* fmZOZE::buildOrderPage()
-{
+QWidget* fmZOZE::buildOrderPage() {
     auto* page = new QWidget;
     txtOrderDate = textBox(QStringLiteral("txtOrderDate"));
     chkCollapsed = checkBox(QStringLiteral("chkCollapsed"), QStringLiteral("全部摺疊"));
@@ -183,8 +170,7 @@ QWidget* fmZOZE::buildOrderPage()
     return page;
 }
 
-QWidget* fmZOZE::buildAnalysisPage()
-{
+QWidget* fmZOZE::buildAnalysisPage() {
     auto* page = new QWidget;
     txtQryDate = textBox(QStringLiteral("txtQryDate"));
     cmdPrintRptF = button(QStringLiteral("cmdPrintRptF"), QStringLiteral("單品時段產銷分析表(F)"));
@@ -221,8 +207,7 @@ QWidget* fmZOZE::buildAnalysisPage()
     return page;
 }
 
-QWidget* fmZOZE::buildConnectBlock(int index, QWidget* parent)
-{
+QWidget* fmZOZE::buildConnectBlock(int index, QWidget* parent) {
     auto* block = named(new platform::ElasticPanel(parent), indexed("elaConnectSetting", index));
     delete block->layout();
     placed(block, 360, index == 0 ? 720 : 2670, 9675, 1785);
@@ -232,8 +217,8 @@ QWidget* fmZOZE::buildConnectBlock(int index, QWidget* parent)
     txtPWD[index] = placed(textBox(indexed("txtPWD", index), block), 2100, 1080, 1425, 435);
     txtPWD[index]->setEchoMode(QLineEdit::Password);
     txtPWD[index]->setReadOnly(true);
-    cmdInputPWD[index] =
-        placed(button(indexed("cmdInputPWD", index), QStringLiteral("輸入密碼"), block), 3630, 1080, 1305, 495);
+    cmdInputPWD[index] = placed(button(indexed("cmdInputPWD", index), QStringLiteral("輸入密碼"), block),
+                                3630, 1080, 1305, 495);
     cmdTest[index] =
         placed(button(indexed("cmdTest", index), QStringLiteral("測試連線"), block), 6930, 450, 2055, 495);
     cmdTestIP[index] =
@@ -241,13 +226,13 @@ QWidget* fmZOZE::buildConnectBlock(int index, QWidget* parent)
     return block;
 }
 
-QWidget* fmZOZE::buildSettingsPage()
-{
+QWidget* fmZOZE::buildSettingsPage() {
     auto* page = new QWidget;
     placed(named(new QLabel(QStringLiteral("分店代號"), page), QStringLiteral("lblStoreID")), 330, 225);
     txtStoreID = placed(textBox(QStringLiteral("txtStoreID"), page), 1890, 150, 1605, 435);
     txtStoreID->setAlignment(Qt::AlignCenter);
-    placed(named(new QLabel(QStringLiteral("每日訂貨/生產次數:"), page), QStringLiteral("Label4")), 3960, 210);
+    placed(named(new QLabel(QStringLiteral("每日訂貨/生產次數:"), page), QStringLiteral("Label4")), 3960,
+           210);
     txtBatchCount = placed(textBox(QStringLiteral("txtBatchCount"), page), 6180, 120, 585, 435);
     txtBatchCount->setReadOnly(true);
     txtBatchCount->setAlignment(Qt::AlignCenter);
@@ -255,31 +240,31 @@ QWidget* fmZOZE::buildSettingsPage()
     QFont countFont(QStringLiteral("Times New Roman"), 18);
     countFont.setBold(true);
     txtBatchCount->setFont(countFont);
-    chkNoKPTypeB = placed(checkBox(QStringLiteral("chkNoKPTypeB"), QStringLiteral("不處理B部門"), page), 7380, 120);
+    chkNoKPTypeB =
+        placed(checkBox(QStringLiteral("chkNoKPTypeB"), QStringLiteral("不處理B部門"), page), 7380, 120);
     for (int i = 0; i < 2; ++i)
         elaConnectSetting[i] = static_cast<platform::ElasticPanel*>(buildConnectBlock(i, page));
-    cmdSelectPath =
-        placed(button(QStringLiteral("cmdSelectPath"), QStringLiteral("訂單檔存放路徑"), page), 180, 4770, 2295, 465);
+    cmdSelectPath = placed(button(QStringLiteral("cmdSelectPath"), QStringLiteral("訂單檔存放路徑"), page),
+                           180, 4770, 2295, 465);
     txtSavePath = placed(textBox(QStringLiteral("txtSavePath"), page), 2520, 4815, 5985, 375);
-    cmdPingTest =
-        placed(button(QStringLiteral("cmdPingTest"), QStringLiteral("測試寬頻分享器"), page), 360, 5430, 1515, 855);
-    cmdTestHinet =
-        placed(button(QStringLiteral("cmdTestHinet"), QStringLiteral("測試HinetDNS"), page), 1950, 5430, 1515, 855);
-    cmdSetting = placed(button(QStringLiteral("cmdSetting"), QStringLiteral("設定"), page), 6450, 5430, 2055, 795);
+    cmdPingTest = placed(button(QStringLiteral("cmdPingTest"), QStringLiteral("測試寬頻分享器"), page), 360,
+                         5430, 1515, 855);
+    cmdTestHinet = placed(button(QStringLiteral("cmdTestHinet"), QStringLiteral("測試HinetDNS"), page), 1950,
+                          5430, 1515, 855);
+    cmdSetting =
+        placed(button(QStringLiteral("cmdSetting"), QStringLiteral("設定"), page), 6450, 5430, 2055, 795);
     page->setMinimumSize(platform::twipsToPixels(10200), platform::twipsToPixels(6400));
     return page;
 }
 
-void fmZOZE::tabPage_Switch(int oldPage, int newPage)
-{
+void fmZOZE::tabPage_Switch(int oldPage, int newPage) {
     common::Trap(QStringLiteral("fmZOZE_tabPage_Switch"), [&] {
         if (oldPage == 0 && newPage == 1)
             PrepareTime();
     });
 }
 
-void fmZOZE::InitFrom()
-{
+void fmZOZE::InitFrom() {
     common::Trap(QStringLiteral("fmZOZE_InitFrom"), [&] {
         setWindowState(windowState() | Qt::WindowMaximized);
         readPersistedSettings();
@@ -295,9 +280,9 @@ void fmZOZE::InitFrom()
     });
 }
 
-void fmZOZE::readPersistedSettings()
-{
-    m_menuTitle = platform::Settings::get(QStringLiteral("SYS"), QStringLiteral("WQ"), QStringLiteral("WQMENUTITLE"));
+void fmZOZE::readPersistedSettings() {
+    m_menuTitle =
+        platform::Settings::get(QStringLiteral("SYS"), QStringLiteral("WQ"), QStringLiteral("WQMENUTITLE"));
     const QString defaultPassword = common::systemSetting(QStringLiteral("DefaultLoginPassword"));
     txtSavePath->setText(ru35(QStringLiteral("SavePath")));
     txtBatchCount->setText(ru35(QStringLiteral("BatchCount")));
@@ -324,20 +309,20 @@ void fmZOZE::readPersistedSettings()
         ve3(QStringLiteral("JV0401"), QStringLiteral("chkNoKPTypeB"), QStringLiteral("N")).toUpper() == u"Y");
 }
 
-void fmZOZE::readConnectionString()
-{
+void fmZOZE::readConnectionString() {
     db::gCNT.clear();
     db::gDBPwd.clear();
-    const QString apid = platform::Settings::get(QStringLiteral("SYS"), QStringLiteral("WQ"), QStringLiteral("APID"));
+    const QString apid =
+        platform::Settings::get(QStringLiteral("SYS"), QStringLiteral("WQ"), QStringLiteral("APID"));
     if (apid.isEmpty())
         return;
     db::gCNT = platform::Settings::get(QStringLiteral("WQ_KIT"), QStringLiteral("ADOCntStr"), apid);
-    db::gDBPwd = common::Encrypt(platform::Settings::get(QStringLiteral("WQ_KIT"), QStringLiteral("DBPWD"), apid),
-                                 common::systemSetting(QStringLiteral("DBPasswordKey")));
+    db::gDBPwd =
+        common::Encrypt(platform::Settings::get(QStringLiteral("WQ_KIT"), QStringLiteral("DBPWD"), apid),
+                        common::systemSetting(QStringLiteral("DBPasswordKey")));
 }
 
-bool fmZOZE::connectStoreDatabase()
-{
+bool fmZOZE::connectStoreDatabase() {
     if (!db::gCNT.contains(u"Password=", Qt::CaseInsensitive)) {
         if (db::gCNT.indexOf(u".Jet.", 1, Qt::CaseInsensitive) > 0)
             db::gCNT += u";Jet OLEDB:Database Password=" + db::gDBPwd + u';';
@@ -348,13 +333,12 @@ bool fmZOZE::connectStoreDatabase()
         return true;
     // The password never reaches the screen.
     common::gMsgText = u"連線失敗!" + CrLf + platform::maskPassword(db::gCNT) + CrLf;
-    common::clerk().sureShowMsg(common::gMsgText, QString(), QStringLiteral("N"), nullptr, QStringLiteral("確定"),
-                                QStringLiteral("取消"), false);
+    common::clerk().sureShowMsg(common::gMsgText, QString(), QStringLiteral("N"), nullptr,
+                                QStringLiteral("確定"), QStringLiteral("取消"), false);
     return false;
 }
 
-void fmZOZE::enterInStoreMode()
-{
+void fmZOZE::enterInStoreMode() {
     db::basADODB::SetDBType(db::gConn.get());
     cmdSendJVX->show();
     cmdSend->hide();
@@ -364,12 +348,11 @@ void fmZOZE::enterInStoreMode()
     for (QWidget* hidden : {static_cast<QWidget*>(elaConnectSetting[0]), static_cast<QWidget*>(cmdSelectPath),
                             static_cast<QWidget*>(txtSavePath), static_cast<QWidget*>(cmdSetting)})
         hidden->hide();
-    txtIP[0]->setText(
-        platform::Settings::get(QStringLiteral("ZNSENDJVX"), QStringLiteral("FTP"), QStringLiteral("FtpHostIP")));
+    txtIP[0]->setText(platform::Settings::get(QStringLiteral("ZNSENDJVX"), QStringLiteral("FTP"),
+                                              QStringLiteral("FtpHostIP")));
 }
 
-void fmZOZE::showModeOnPage()
-{
+void fmZOZE::showModeOnPage() {
     if (m_dbConnected) {
         elaMsg->setCaption(QStringLiteral("店內作業"));
         elaConnectSetting[1]->hide();

@@ -1,6 +1,5 @@
 #include "app/bmZOZE.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     return app::sub_Main(argc, argv);
 }

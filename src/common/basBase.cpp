@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSettings>
 #include <QThread>
 
 #include <fcntl.h>
@@ -25,22 +24,19 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 
 // Opens, appends and closes: nothing stays open between writes.
-bool appendBytes(const QString& path, const QByteArray& bytes)
-{
+bool appendBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     return file.write(bytes) == bytes.size();
 }
 
-QString logPath(const char* extension)
-{
-    return QDir(platform::programFolder()).filePath(QStringLiteral("LOG/") + platform::programName() +
-                                                    QLatin1String(extension));
+QString logPath(const char* extension) {
+    return QDir(platform::programFolder())
+        .filePath(QStringLiteral("LOG/") + platform::programName() + QLatin1String(extension));
 }
 
-void writeErrorRecord(const QString& message)
-{
+void writeErrorRecord(const QString& message) {
     const QString timeLine =
         QDateTime::currentDateTime().toString(QStringLiteral("'**記錄時間 - 'yy/MM/dd, HH:mm:ss' '"));
     appendBytes(errorLogPath(), platform::toAnsi(QString(timeLine + CrLf + message)));
@@ -48,18 +44,15 @@ void writeErrorRecord(const QString& message)
 
 } // namespace
 
-QString errorLogPath()
-{
+QString errorLogPath() {
     return logPath(".ERR");
 }
 
-QString generalLogPath()
-{
+QString generalLogPath() {
     return logPath(".LOG");
 }
 
-QString errorMessageText(const QString& procedureName, const platform::RuntimeError& error)
-{
+QString errorMessageText(const QString& procedureName, const platform::RuntimeError& error) {
     // A non-negative number gets the leading blank the store system's number-to-text gives it.
     const QString number =
         (error.number() >= 0 ? QStringLiteral(" ") : QString()) + QString::number(error.number());
@@ -67,13 +60,11 @@ QString errorMessageText(const QString& procedureName, const platform::RuntimeEr
            CrLf + u"     " + error.description() + CrLf + CrLf;
 }
 
-void LogErrorQuiet(const QString& procedureName, const platform::RuntimeError& error)
-{
+void LogErrorQuiet(const QString& procedureName, const platform::RuntimeError& error) {
     writeErrorRecord(errorMessageText(procedureName, error));
 }
 
-int LogErrorAsk(const QString& procedureName, const platform::RuntimeError& error)
-{
+int LogErrorAsk(const QString& procedureName, const platform::RuntimeError& error) {
     platform::ui::beep();
     const QString message = errorMessageText(procedureName, error);
     writeErrorRecord(message);
@@ -83,13 +74,11 @@ int LogErrorAsk(const QString& procedureName, const platform::RuntimeError& erro
     return static_cast<int>(answer);
 }
 
-void LogError(const QString& procedureName, const platform::RuntimeError& error)
-{
+void LogError(const QString& procedureName, const platform::RuntimeError& error) {
     LogErrorAsk(procedureName, error);
 }
 
-void WriteLog(const QString& text, const QString& path)
-{
+void WriteLog(const QString& text, const QString& path) {
     const QString target = path.isEmpty() ? generalLogPath() : path;
     const QString line =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss' => '")) + text + CrLf;
@@ -98,15 +87,13 @@ void WriteLog(const QString& text, const QString& path)
                                                                          QStringLiteral("Path not found")));
 }
 
-void WriteTEXT(const QString& text, const QString& path)
-{
+void WriteTEXT(const QString& text, const QString& path) {
     if (!appendBytes(path, platform::toAnsi(QString(text + CrLf))))
         LogError(QStringLiteral("WriteTEXT"),
                  platform::RuntimeError(platform::errnum::PathNotFound, QStringLiteral("Path not found")));
 }
 
-platform::RuntimeError currentError(std::exception_ptr failure)
-{
+platform::RuntimeError currentError(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const platform::RuntimeError& error) {
@@ -120,66 +107,73 @@ platform::RuntimeError currentError(std::exception_ptr failure)
     }
 }
 
-void Raise(long number, const QString& description)
-{
+void Raise(long number, const QString& description) {
     throw platform::RuntimeError(number, description);
 }
 
 // --- Small utilities -------------------------------------------------------------------
 
-QString ReadIni(const QString& file, const QString& section, const QString& key)
-{
-    if (!QFileInfo(file).isFile())
+// Reads the file the way the Windows profile reader does: sections and keys without regard to
+// case, the value trimmed and freed of one pair of surrounding quotes, in the store code page.
+QString ReadIni(const QString& file, const QString& section, const QString& key) {
+    QFile ini(file);
+    if (!ini.open(QIODevice::ReadOnly))
         return {};
-    const QSettings ini(file, QSettings::IniFormat);
-    const QVariant value = ini.value(section + u'/' + key);
-    // A value with commas reads back as a list; the profile reader gives the raw text.
-    const QString text = value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',')
-                                                                   : value.toString();
-    return text.left(127);
+    const QStringList lines = platform::fromAnsi(ini.readAll()).split(u'\n');
+    bool inSection = false;
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[')) {
+            inSection =
+                line.mid(1, line.indexOf(u']') - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (!inSection || eq < 0 || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+            value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        return value.left(127);
+    }
+    return {};
 }
 
-bool FolderExists(const QString& path)
-{
+bool FolderExists(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
-bool FileExists(const QString& path)
-{
+bool FileExists(const QString& path) {
     const QFileInfo info(path);
     return !path.isEmpty() && info.exists() && !info.isDir();
 }
 
-QString pathAddSep(const QString& path, const QString& sep)
-{
+QString pathAddSep(const QString& path, const QString& sep) {
     if (path.isEmpty() || path.endsWith(sep))
         return path;
     return path + sep;
 }
 
-void SelectAllText(QWidget* textBox)
-{
+void SelectAllText(QWidget* textBox) {
     if (auto* edit = qobject_cast<QLineEdit*>(textBox))
         edit->selectAll();
 }
 
-void KeyToTab(int keyCode)
-{
+void KeyToTab(int keyCode) {
     if (keyCode == keycode::Enter || keyCode == keycode::Down)
         platform::ui::sendTab(false);
     else if (keyCode == keycode::Up)
         platform::ui::sendTab(true);
 }
 
-void Wait(float seconds)
-{
+void Wait(float seconds) {
     const auto milliseconds = static_cast<unsigned long>(seconds * 1000.0f);
     if (milliseconds > 0)
         QThread::msleep(milliseconds);
 }
 
-bool PortCanOpen(const QString& deviceName)
-{
+bool PortCanOpen(const QString& deviceName) {
     const QString name = deviceName.toUpper();
     const QString kind = name.left(3);
     if (kind != u"LPT" && kind != u"COM")
@@ -189,8 +183,8 @@ bool PortCanOpen(const QString& deviceName)
     const int index = name.mid(3).remove(u':').toInt(&numbered);
     if (!numbered || index < 1)
         return false;
-    const QString device = (kind == u"COM" ? QStringLiteral("/dev/ttyS%1") : QStringLiteral("/dev/lp%1"))
-                               .arg(index - 1);
+    const QString device =
+        (kind == u"COM" ? QStringLiteral("/dev/ttyS%1") : QStringLiteral("/dev/lp%1")).arg(index - 1);
     const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
@@ -198,15 +192,15 @@ bool PortCanOpen(const QString& deviceName)
     return true;
 }
 
-QString Encrypt(const QString& text, const QString& key)
-{
+QString Encrypt(const QString& text, const QString& key) {
     QString result;
     Trap(QStringLiteral("Encrypt"), [&] {
         if (text.isEmpty())
             return;
         // Big5 has no characters outside the basic plane, so one QChar is one code.
         if (key.isEmpty())
-            Raise(platform::errnum::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+            Raise(platform::errnum::InvalidProcedureCall,
+                  QStringLiteral("Invalid procedure call or argument"));
         QString scrambled;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const int code = platform::ansiCode(QStringView(text).mid(i, 1)) ^

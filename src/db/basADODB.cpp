@@ -26,12 +26,13 @@ constexpr Dialect Dialects[] = {
     {u"MSDASQL", u"PG_SQL", u"now()", u"'", u"%", u" SELECT lastval() AS NewRNo "},
     {u"MICROSO", u"ACCESS", u"now()", u"#", u"%", u" SELECT @@IDENTITY AS 'NewRNo' "},
     {u"POSTGRE", u"PG_SQL", u"now()", u"'", u"%", u" SELECT lastval() AS NewRNo "},
-    {u"SQLITE", u"SQLITE", u"datetime('now','localtime')", u"'", u"%", u" SELECT last_insert_rowid() AS NewRNo "},
+    {u"SQLITE", u"SQLITE", u"datetime('now','localtime')", u"'", u"%",
+     u" SELECT last_insert_rowid() AS NewRNo "},
 };
-constexpr Dialect OtherDialect = {u"", u"SQL_DB", u"getDate()", u"'", u"%", u" SELECT @@IDENTITY AS 'NewRNo' "};
+constexpr Dialect OtherDialect = {u"",  u"SQL_DB", u"getDate()",
+                                  u"'", u"%",      u" SELECT @@IDENTITY AS 'NewRNo' "};
 
-const Dialect& dialectFor(const QString& kind)
-{
+const Dialect& dialectFor(const QString& kind) {
     for (const Dialect& dialect : Dialects)
         if (kind == QStringView(dialect.kind))
             return dialect;
@@ -42,8 +43,7 @@ constexpr int ConnectionTimeoutSeconds = 10;
 
 // The store system's date patterns (y, m, d, h, n, s) in Qt's notation; "m" after an hour
 // or before a second is the minute, as in the store system.
-QString qtDatePattern(const QString& pattern)
-{
+QString qtDatePattern(const QString& pattern) {
     QString result;
     bool afterHour = false;
     for (qsizetype i = 0; i < pattern.size();) {
@@ -76,15 +76,13 @@ QString qtDatePattern(const QString& pattern)
     return result;
 }
 
-QString twoDigits(int value)
-{
+QString twoDigits(int value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
 
-bool ConnectADO(const QString& connectionString, std::shared_ptr<platform::Db>& connection)
-{
+bool ConnectADO(const QString& connectionString, std::shared_ptr<platform::Db>& connection) {
     bool result = false;
     common::Trap(
         QStringLiteral("ConnectADO"),
@@ -97,8 +95,7 @@ bool ConnectADO(const QString& connectionString, std::shared_ptr<platform::Db>& 
     return result;
 }
 
-void SetDBType(platform::Db* connection, const QString& kind)
-{
+void SetDBType(platform::Db* connection, const QString& kind) {
     common::Trap(QStringLiteral("basADODB_SetDBType"), [&] {
         platform::Db& source = connection ? *connection : conn();
         QString key = source.provider().left(7).toUpper();
@@ -115,8 +112,7 @@ void SetDBType(platform::Db* connection, const QString& kind)
     });
 }
 
-QDateTime readAsDate(const QVariant& value)
-{
+QDateTime readAsDate(const QVariant& value) {
     if (value.isNull())
         return {};
     switch (value.typeId()) {
@@ -142,8 +138,7 @@ QDateTime readAsDate(const QVariant& value)
     return QDateTime(date, time);
 }
 
-QString QuotDate(const QVariant& value, const QString& kind)
-{
+QString QuotDate(const QVariant& value, const QString& kind) {
     QString result;
     common::Trap(QStringLiteral("QuotDate"), [&] {
         const QDateTime date = readAsDate(value);
@@ -160,14 +155,12 @@ QString QuotDate(const QVariant& value, const QString& kind)
     return result;
 }
 
-QString QuotStr(const QVariant& value)
-{
+QString QuotStr(const QVariant& value) {
     const QString text = value.isNull() ? QString() : value.toString();
     return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")).trimmed() + u'\'';
 }
 
-QString DBDateDisp(const QVariant& value, const QString& format)
-{
+QString DBDateDisp(const QVariant& value, const QString& format) {
     QString result;
     common::Trap(QStringLiteral("DBDateDisp"), [&] {
         const QDateTime dateTime = readAsDate(value);
@@ -198,8 +191,7 @@ QString DBDateDisp(const QVariant& value, const QString& format)
     return result;
 }
 
-QString dateAddSep(const QString& text)
-{
+QString dateAddSep(const QString& text) {
     const QString sep(DateSeparator);
     if (text.contains(sep))
         return text;
@@ -210,8 +202,7 @@ QString dateAddSep(const QString& text)
     return {};
 }
 
-platform::Recordset Execute(const QString& sql)
-{
+platform::Recordset Execute(const QString& sql) {
     return conn().execute(sql);
 }
 

@@ -1,0 +1,77 @@
+#include "support/TestEnv.h"
+
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QUuid>
+
+namespace testsupport {
+
+ProgramSandbox::ProgramSandbox() {
+    QDir(m_dir.path()).mkpath(QStringLiteral("program/LOG"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("config"));
+    platform::setProgramFolder(path(QString()));
+    platform::setProgramName(QStringLiteral("ZOZE"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("config")));
+}
+
+ProgramSandbox::~ProgramSandbox() {
+    platform::setProgramFolder(QString());
+}
+
+QString ProgramSandbox::folder() const {
+    return m_dir.filePath(QStringLiteral("program"));
+}
+
+QString ProgramSandbox::path(const QString& relative) const {
+    return relative.isEmpty() ? folder() : QDir(folder()).filePath(relative);
+}
+
+QByteArray ProgramSandbox::readFile(const QString& relative) const {
+    QFile file(path(relative));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void ProgramSandbox::setSetting(const QString& application, const QString& section, const QString& key,
+                                const QString& value) const {
+    platform::Settings::set(application, section, key, value);
+}
+
+bool postgresConfigured() {
+    return qEnvironmentVariableIsSet("ZOZE_TEST_PGHOST");
+}
+
+QString postgresPassword() {
+    return qEnvironmentVariable("ZOZE_TEST_PGPASSWORD");
+}
+
+QString postgresConnectionString(const QString& database, const QString& password) {
+    return QStringLiteral("Provider=PostgreSQL OLE DB Provider;Data Source=%1;Port=%2;Location=%3;User ID=%4;"
+                          "Password=%5")
+        .arg(qEnvironmentVariable("ZOZE_TEST_PGHOST"), qEnvironmentVariable("ZOZE_TEST_PGPORT"),
+             database.isEmpty() ? qEnvironmentVariable("ZOZE_TEST_PGDATABASE") : database,
+             qEnvironmentVariable("ZOZE_TEST_PGUSER"), password.isEmpty() ? postgresPassword() : password);
+}
+
+QString createSqliteFile(const QString& folder, const QString& name) {
+    const QString file = QDir(folder).filePath(name);
+    const QString connection = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        db.open();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return file;
+}
+
+QString sqliteConnectionString(const QString& file) {
+    return QStringLiteral("Provider=SQLite;Data Source=") + file;
+}
+
+} // namespace testsupport

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// A program folder (with LOG/) and a settings store of its own, so a test sees only what it
+// wrote itself. The program is named "ZOZE" as the real one.
+class ProgramSandbox {
+public:
+    ProgramSandbox();
+    ~ProgramSandbox();
+
+    QString folder() const;
+    QString path(const QString& relative) const;
+    QByteArray readFile(const QString& relative) const;
+    void setSetting(const QString& application, const QString& section, const QString& key,
+                    const QString& value) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The PostgreSQL server the test script started (ZOZE_TEST_PG* in the environment).
+bool postgresConfigured();
+// Its ADO connection string; an empty password takes the configured one.
+QString postgresConnectionString(const QString& database = {}, const QString& password = {});
+QString postgresPassword();
+
+// A SQLite file in `folder` holding an empty database, and its connection string.
+QString createSqliteFile(const QString& folder, const QString& name = QStringLiteral("store.db"));
+QString sqliteConnectionString(const QString& file);
+
+} // namespace testsupport
+
+// Tests that need the PostgreSQL server fail in CI when it is missing, and skip elsewhere.
+#define ZOZE_REQUIRE_POSTGRES()                                                                              \
+    do {                                                                                                     \
+        if (!testsupport::postgresConfigured()) {                                                            \
+            if (qEnvironmentVariableIsSet("CI"))                                                             \
+                QFAIL("the PostgreSQL test server is not configured (ZOZE_TEST_PGHOST)");                    \
+            QSKIP("no PostgreSQL test server (run the tests through scripts/test.sh)");                      \
+        }                                                                                                    \
+    } while (false)

@@ -1,0 +1,282 @@
+#include "db/basADODB.h"
+#include "db/globals.h"
+#include "platform/AnsiCodec.h"
+#include "support/TestEnv.h"
+
+#include <QtTest>
+
+using namespace db;
+using namespace db::basADODB;
+
+class TestBasADODB : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        gDateQuote = QStringLiteral("'");
+        gDBType.clear();
+    }
+
+    void quotStr_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("literal");
+        QTest::newRow("apostrophe doubled, blank trimmed") << QVariant(u"O'Neil "_qs) << u"'O''Neil'"_qs;
+        QTest::newRow("empty") << QVariant(QString()) << u"''"_qs;
+        QTest::newRow("null") << QVariant() << u"''"_qs;
+        QTest::newRow("Big5 text kept") << QVariant(u" 許功蓋 "_qs) << u"'許功蓋'"_qs;
+        QTest::newRow("number") << QVariant(12) << u"'12'"_qs;
+        QTest::newRow("injection stays one literal")
+            << QVariant(u"x'; DROP TABLE PO_H; --"_qs) << u"'x''; DROP TABLE PO_H; --'"_qs;
+    }
+    void quotStr() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, literal);
+        QCOMPARE(QuotStr(value), literal);
+    }
+
+    void quotDate_data() {
+        QTest::addColumn<QString>("dateQuote");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("literal");
+        const QVariant date(QDateTime(QDate(2024, 1, 2), QTime(8, 30)));
+        QTest::newRow("apostrophe") << "'" << date << ""
+                                    << "'2024/01/02 08:30:00'";
+        QTest::newRow("access") << "#" << date << ""
+                                << "#2024/01/02 08:30:00#";
+        QTest::newRow("oracle") << "TO_DATE" << date << ""
+                                << "TO_DATE('2024/01/02 08:30:00','YYYY/MM/DD HH24:MI:SS')";
+        QTest::newRow("oracle kind forced") << "'" << date << "MSDAORA"
+                                            << "TO_DATE('2024/01/02 08:30:00','YYYY/MM/DD HH24:MI:SS')";
+        QTest::newRow("date text") << "'" << QVariant(u"2024/01/02"_qs) << ""
+                                   << "'2024/01/02 00:00:00'";
+        QTest::newRow("empty text") << "'" << QVariant(u""_qs) << ""
+                                    << "NULL";
+        QTest::newRow("not a date") << "#" << QVariant(u"abc"_qs) << ""
+                                    << "NULL";
+        QTest::newRow("impossible day") << "'" << QVariant(u"2024/02/30"_qs) << ""
+                                        << "NULL";
+        QTest::newRow("null") << "'" << QVariant() << ""
+                              << "NULL";
+    }
+    void quotDate() {
+        QFETCH(QString, dateQuote);
+        QFETCH(QVariant, value);
+        QFETCH(QString, kind);
+        QFETCH(QString, literal);
+        gDateQuote = dateQuote;
+        QCOMPARE(QuotDate(value, kind), literal);
+    }
+
+    void dbDateDisp_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        const QVariant date(QDateTime(QDate(2024, 1, 2), QTime(23, 59)));
+        QTest::newRow("default") << date << ""
+                                 << "2024/01/02";
+        QTest::newRow("CCMMDD") << date << "CCMMDD"
+                                << "1130102";
+        QTest::newRow("CC/MM/DD") << date << "CC/MM/DD"
+                                  << "113/01/02";
+        QTest::newRow("YYYY/MM/DD") << date << "YYYY/MM/DD"
+                                    << "2024/01/02";
+        QTest::newRow("YY/MM/DD") << date << "YY/MM/DD"
+                                  << "24/01/02";
+        QTest::newRow("YYYY/MM") << date << "YYYY/MM"
+                                 << "2024/01";
+        QTest::newRow("YYMMDD") << date << "YYMMDD"
+                                << "240102";
+        QTest::newRow("other pattern, time dropped") << date << "yyyy-mm-dd hh:nn"
+                                                     << "2024-01-02 00:00";
+        QTest::newRow("date text") << QVariant(u"2024/1/2"_qs) << ""
+                                   << "2024/01/02";
+        QTest::newRow("not a date") << QVariant(u"abc"_qs) << ""
+                                    << "";
+    }
+    void dbDateDisp() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        QCOMPARE(DBDateDisp(value, format), text);
+    }
+
+    void dateAddSep_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("has separators") << "2024/01/02"
+                                        << "2024/01/02";
+        QTest::newRow("eight digits") << "20240102"
+                                      << "2024/01/02";
+        QTest::newRow("six digits") << "240102"
+                                    << "24/01/02";
+        QTest::newRow("seven digits") << "2024012"
+                                      << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void dateAddSep() {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QCOMPARE(basADODB::dateAddSep(typed), text);
+    }
+
+    // The kind key comes from the provider, or from "PostgreSQL" in the string; a given
+    // kind overrides both. SQLite connections are real; the others give their kind directly.
+    void setDBType_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("dbType");
+        QTest::addColumn<QString>("nowFunc");
+        QTest::addColumn<QString>("dateQuote");
+        QTest::addColumn<QString>("identitySQL");
+        QTest::newRow("SQLOLED") << "SQLOLED"
+                                 << "MS_SQL"
+                                 << "getDate()"
+                                 << "'"
+                                 << " SELECT @@IDENTITY AS 'NewRNo' ";
+        QTest::newRow("MSDAORA") << "MSDAORA"
+                                 << "ORACLE"
+                                 << "SYSDATE"
+                                 << "TO_DATE"
+                                 << " SELECT @@IDENTITY AS 'NewRNo' ";
+        QTest::newRow("MSDASQL") << "MSDASQL"
+                                 << "PG_SQL"
+                                 << "now()"
+                                 << "'"
+                                 << " SELECT lastval() AS NewRNo ";
+        QTest::newRow("MICROSO") << "MICROSO"
+                                 << "ACCESS"
+                                 << "now()"
+                                 << "#"
+                                 << " SELECT @@IDENTITY AS 'NewRNo' ";
+        QTest::newRow("POSTGRE") << "POSTGRE"
+                                 << "PG_SQL"
+                                 << "now()"
+                                 << "'"
+                                 << " SELECT lastval() AS NewRNo ";
+        QTest::newRow("other") << "ABCDEFG"
+                               << "SQL_DB"
+                               << "getDate()"
+                               << "'"
+                               << " SELECT @@IDENTITY AS 'NewRNo' ";
+        QTest::newRow("detected SQLite") << ""
+                                         << "SQLITE"
+                                         << "datetime('now','localtime')"
+                                         << "'"
+                                         << " SELECT last_insert_rowid() AS NewRNo ";
+    }
+    void setDBType() {
+        QFETCH(QString, kind);
+        QFETCH(QString, dbType);
+        QFETCH(QString, nowFunc);
+        QFETCH(QString, dateQuote);
+        QFETCH(QString, identitySQL);
+        testsupport::ProgramSandbox sandbox;
+        const QString file = testsupport::createSqliteFile(sandbox.folder());
+        std::shared_ptr<platform::Db> connection;
+        QVERIFY(ConnectADO(testsupport::sqliteConnectionString(file), connection));
+        SetDBType(connection.get(), kind);
+        QCOMPARE(gDBType, dbType);
+        QCOMPARE(gNowFunc, nowFunc);
+        QCOMPARE(gDateQuote, dateQuote);
+        QCOMPARE(gLikeChar, u"%"_qs);
+        QCOMPARE(gIdentitySQL, identitySQL);
+    }
+
+    void sqliteConnectionRunsTheDialect() {
+        testsupport::ProgramSandbox sandbox;
+        const QString file = testsupport::createSqliteFile(sandbox.folder());
+        std::shared_ptr<platform::Db> connection;
+        QVERIFY(ConnectADO(testsupport::sqliteConnectionString(file), connection));
+        SetDBType(connection.get());
+        connection->execute(
+            u"CREATE TABLE T (RNo INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(20), D VARCHAR(20))"_qs);
+        connection->execute(u"INSERT INTO T (Name, D) VALUES ("_qs + QuotStr(u"O'Neil"_qs) + u", " +
+                            QuotDate(QDate(2024, 1, 2)) + u")");
+        platform::Recordset identity = connection->execute(gIdentitySQL);
+        QCOMPARE(identity.value(u"NewRNo"_qs).toInt(), 1);
+        platform::Recordset rows = connection->execute(u"SELECT left(Name, 2) AS L, D FROM T"_qs);
+        QCOMPARE(rows.value(u"l"_qs).toString(), u"O'"_qs);
+        QCOMPARE(rows.value(u"D"_qs).toString(), u"2024/01/02 00:00:00"_qs);
+        QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, rows.value(u"Missing"_qs));
+    }
+
+    void missingSqliteFileFailsQuietly() {
+        testsupport::ProgramSandbox sandbox;
+        std::shared_ptr<platform::Db> connection;
+        QVERIFY(!ConnectADO(testsupport::sqliteConnectionString(sandbox.path(u"none.db"_qs)), connection));
+        QVERIFY(connection); // the caller's variable holds the new object even when opening failed
+        QVERIFY(platform::fromAnsi(sandbox.readFile(u"LOG/ZOZE.ERR"_qs)).contains(u"處理程序: (ConnectADO)"));
+    }
+
+    void postgresConnection() {
+        ZOZE_REQUIRE_POSTGRES();
+        testsupport::ProgramSandbox sandbox;
+        std::shared_ptr<platform::Db> connection;
+        QVERIFY(ConnectADO(testsupport::postgresConnectionString(), connection));
+        SetDBType(connection.get());
+        QCOMPARE(gDBType, u"PG_SQL"_qs);
+        connection->execute(
+            u"CREATE TEMP TABLE T (RNo SERIAL PRIMARY KEY, Name VARCHAR(20), D TIMESTAMP)"_qs);
+        connection->execute(u"INSERT INTO T (Name, D) VALUES ("_qs + QuotStr(u"許功"_qs) + u", " +
+                            QuotDate(QDate(2024, 1, 2)) + u")");
+        QCOMPARE(connection->execute(gIdentitySQL).value(u"NewRNo"_qs).toInt(), 1);
+        platform::Recordset rows = connection->execute(u"SELECT Name, D FROM T"_qs);
+        QCOMPARE(rows.value(u"NAME"_qs).toString(), u"許功"_qs);
+        QCOMPARE(rows.fieldType(1), platform::adotype::DBTimeStamp);
+        QCOMPARE(rows.value(1).toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
+    }
+
+    void odbcConnectionToPostgres() {
+        ZOZE_REQUIRE_POSTGRES();
+        testsupport::ProgramSandbox sandbox;
+        const QString odbc =
+            QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;"
+                           "Database=%3;Uid=%4;Pwd=%5")
+                .arg(qEnvironmentVariable("ZOZE_TEST_PGHOST"), qEnvironmentVariable("ZOZE_TEST_PGPORT"),
+                     qEnvironmentVariable("ZOZE_TEST_PGDATABASE"), qEnvironmentVariable("ZOZE_TEST_PGUSER"),
+                     testsupport::postgresPassword());
+        std::shared_ptr<platform::Db> connection;
+        QVERIFY(ConnectADO(odbc, connection));
+        SetDBType(connection.get());
+        QCOMPARE(gDBType, u"PG_SQL"_qs);
+        QCOMPARE(gIdentitySQL, u" SELECT lastval() AS NewRNo "_qs);
+        connection->execute(u"CREATE TEMP TABLE T (RNo SERIAL PRIMARY KEY, Name VARCHAR(20))"_qs);
+        connection->execute(u"INSERT INTO T (Name) VALUES ('a')"_qs);
+        connection->execute(u"INSERT INTO T (Name) VALUES ('b')"_qs);
+        QCOMPARE(connection->execute(gIdentitySQL).value(u"NewRNo"_qs).toInt(), 2);
+    }
+
+    void postgresWrongPasswordFails() {
+        ZOZE_REQUIRE_POSTGRES();
+        testsupport::ProgramSandbox sandbox;
+        std::shared_ptr<platform::Db> connection;
+        QVERIFY(!ConnectADO(testsupport::postgresConnectionString({}, u"wrong"_qs), connection));
+        const QString log = platform::fromAnsi(sandbox.readFile(u"LOG/ZOZE.ERR"_qs));
+        QVERIFY(log.contains(u"處理程序: (ConnectADO)"));
+        QVERIFY(!log.contains(u"wrong"));
+    }
+
+    void maskPassword_data() {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("Password") << "Provider=X;Password=secret;User ID=a"
+                                  << "Provider=X;Password=****;User ID=a";
+        QTest::newRow("pwd any case") << "DSN=s;pwd=secret"
+                                      << "DSN=s;pwd=****";
+        QTest::newRow("Jet") << "Provider=Microsoft.Jet.OLEDB.4.0;;Jet OLEDB:Database Password=abc;"
+                             << "Provider=Microsoft.Jet.OLEDB.4.0;;Jet OLEDB:Database Password=****;";
+        QTest::newRow("empty password") << "Provider=X;Password=;"
+                                        << "Provider=X;Password=;";
+        QTest::newRow("no password") << "Provider=X;User ID=a"
+                                     << "Provider=X;User ID=a";
+    }
+    void maskPassword() {
+        QFETCH(QString, connection);
+        QFETCH(QString, masked);
+        QCOMPARE(platform::maskPassword(connection), masked);
+    }
+};
+
+QTEST_MAIN(TestBasADODB)
+#include "tst_basadodb.moc"

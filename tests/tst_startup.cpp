@@ -1,0 +1,228 @@
+#include "app/fmZOZE.h"
+#include "common/ClerkWindows.h"
+#include "common/SystemSettings.h"
+#include "common/basBase.h"
+#include "db/basADODB.h"
+#include "db/globals.h"
+#include "platform/AnsiCodec.h"
+#include "platform/ElasticPanel.h"
+#include "support/ScriptedClerk.h"
+#include "support/TestEnv.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+QString today(int days = 0) {
+    return QDate::currentDate().addDays(days).toString(u"yyyy/MM/dd"_qs);
+}
+
+void pointAtDatabase(const testsupport::ProgramSandbox& sandbox, const QString& connection) {
+    sandbox.setSetting(u"SYS"_qs, u"WQ"_qs, u"APID"_qs, u"ZOZE"_qs);
+    sandbox.setSetting(u"WQ_KIT"_qs, u"ADOCntStr"_qs, u"ZOZE"_qs, connection);
+}
+
+// A store database with production-time codes only, enough for the mode decision.
+QString storeWithProdTimes(const testsupport::ProgramSandbox& sandbox, int codes) {
+    const QString file = testsupport::createSqliteFile(sandbox.folder());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"seed"_qs);
+        db.setDatabaseName(file);
+        db.open();
+        QSqlQuery query(db);
+        query.exec(
+            u"CREATE TABLE xxCode (CodeType VARCHAR(10), CodeNo VARCHAR(10), CodeDscp VARCHAR(40))"_qs);
+        for (int i = 1; i <= codes; ++i)
+            query.exec(u"INSERT INTO xxCode VALUES ('ProdTime', '%1', '0%1:00')"_qs.arg(i));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"seed"_qs);
+    return testsupport::sqliteConnectionString(file);
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        db::gConn.reset();
+        m_clerk = std::make_unique<ScriptedClerk>();
+        common::setClerk(m_clerk.get());
+    }
+    void cleanup() { m_clerk.reset(); }
+
+    void newcomerStartsInRemoteMode() {
+        testsupport::ProgramSandbox sandbox;
+        app::fmZOZE window;
+        window.InitFrom();
+
+        QVERIFY(!window.DBConnected());
+        QCOMPARE(window.elaMsg->caption(), u"REMOTE"_qs);
+        QVERIFY(!window.cmdSend->isHidden());
+        QVERIFY(window.cmdSendJVX->isHidden());
+        QVERIFY(window.cmdLoadMenu->isHidden());
+        QVERIFY(window.cmdPrint->isHidden());
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(!window.elaConnectSetting[i]->isHidden());
+        QVERIFY(!window.cmdSetting->isHidden());
+        QCOMPARE(window.txtPWD[0]->text(), u"4826"_qs);
+        QCOMPARE(window.txtPWD[1]->text(), u"4826"_qs);
+        QCOMPARE(window.txtStoreID->text(), QString());
+        QCOMPARE(window.txtOrderDate->text(), today(1));
+        QCOMPARE(window.txtQryDate->text(), today());
+        QCOMPARE(window.txtProdDate->text(), today());
+        QCOMPARE(window.lblHead[2]->text(), today());
+        QVERIFY(!window.chkNoKPTypeB->isChecked());
+        QCOMPARE(m_clerk->calls().size(), 0); // no connection configured: no message
+    }
+
+    void settingsFillThePage() {
+        testsupport::ProgramSandbox sandbox;
+        sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"JVXHostIP"_qs, u"127.0.0.1"_qs);
+        sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"StoreID"_qs, u"A01"_qs);
+        sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"JVXLoginPWD"_qs, u"1234"_qs);
+        sandbox.setSetting(u"VE3"_qs, u"ZOZE"_qs, u"chkNotPrintByZero"_qs, u"Y"_qs);
+        sandbox.setSetting(u"VE3"_qs, u"ZOZE"_qs, u"chkTimeNoTotal"_qs, u"y"_qs);
+        sandbox.setSetting(u"VE3"_qs, u"JV0401"_qs, u"chkNoKPTypeB"_qs, u"y"_qs);
+        app::fmZOZE window;
+        window.InitFrom();
+        QVERIFY(!window.cmdLoadMenu->isHidden());
+        QCOMPARE(window.txtStoreID->text(), u"A01"_qs);
+        QCOMPARE(window.txtPWD[0]->text(), u"1234"_qs);
+        QVERIFY(window.chkNotPrintByZero->isChecked());
+        QVERIFY(!window.chkTimeNoTotal->isChecked()); // "Y" exactly, case-sensitive
+        QVERIFY(window.chkNoKPTypeB->isChecked());    // upper-cased before comparing
+    }
+
+    void storeDatabaseGivesInStoreMode() {
+        testsupport::ProgramSandbox sandbox;
+        pointAtDatabase(sandbox, storeWithProdTimes(sandbox, 3));
+        sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"BatchCount"_qs, u"7"_qs);
+        sandbox.setSetting(u"ZNSENDJVX"_qs, u"FTP"_qs, u"FtpHostIP"_qs, u"127.0.0.1"_qs);
+        app::fmZOZE window;
+        window.InitFrom();
+
+        QVERIFY(window.DBConnected());
+        QCOMPARE(window.elaMsg->caption(), u"店內作業"_qs);
+        QVERIFY(window.cmdSend->isHidden());
+        QVERIFY(!window.cmdSendJVX->isHidden());
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(window.elaConnectSetting[i]->isHidden());
+        QVERIFY(window.cmdSetting->isHidden());
+        QVERIFY(window.txtSavePath->isHidden());
+        QCOMPARE(window.txtBatchCount->text(), u"3"_qs); // the codes, not the persisted count
+        QCOMPARE(window.txtIP[0]->text(), u"127.0.0.1"_qs);
+        QCOMPARE(db::gDBType, u"SQLITE"_qs);
+    }
+
+    void postgresDatabaseGivesInStoreMode() {
+        ZOZE_REQUIRE_POSTGRES();
+        testsupport::ProgramSandbox sandbox;
+        // The password is stored scrambled and appended by start-up.
+        QString connection = testsupport::postgresConnectionString();
+        connection.truncate(connection.indexOf(u";Password="));
+        pointAtDatabase(sandbox, connection);
+        sandbox.setSetting(
+            u"WQ_KIT"_qs, u"DBPWD"_qs, u"ZOZE"_qs,
+            common::Encrypt(testsupport::postgresPassword(), common::systemSetting(u"DBPasswordKey"_qs)));
+        std::shared_ptr<platform::Db> setup;
+        QVERIFY(db::basADODB::ConnectADO(testsupport::postgresConnectionString(), setup));
+        setup->execute(u"DROP TABLE IF EXISTS xxCode"_qs);
+        setup->execute(
+            u"CREATE TABLE xxCode (CodeType VARCHAR(10), CodeNo VARCHAR(10), CodeDscp VARCHAR(40))"_qs);
+        setup->execute(u"INSERT INTO xxCode VALUES ('ProdTime', '1', '08:00'), ('Other', '1', 'x')"_qs);
+
+        app::fmZOZE window;
+        window.InitFrom();
+        setup->execute(u"DROP TABLE xxCode"_qs);
+        QVERIFY(window.DBConnected());
+        QCOMPARE(window.elaMsg->caption(), u"店內作業"_qs);
+        QCOMPARE(db::gDBType, u"PG_SQL"_qs);
+        QCOMPARE(window.txtBatchCount->text(), u"1"_qs);
+    }
+
+    void wrongPasswordFallsBackToRemoteMode() {
+        ZOZE_REQUIRE_POSTGRES();
+        testsupport::ProgramSandbox sandbox;
+        pointAtDatabase(sandbox, testsupport::postgresConnectionString({}, u"wrong-secret"_qs));
+        app::fmZOZE window;
+        window.InitFrom();
+
+        QVERIFY(!window.DBConnected());
+        QCOMPARE(window.elaMsg->caption(), u"REMOTE"_qs);
+        QCOMPARE(m_clerk->count(ScriptedClerk::Kind::SureShowMsg), 1);
+        const ScriptedClerk::Call message = m_clerk->calls(ScriptedClerk::Kind::SureShowMsg).first();
+        QVERIFY(message.message.startsWith(u"連線失敗!\r\nProvider=PostgreSQL OLE DB Provider;"));
+        QVERIFY(message.message.endsWith(u"Password=****\r\n"));
+        QVERIFY(!message.message.contains(u"wrong-secret"));
+        QCOMPARE(m_clerk->count(ScriptedClerk::Kind::MsgBox), 0); // the connection failure is logged quietly
+        const QString log = platform::fromAnsi(sandbox.readFile(u"LOG/ZOZE.ERR"_qs));
+        QVERIFY(log.contains(u"處理程序: (ConnectADO)"));
+        QVERIFY(!log.contains(u"wrong-secret"));
+    }
+
+    void passwordIsAppendedOnlyWhenMissing_data() {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("completed");
+        QTest::newRow("appended") << "Provider=SQLite;Data Source=/nonexistent/x.db"
+                                  << "Provider=SQLite;Data Source=/nonexistent/x.db;Password=pw;";
+        QTest::newRow("Jet form") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb"
+                                  << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb;Jet OLEDB:Database "
+                                     "Password=pw;";
+        QTest::newRow("present in any case") << "Provider=SQLite;Data Source=/nonexistent/x.db;PASSWORD=a"
+                                             << "Provider=SQLite;Data Source=/nonexistent/x.db;PASSWORD=a";
+    }
+    void passwordIsAppendedOnlyWhenMissing() {
+        QFETCH(QString, connection);
+        QFETCH(QString, completed);
+        testsupport::ProgramSandbox sandbox;
+        pointAtDatabase(sandbox, connection);
+        sandbox.setSetting(u"WQ_KIT"_qs, u"DBPWD"_qs, u"ZOZE"_qs,
+                           common::Encrypt(u"pw"_qs, common::systemSetting(u"DBPasswordKey"_qs)));
+        app::fmZOZE window;
+        window.InitFrom();
+        QCOMPARE(db::gCNT, completed);
+        QVERIFY(!window.DBConnected());
+    }
+
+    void secondCopyEndsAtOnce() {
+        QTemporaryDir dir;
+        const QString program = dir.filePath(u"ZOZE"_qs);
+        QVERIFY(QFile::copy(QStringLiteral(ZOZE_EXECUTABLE), program));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        env.insert(u"TMPDIR"_qs, dir.path());
+        env.insert(u"XDG_CONFIG_HOME"_qs, dir.filePath(u"config"_qs));
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(program, {});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(u"ZOZE.instance.lock"_qs)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(dir.filePath(u"LOG"_qs)).exists(), 10000);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(program, {});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.readAllStandardOutput(), QByteArray());
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished();
+    }
+
+private:
+    std::unique_ptr<ScriptedClerk> m_clerk;
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
