@@ -1,16 +1,19 @@
 #include "common/ClerkWindows.h"
 
+#include "common/frmFgDate.h"
+#include "common/frmMsg.h"
+#include "common/frmNumKey.h"
+#include "common/frmSure.h"
+
 #include <QApplication>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QMessageBox>
 
 namespace common {
 
 namespace {
 
-QMessageBox::Icon toQt(MsgIcon icon)
-{
+QMessageBox::Icon toQt(MsgIcon icon) {
     switch (icon) {
     case MsgIcon::Critical:
         return QMessageBox::Critical;
@@ -26,88 +29,80 @@ QMessageBox::Icon toQt(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
-// TEMPORARY until the clerk's windows land: plain Qt dialogs stand in for them.
+QMessageBox::StandardButtons toQt(MsgButtons buttons) {
+    switch (buttons) {
+    case MsgButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+MsgAnswer fromQt(int button) {
+    switch (button) {
+    case QMessageBox::Cancel:
+        return MsgAnswer::Cancel;
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
+    default:
+        return MsgAnswer::Ok;
+    }
+}
+
+// The store system's own windows, the platform's message box and file dialogs.
 class RealClerkWindows final : public ClerkWindows {
 public:
-    MsgAnswer msgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override
-    {
-        QMessageBox box(toQt(icon), title, text, QMessageBox::NoButton, QApplication::activeWindow());
-        switch (buttons) {
-        case MsgButtons::Ok:
-            box.setStandardButtons(QMessageBox::Ok);
-            break;
-        case MsgButtons::OkCancel:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            break;
-        case MsgButtons::YesNo:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            break;
-        }
-        switch (box.exec()) {
-        case QMessageBox::Cancel:
-            return MsgAnswer::Cancel;
-        case QMessageBox::Yes:
-            return MsgAnswer::Yes;
-        case QMessageBox::No:
-            return MsgAnswer::No;
-        default:
-            return MsgAnswer::Ok;
-        }
+    MsgAnswer msgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
+        QMessageBox box(toQt(icon), title, text, toQt(buttons), QApplication::activeWindow());
+        return fromQt(box.exec());
     }
     bool sureShowMsg(const QString& message, const QString& title, const QString& answerMode,
-                     platform::Recordset*, const QString&, const QString&, bool) override
-    {
-        const bool question = answerMode.compare(u"N", Qt::CaseInsensitive) != 0;
-        return msgBox(message, title, MsgIcon::None, question ? MsgButtons::OkCancel : MsgButtons::Ok) ==
-               MsgAnswer::Ok;
+                     platform::Recordset* records, const QString& okCaption, const QString& cancelCaption,
+                     bool shortForm) override {
+        return frmSure::SHOWMSG(message, title, answerMode, records, okCaption, cancelCaption, shortForm);
     }
-    void msgShowMsg(const QString& message, int) override
-    {
-        msgBox(message, QString(), MsgIcon::None, MsgButtons::Ok);
+    void msgShowMsg(const QString& message, int seconds) override { frmMsg::SHOWMSG(message, seconds); }
+    bool showInput(QString& text, const QString& startText) override {
+        return frmNumKey::ShowInput(text, startText);
     }
-    bool showInput(QString& text, const QString& startText) override
-    {
-        return showInput2(text, QString(), startText);
+    bool showInput2(QString& text, const QString& heading, const QString& startText) override {
+        return frmNumKey::ShowInput2(text, heading, startText);
     }
-    bool showInput2(QString& text, const QString& heading, const QString& startText) override
-    {
-        bool ok = false;
-        const QString entry = QInputDialog::getText(nullptr, heading, heading, QLineEdit::Normal, startText, &ok);
-        if (ok)
-            text = entry;
-        return ok;
+    bool enterPwd(QString& text, const QString& startText) override {
+        return frmNumKey::EnterPWD(text, startText);
     }
-    bool enterPwd(QString& text, const QString& startText) override
-    {
-        return showInput2(text, QString(), startText);
+    bool pickDate(const QVariant& startDate, QDate& picked) override {
+        if (!frmFgDate::PickDate(startDate))
+            return false;
+        picked = frmFgDate::DATEPICKED();
+        return true;
     }
-    bool pickDate(const QVariant&, QDate&) override { return false; }
-    QString browseFolder(const QString& title) override
-    {
-        return QFileDialog::getExistingDirectory(nullptr, title);
+    QString browseFolder(const QString& title) override {
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title);
     }
-    QString saveFileName(const QString& title, const QString& filter, const QString& startName) override
-    {
-        return QFileDialog::getSaveFileName(nullptr, title, startName, filter);
+    QString saveFileName(const QString& title, const QString& filter, const QString& startName) override {
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, startName, filter);
     }
 };
 
-ClerkWindows*& installed()
-{
+ClerkWindows*& installed() {
     static ClerkWindows* windows = nullptr;
     return windows;
 }
 
 } // namespace
 
-ClerkWindows& clerk()
-{
+ClerkWindows& clerk() {
     static RealClerkWindows real;
     return installed() ? *installed() : real;
 }
 
-void setClerk(ClerkWindows* windows)
-{
+void setClerk(ClerkWindows* windows) {
     installed() = windows;
 }
 

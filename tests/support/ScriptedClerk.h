@@ -1,0 +1,80 @@
+#pragma once
+
+#include "common/ClerkWindows.h"
+
+#include <QDate>
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+#include <optional>
+
+// Answers the clerk's windows from a script and records every call, so that a test can run
+// a procedure that asks the clerk something and then check what was asked.
+// Install it with common::setClerk(&scripted); it puts the real windows back when destroyed.
+// Unscripted calls get the answer of a clerk who presses OK at once: the first button of a
+// message box, True from frmSure, the start text from the keypad; the calendar and the file
+// and folder dialogs are left without a choice.
+class ScriptedClerk : public common::ClerkWindows {
+public:
+    enum class Kind {
+        MsgBox,
+        SureShowMsg,
+        MsgShowMsg,
+        ShowInput,
+        ShowInput2,
+        EnterPwd,
+        PickDate,
+        BrowseFolder,
+        SaveFileName
+    };
+
+    struct Call {
+        Kind kind;
+        QString message; // the message, or the heading of an entry window
+        QString title;
+        QStringList args; // the remaining arguments as text, in the order of the call
+    };
+
+    ScriptedClerk() = default;
+    ~ScriptedClerk() override;
+    ScriptedClerk(const ScriptedClerk&) = delete;
+    ScriptedClerk& operator=(const ScriptedClerk&) = delete;
+
+    // The next answers, used in order by calls of their kind.
+    void queueMsgBox(common::MsgAnswer answer);
+    void queueSure(bool ok);
+    void queueInput(const QString& text); // keypad confirmed with this text
+    void queueInputCancel();              // keypad left
+    void queueDate(const QDate& date);
+    void queueDateCancel();
+    void queuePath(const QString& path); // folder or file name; "" for a cancelled dialog
+
+    const QList<Call>& calls() const { return m_calls; }
+    QList<Call> calls(Kind kind) const;
+    int count(Kind kind) const { return int(calls(kind).size()); }
+    // Scripted answers that no call has used yet.
+    int unusedAnswers() const;
+
+    common::MsgAnswer msgBox(const QString& text, const QString& title, common::MsgIcon icon,
+                             common::MsgButtons buttons) override;
+    bool sureShowMsg(const QString& message, const QString& title, const QString& answerMode,
+                     platform::Recordset* records, const QString& okCaption, const QString& cancelCaption,
+                     bool shortForm) override;
+    void msgShowMsg(const QString& message, int seconds) override;
+    bool showInput(QString& text, const QString& startText) override;
+    bool showInput2(QString& text, const QString& heading, const QString& startText) override;
+    bool enterPwd(QString& text, const QString& startText) override;
+    bool pickDate(const QVariant& startDate, QDate& picked) override;
+    QString browseFolder(const QString& title) override;
+    QString saveFileName(const QString& title, const QString& filter, const QString& startName) override;
+
+private:
+    bool answerInput(QString& text, const QString& startText);
+
+    QList<Call> m_calls;
+    QQueue<common::MsgAnswer> m_msgBoxAnswers;
+    QQueue<bool> m_sureAnswers;
+    QQueue<std::optional<QString>> m_inputAnswers;
+    QQueue<std::optional<QDate>> m_dateAnswers;
+    QQueue<QString> m_pathAnswers;
+};
