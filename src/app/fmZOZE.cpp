@@ -1,11 +1,15 @@
 #include "app/fmZOZE.h"
 
+#include "app/SettingsPage.h"
 #include "common/ClerkWindows.h"
 #include "common/SystemSettings.h"
 #include "common/basBase.h"
+#include "db/TableChecks.h"
 #include "db/basADODB.h"
+#include "db/basADOFG.h"
 #include "db/globals.h"
 #include "platform/ElasticPanel.h"
+#include "platform/FlexGridView.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
@@ -40,6 +44,10 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
 
 QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent = nullptr) {
     return named(new QCheckBox(caption, parent), name);
+}
+
+platform::FlexGridView* gridView(const QString& name) {
+    return named(new platform::FlexGridView, name);
 }
 
 QLineEdit* textBox(const QString& name, QWidget* parent = nullptr) {
@@ -91,6 +99,7 @@ fmZOZE::fmZOZE(QWidget* parent)
     // The exit button ends the program at once, without validating the box that has the focus.
     cmdExit->setFocusPolicy(Qt::NoFocus);
     connect(cmdExit, &QPushButton::clicked, this, [] { QApplication::exit(0); });
+    new SettingsPage(*this, this);
 }
 
 QWidget* fmZOZE::buildHeader() {
@@ -128,6 +137,7 @@ QWidget* fmZOZE::buildStatusBar() {
 QWidget* fmZOZE::buildOrderPage() {
     auto* page = new QWidget;
     txtOrderDate = textBox(QStringLiteral("txtOrderDate"));
+    fgOrder = gridView(QStringLiteral("fgOrder"));
     chkCollapsed = checkBox(QStringLiteral("chkCollapsed"), QStringLiteral("全部摺疊"));
     cmdClear = button(QStringLiteral("cmdClear"), QStringLiteral("清除畫面"));
     cmdSaveOrder = button(QStringLiteral("cmdSaveOrder"), QStringLiteral("確認寫入"));
@@ -159,9 +169,8 @@ QWidget* fmZOZE::buildOrderPage() {
         buttons->addWidget(w);
     buttons->addStretch(1);
 
-    m_orderGridArea = new QVBoxLayout;
     auto* body = new QHBoxLayout;
-    body->addLayout(m_orderGridArea, 1);
+    body->addWidget(fgOrder, 1);
     body->addLayout(buttons);
 
     auto* layout = new QVBoxLayout(page);
@@ -172,6 +181,10 @@ QWidget* fmZOZE::buildOrderPage() {
 
 QWidget* fmZOZE::buildAnalysisPage() {
     auto* page = new QWidget;
+    fg0 = gridView(QStringLiteral("fg0"));
+    fgType = gridView(QStringLiteral("fgType"));
+    fgProdRpt = gridView(QStringLiteral("fgProdRpt"));
+    fgTemp = gridView(QStringLiteral("fgTemp"));
     txtQryDate = textBox(QStringLiteral("txtQryDate"));
     cmdPrintRptF = button(QStringLiteral("cmdPrintRptF"), QStringLiteral("單品時段產銷分析表(F)"));
     chkTimeNoTotal = checkBox(QStringLiteral("chkTimeNoTotal"), QStringLiteral("各時段不累計"));
@@ -181,7 +194,8 @@ QWidget* fmZOZE::buildAnalysisPage() {
     cmdQryProdRpt = button(QStringLiteral("cmdQryProdRpt"), QStringLiteral("查詢"));
     auto* prodDateLabel = named(new QLabel(QStringLiteral("庫存檢查日")), QStringLiteral("lblProdDate"));
     for (QWidget* hidden : {static_cast<QWidget*>(txtProdDate), static_cast<QWidget*>(cmdQryProdRpt),
-                            static_cast<QWidget*>(prodDateLabel)})
+                            static_cast<QWidget*>(prodDateLabel), static_cast<QWidget*>(fgProdRpt),
+                            static_cast<QWidget*>(fgTemp)})
         hidden->hide();
 
     auto* controls = new QVBoxLayout;
@@ -200,9 +214,13 @@ QWidget* fmZOZE::buildAnalysisPage() {
     controls->addLayout(prodRow);
     controls->addStretch(1);
 
-    m_analysisGridArea = new QHBoxLayout;
+    auto* grids = new QVBoxLayout;
+    grids->addWidget(fg0, 1);
+    grids->addWidget(fgType, 2);
+    grids->addWidget(fgProdRpt);
+    grids->addWidget(fgTemp);
     auto* layout = new QHBoxLayout(page);
-    layout->addLayout(m_analysisGridArea, 1);
+    layout->addLayout(grids, 1);
     layout->addLayout(controls);
     return page;
 }
@@ -269,13 +287,14 @@ void fmZOZE::InitFrom() {
         setWindowState(windowState() | Qt::WindowMaximized);
         readPersistedSettings();
         db::gDateQuote = QStringLiteral("'");
+        prepareProdRptGrid();
         readConnectionString();
         cmdSend->show();
         cmdSendJVX->hide();
         m_dbConnected = !db::gCNT.isEmpty() && connectStoreDatabase();
         if (m_dbConnected)
             enterInStoreMode();
-        showModeOnPage();
+        fillAnalysisGrids();
         tabPage->setCurrentIndex(0);
     });
 }
@@ -342,6 +361,8 @@ void fmZOZE::enterInStoreMode() {
     db::basADODB::SetDBType(db::gConn.get());
     cmdSendJVX->show();
     cmdSend->hide();
+    db::CheckPO_H(*db::gConn);
+    db::CheckPO_I(*db::gConn);
     db::gSQL = QStringLiteral("Select Count(*) as TCount from xxCode  Where codeType = 'ProdTime' ");
     platform::Recordset records = db::basADODB::Execute(db::gSQL);
     txtBatchCount->setText(QString::number(records.value(QStringLiteral("TCount")).toLongLong()));
@@ -352,13 +373,42 @@ void fmZOZE::enterInStoreMode() {
                                               QStringLiteral("FtpHostIP")));
 }
 
-void fmZOZE::showModeOnPage() {
-    if (m_dbConnected) {
-        elaMsg->setCaption(QStringLiteral("店內作業"));
-        elaConnectSetting[1]->hide();
-    } else {
+void fmZOZE::prepareProdRptGrid() {
+    platform::FlexGrid& grid = fgProdRpt->grid();
+    grid.setFormatString(
+        QStringLiteral("項目名稱|上期結餘|生產量|轉入量|轉出量|試吃量|下架量|贈送量|銷售量|庫存量|"
+                       "庫存金額|盤盈虧|備註說明"));
+    grid.setRows(grid.fixedRows());
+}
+
+// The time periods and the product types come from the store database; remote mode shows
+// the type list's heading only.
+void fmZOZE::fillAnalysisGrids() {
+    platform::FlexGrid& types = fgType->grid();
+    types.setFormatString(QStringLiteral("序號|類別編號|類別|價格標示|價格2標示|價格3標示|備註說明"));
+    types.setRows(types.fixedRows());
+    if (!m_dbConnected) {
         elaMsg->setCaption(QStringLiteral("REMOTE"));
+        return;
     }
+    elaMsg->setCaption(QStringLiteral("店內作業"));
+    elaConnectSetting[1]->hide();
+
+    platform::FlexGrid& periods = fg0->grid();
+    periods.setFormatString(QStringLiteral("時段名稱|開始時間|結束時間|備 註"));
+    periods.setRows(periods.fixedRows());
+    db::basADOFG::FGLoad(
+        periods,
+        QStringLiteral("SELECT  RptTimeName, TimeB, TimeE , Remark  From RPTTIMESET ORDER BY ListNo"));
+    periods.autoSize(0, periods.cols() - 1);
+
+    for (int col : {0, 3, 4, 5, 6})
+        types.setColHidden(col, true);
+    types.setSelectionMode(platform::FlexGrid::SelectionMode::ListBox);
+    db::basADOFG::LoadFG(types,
+                         QStringLiteral("SELECT RNo, TypeNo, TypeName, Price1Cap,  Price2Cap , Price3Cap, "
+                                        "Remark From MENUTYPE   ORDER BY TypeNo"));
+    types.autoSize(0, types.cols() - 1);
 }
 
 void fmZOZE::PrepareTime() {}

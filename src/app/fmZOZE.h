@@ -5,8 +5,6 @@
 #include <array>
 
 class QCheckBox;
-class QHBoxLayout;
-class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,7 +13,8 @@ class QTcpSocket;
 
 namespace platform {
 class ElasticPanel;
-}
+class FlexGridView;
+} // namespace platform
 
 namespace app {
 
@@ -42,6 +41,7 @@ public:
 
     // Page 0: order entry.
     QLineEdit* txtOrderDate;
+    platform::FlexGridView* fgOrder;
     QCheckBox* chkCollapsed;
     QPushButton* cmdClear;
     QPushButton* cmdSaveOrder;
@@ -56,6 +56,10 @@ public:
     QCheckBox* chkNotPrintByZero;
 
     // Page 1: analysis.
+    platform::FlexGridView* fg0;
+    platform::FlexGridView* fgType;
+    platform::FlexGridView* fgProdRpt;
+    platform::FlexGridView* fgTemp;
     QLineEdit* txtQryDate;
     QPushButton* cmdPrintRptF;
     QCheckBox* chkTimeNoTotal;
@@ -98,10 +102,9 @@ private:
     void readConnectionString();
     bool connectStoreDatabase();
     void enterInStoreMode();
-    void showModeOnPage();
+    void prepareProdRptGrid();
+    void fillAnalysisGrids();
 
-    QVBoxLayout* m_orderGridArea = nullptr;
-    QHBoxLayout* m_analysisGridArea = nullptr;
     bool m_dbConnected = false;
     QString m_menuTitle;
     int m_currentPage = 0;

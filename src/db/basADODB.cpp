@@ -202,6 +202,25 @@ QString dateAddSep(const QString& text) {
     return {};
 }
 
+QString fieldText(const QVariant& value) {
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        return dateTime.time() == QTime(0, 0) ? dateTime.toString(u"yyyy/MM/dd"_qs)
+                                              : dateTime.toString(u"yyyy/MM/dd HH:mm:ss"_qs);
+    }
+    case QMetaType::QDate:
+        return value.toDate().toString(u"yyyy/MM/dd"_qs);
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 15);
+    default:
+        return value.toString();
+    }
+}
+
 platform::Recordset Execute(const QString& sql) {
     return conn().execute(sql);
 }

@@ -30,6 +30,10 @@ inline const char16_t* const DisplayDateFormat = u"YYYY/MM/DD";
 // Invalid when it does not read as a date.
 QDateTime readAsDate(const QVariant& value);
 
+// A field value as the store system turns it into text: null gives "", a date its date (and
+// its time when it has one), a number its shortest decimal form.
+QString fieldText(const QVariant& value);
+
 // Runs gSQL-style text on gConn.
 platform::Recordset Execute(const QString& sql);
 

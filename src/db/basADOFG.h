@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+class FlexGrid;
+}
+
+namespace db::basADOFG {
+
+// The row data of a row loaded from the database.
+inline constexpr int LoadedRowMark = 9;
+
+// Fill `grid` with the records of `sql`, one row each, fields copied unchanged. True when
+// there was at least one record and every record was added; `rowCount`, when given,
+// receives the count plus one.
+bool FGLoad(platform::FlexGrid& grid, const QString& sql, int* rowCount = nullptr);
+
+// The same, with date fields shown as dates ("FileDate" and "UpdDate" keep their time), and
+// the rows appended to what the grid holds when `keepRows` is true.
+bool LoadFG(platform::FlexGrid& grid, const QString& sql, bool keepRows = false);
+
+} // namespace db::basADOFG

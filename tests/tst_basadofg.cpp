@@ -1,0 +1,140 @@
+#include "db/basADODB.h"
+#include "db/basADOFG.h"
+#include "db/globals.h"
+#include "platform/AnsiCodec.h"
+#include "platform/FlexGrid.h"
+#include "support/ScriptedClerk.h"
+#include "support/TestEnv.h"
+
+#include <QtTest>
+
+using namespace db::basADOFG;
+
+class TestBasADOFG : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::ProgramSandbox> m_sandbox;
+    std::unique_ptr<ScriptedClerk> m_clerk;
+
+    void useSqlite()
+    {
+        const QString file = testsupport::createSqliteFile(m_sandbox->folder());
+        QVERIFY(db::basADODB::ConnectADO(testsupport::sqliteConnectionString(file), db::gConn));
+        db::basADODB::SetDBType();
+        db::gConn->execute(
+            u"CREATE TABLE S (Name VARCHAR(20), Qty INTEGER, ShipDate DATETIME, FileDate DATETIME)"_qs);
+    }
+
+    static void layOutSevenColumns(platform::FlexGrid& grid)
+    {
+        grid.setFormatString(u"a|b|c|d|e|f|g"_qs);
+        grid.setRows(1);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_sandbox = std::make_unique<testsupport::ProgramSandbox>();
+        m_clerk = std::make_unique<ScriptedClerk>();
+        common::setClerk(m_clerk.get());
+    }
+    void cleanup()
+    {
+        db::gConn.reset();
+        m_clerk.reset();
+        m_sandbox.reset();
+    }
+
+    void noRecordsKeepsTheFixedRows()
+    {
+        useSqlite();
+        platform::FlexGrid grid;
+        grid.setFormatString(u"a|b|c|d|e|f|g"_qs);
+        grid.addItem(u"old\t"_qs);
+        int rowCount = -1;
+        QVERIFY(!FGLoad(grid, u"SELECT Name FROM S"_qs, &rowCount));
+        QCOMPARE(grid.rows(), 1);
+        QCOMPARE(grid.cols(), 7);
+        QCOMPARE(rowCount, -1);
+
+        grid.addItem(u"kept\t"_qs);
+        QVERIFY(!LoadFG(grid, u"SELECT Name FROM S"_qs, true));
+        QCOMPARE(grid.rows(), 2);
+        QCOMPARE(grid.textMatrix(1, 0), u"kept"_qs);
+    }
+
+    void recordsFillTheGrid_data()
+    {
+        QTest::addColumn<bool>("fgLoad");
+        QTest::addColumn<QString>("shipDate");
+        QTest::addColumn<QString>("fileDate");
+        QTest::newRow("FGLoad copies dates unchanged") << true << "2024/01/02 08:30:00"
+                                                       << "2024/01/02 09:15:00";
+        QTest::newRow("LoadFG shows ShipDate as a date") << false << "2024/01/02"
+                                                         << "2024/01/02 09:15:00";
+    }
+    void recordsFillTheGrid()
+    {
+        QFETCH(bool, fgLoad);
+        QFETCH(QString, shipDate);
+        QFETCH(QString, fileDate);
+        ZOZE_REQUIRE_POSTGRES();
+        QVERIFY(db::basADODB::ConnectADO(testsupport::postgresConnectionString(), db::gConn));
+        db::basADODB::SetDBType();
+        db::gConn->execute(
+            u"CREATE TEMP TABLE S (Name VARCHAR(20), Qty INTEGER, ShipDate TIMESTAMP, FileDate TIMESTAMP)"_qs);
+        db::gConn->execute(
+            u"INSERT INTO S VALUES ('許功', 3, '2024-01-02 08:30', '2024-01-02 09:15'), (NULL, NULL, NULL, NULL)"_qs);
+        platform::FlexGrid grid;
+        layOutSevenColumns(grid);
+        int rowCount = 0;
+        const QString sql = u"SELECT Name, Qty, ShipDate, FileDate FROM S ORDER BY Name"_qs;
+        QVERIFY(fgLoad ? FGLoad(grid, sql, &rowCount) : LoadFG(grid, sql));
+        QCOMPARE(grid.cols(), 4);
+        QCOMPARE(grid.rows(), 3);
+        QCOMPARE(grid.textMatrix(1, 0), u"許功"_qs);
+        QCOMPARE(grid.textMatrix(1, 1), u"3"_qs);
+        QCOMPARE(grid.textMatrix(1, 2), shipDate);
+        QCOMPARE(grid.textMatrix(1, 3), fileDate);
+        for (int col = 0; col < 4; ++col)
+            QCOMPARE(grid.textMatrix(2, col), QString());
+        QCOMPARE(grid.rowData(1).toInt(), LoadedRowMark);
+        QCOMPARE(grid.rowData(2).toInt(), LoadedRowMark);
+        QCOMPARE(grid.row(), 1);
+        QVERIFY(grid.redraw());
+        if (fgLoad)
+            QCOMPARE(rowCount, 3);
+    }
+
+    void rowCountOfFiveRecordsIsSix()
+    {
+        useSqlite();
+        for (int i = 0; i < 5; ++i)
+            db::gConn->execute(u"INSERT INTO S (Name, Qty) VALUES ('n%1', %1)"_qs.arg(i));
+        platform::FlexGrid grid;
+        layOutSevenColumns(grid);
+        int rowCount = 0;
+        QVERIFY(FGLoad(grid, u"SELECT Name, Qty FROM S"_qs, &rowCount));
+        QCOMPARE(rowCount, 6);
+        QVERIFY(LoadFG(grid, u"SELECT Name, Qty FROM S"_qs, true));
+        QCOMPARE(grid.rows(), 11);
+    }
+
+    void failingStatementIsLoggedWithItsText()
+    {
+        useSqlite();
+        platform::FlexGrid grid;
+        layOutSevenColumns(grid);
+        QVERIFY(!LoadFG(grid, u"SELECT Nothing FROM Missing"_qs));
+        QCOMPARE(m_clerk->count(ScriptedClerk::Kind::MsgBox), 1);
+        QVERIFY(m_clerk->calls().first().message.startsWith(
+            u"處理程序: (LoadFG\r\npvSQL:SELECT Nothing FROM Missing)"));
+        QVERIFY(platform::fromAnsi(m_sandbox->readFile(u"LOG/ZOZE.ERR"_qs))
+                    .contains(u"pvSQL:SELECT Nothing FROM Missing"));
+        QVERIFY(grid.redraw());
+    }
+};
+
+QTEST_MAIN(TestBasADOFG)
+#include "tst_basadofg.moc"
