@@ -1,0 +1,110 @@
+#include "order/OrderGrid.h"
+
+#include "platform/FlexGrid.h"
+
+namespace order {
+
+namespace {
+constexpr int TypeTitleWidth = 600;
+constexpr int ItemNameWidth = 4000;
+constexpr int TotalWidth = 1000;
+constexpr int BatchWidth = 650;
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+} // namespace
+
+double leadingNumber(QStringView raw)
+{
+    // Blanks, tabs and line feeds count nowhere, not even between digits.
+    QString text;
+    text.reserve(raw.size());
+    for (QChar c : raw)
+        if (c != u' ' && c != u'\t' && c != u'\n')
+            text += c;
+    qsizetype i = 0;
+    const qsizetype size = text.size();
+    if (i < size && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    qsizetype digits = 0;
+    while (i < size && isDigit(text[i]))
+        ++i, ++digits;
+    if (i < size && text[i] == u'.') {
+        ++i;
+        while (i < size && isDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    qsizetype end = i;
+    // An exponent counts only when digits follow it.
+    if (i < size && (text[i] == u'e' || text[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < size && (text[j] == u'+' || text[j] == u'-'))
+            ++j;
+        if (j < size && isDigit(text[j])) {
+            while (j < size && isDigit(text[j]))
+                ++j;
+            end = j;
+        }
+    }
+    return text.left(end).toDouble();
+}
+
+bool isTypeRow(const platform::FlexGrid& grid, int row)
+{
+    return grid.rowData(row).toString() == TypeRowMark;
+}
+
+int batchColumn(int batch)
+{
+    return col::Total + batch;
+}
+
+int batchCount(const platform::FlexGrid& grid)
+{
+    return qMax(0, grid.cols() - col::FirstBatch);
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+void layOutOrderGrid(platform::FlexGrid& grid, int batches, const std::function<QString(int)>& batchHeading)
+{
+    grid.setRedraw(false);
+    grid.setFixedRows(1);
+    grid.setRows(1);
+    grid.setCols(col::FirstBatch + batches);
+    const char* const headings[] = {"類別", "類別編號", "類別",   "產品編號", "產品名稱", "價別",
+                                    "單價", "送廚別",   "菜式別", "代碼",     "訂購量"};
+    for (int c = 0; c <= col::Total; ++c) {
+        grid.setTextMatrix(0, c, QString::fromUtf8(headings[c]));
+        grid.setColHidden(c, c != col::TypeTitle && c != col::ItemName && c != col::Total);
+    }
+    grid.setColWidth(col::TypeTitle, TypeTitleWidth);
+    grid.setColWidth(col::ItemName, ItemNameWidth);
+    grid.setColWidth(col::Total, TotalWidth);
+    for (int n = 1; n <= batches; ++n) {
+        const int c = batchColumn(n);
+        grid.setTextMatrix(0, c, batchHeading(n));
+        grid.setColData(c, n);
+        grid.setColWidth(c, BatchWidth);
+        grid.setColHidden(c, false);
+    }
+    grid.setRedraw(true);
+}
+
+double rowTotal(const platform::FlexGrid& grid, int row)
+{
+    double sum = 0;
+    for (int c = col::FirstBatch; c < grid.cols(); ++c)
+        if (!grid.colHidden(c))
+            sum += leadingNumber(grid.textMatrix(row, c));
+    return sum;
+}
+
+} // namespace order

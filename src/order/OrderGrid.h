@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace platform {
+class FlexGrid;
+}
+
+namespace order {
+
+// The order grid's columns. Batch n has its quantity at column ColTotal + n.
+namespace col {
+constexpr int TypeTitle = 0; // the type name on a type row
+constexpr int TypeNo = 1;
+constexpr int TypeName = 2;
+constexpr int ItemNo = 3;
+constexpr int ItemName = 4;
+constexpr int Price1Cap = 5;
+constexpr int Price1 = 6;
+constexpr int KPType = 7;
+constexpr int ItemType = 8;
+constexpr int ItemCode = 9;
+constexpr int Total = 10;
+constexpr int FirstBatch = 11;
+} // namespace col
+
+// The row data that marks a type row.
+inline const QString TypeRowMark = QStringLiteral("T");
+
+// The leading number of a text, as every reader of a quantity, price or count reads it:
+// blanks, tabs and line feeds are skipped, then an optional sign, digits, one decimal point
+// and an exponent are read; the first other character ends the number; no number gives 0.
+double leadingNumber(QStringView text);
+
+bool isTypeRow(const platform::FlexGrid& grid, int row);
+int batchColumn(int batch);
+// The number of batch columns the grid is laid out with.
+int batchCount(const platform::FlexGrid& grid);
+
+// A quantity as the grid shows it: whole numbers without a decimal point.
+QString numberText(double value);
+
+// Lays the grid out for `batches` delivery batches: 11 + N columns, headings, widths, hidden
+// columns and each batch column's number as its column data. `batchHeading(n)` gives the
+// heading of batch n.
+void layOutOrderGrid(platform::FlexGrid& grid, int batches, const std::function<QString(int)>& batchHeading);
+
+// The row total: the sum of the quantities of the visible batch columns.
+double rowTotal(const platform::FlexGrid& grid, int row);
+
+} // namespace order
