@@ -1,0 +1,530 @@
+#include "app/SettingsPage.h"
+#include "app/fmZOZE.h"
+#include "common/basBase.h"
+#include "common/basRun.h"
+#include "platform/ElasticPanel.h"
+#include "platform/Settings.h"
+#include "platform/Ui.h"
+#include "support/ScriptedClerk.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+using Kind = ScriptedClerk::Kind;
+
+namespace {
+
+QString ru35(const QString& key)
+{
+    return platform::Settings::get(u"RU35"_qs, u"ZOZE"_qs, key, u"<missing>"_qs);
+}
+
+// The main window as the clerk finds it after start-up, in remote mode with the whole page.
+struct StartedWindow {
+    StartedWindow()
+    {
+        window.InitFrom();
+        page = window.findChild<app::SettingsPage*>();
+    }
+    app::fmZOZE window;
+    app::SettingsPage* page = nullptr;
+};
+
+struct RecordedRun {
+    QString program;
+    QStringList arguments;
+    int windowStyle;
+};
+
+// Stands in for the program runner so that a test sees what would run; runs nothing itself.
+struct RunRecorder {
+    app::ProgramRunner runner()
+    {
+        return [this](const QString& program, const QStringList& arguments, int windowStyle) {
+            runs.append({program, arguments, windowStyle});
+            return 0L;
+        };
+    }
+    QList<RecordedRun> runs;
+};
+
+void doubleClick(QWidget* widget)
+{
+    const QPointF centre = QRectF(widget->rect()).center();
+    QMouseEvent event(QEvent::MouseButtonDblClick, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void leave(QWidget* widget, Qt::FocusReason reason)
+{
+    QFocusEvent event(QEvent::FocusOut, reason);
+    QApplication::sendEvent(widget, &event);
+}
+
+// What a run shows the clerk, watched from the window events that go on while it waits.
+struct RunWindowWatch {
+    RunWindowWatch()
+    {
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* output = qobject_cast<QPlainTextEdit*>(top);
+                if (output && output->objectName() == u"RunOutput" && output->isVisible()) {
+                    seen = true;
+                    state = output->windowState();
+                    text = output->toPlainText();
+                }
+            }
+        });
+        timer.start(10);
+    }
+    QTimer timer;
+    bool seen = false;
+    Qt::WindowStates state;
+    QString text;
+};
+
+} // namespace
+
+class TestSettingsPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_sandbox = std::make_unique<testsupport::ProgramSandbox>();
+        m_clerk = std::make_unique<ScriptedClerk>();
+        common::setClerk(m_clerk.get());
+        platform::ui::setBeepHook([] {});
+    }
+    void cleanup()
+    {
+        platform::ui::setBeepHook({});
+        m_clerk.reset();
+        m_sandbox.reset();
+    }
+
+    void emptyStoreGivesDefaultPasswordsOnly()
+    {
+        StartedWindow started;
+        const app::fmZOZE& w = started.window;
+        QVERIFY(started.page);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(w.txtPWD[i]->text(), u"4826"_qs);
+            QCOMPARE(w.txtIP[i]->text(), QString());
+        }
+        for (QLineEdit* box : {w.txtStoreID, w.txtBatchCount, w.txtSavePath})
+            QCOMPARE(box->text(), QString());
+    }
+
+    void checkBoxPersistsAtOnceAndNextStartShowsIt_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("chkNotPrintByZero") << "chkNotPrintByZero"
+                                           << "ZOZE";
+        QTest::newRow("chkTimeNoTotal") << "chkTimeNoTotal"
+                                        << "ZOZE";
+        QTest::newRow("chkNoKPTypeB") << "chkNoKPTypeB"
+                                      << "JV0401";
+    }
+    void checkBoxPersistsAtOnceAndNextStartShowsIt()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, section);
+        for (const bool tick : {true, false}) {
+            {
+                StartedWindow started;
+                auto* check = started.window.findChild<QCheckBox*>(box);
+                QVERIFY(check);
+                QCOMPARE(check->isChecked(), !tick);
+                check->click();
+                QCOMPARE(platform::Settings::get(u"VE3"_qs, section, box), tick ? u"Y"_qs : u"N"_qs);
+            }
+            StartedWindow next;
+            QCOMPARE(next.window.findChild<QCheckBox*>(box)->isChecked(), tick);
+        }
+    }
+
+    void storedValueTicksBoxAtStart_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("chkNoKPTypeB y") << "chkNoKPTypeB"
+                                        << "JV0401"
+                                        << "y" << true;
+        QTest::newRow("chkNoKPTypeB N") << "chkNoKPTypeB"
+                                        << "JV0401"
+                                        << "N" << false;
+        QTest::newRow("chkNotPrintByZero y is not Y") << "chkNotPrintByZero"
+                                                      << "ZOZE"
+                                                      << "y" << false;
+        QTest::newRow("chkTimeNoTotal Y") << "chkTimeNoTotal"
+                                          << "ZOZE"
+                                          << "Y" << true;
+    }
+    void storedValueTicksBoxAtStart()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, section);
+        QFETCH(QString, stored);
+        QFETCH(bool, ticked);
+        m_sandbox->setSetting(u"VE3"_qs, section, box, stored);
+        StartedWindow started;
+        QCOMPARE(started.window.findChild<QCheckBox*>(box)->isChecked(), ticked);
+        QCOMPARE(platform::Settings::get(u"VE3"_qs, section, box), stored); // start-up writes nothing
+    }
+
+    void passwordEntry_data()
+    {
+        QTest::addColumn<int>("block");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("four digits") << 0 << true << "5678"
+                                     << "5678"
+                                     << "REMOTE";
+        QTest::newRow("four digits, block 1") << 1 << true << "0042"
+                                              << "0042"
+                                              << "REMOTE";
+        QTest::newRow("three digits") << 0 << true << "123"
+                                      << "4826"
+                                      << "一定要四碼";
+        QTest::newRow("five digits") << 1 << true << "12345"
+                                     << "4826"
+                                     << "一定要四碼";
+        QTest::newRow("four but not a number") << 0 << true << "1..2"
+                                               << "4826"
+                                               << "一定要數字";
+        QTest::newRow("empty entry") << 0 << true << ""
+                                     << "4826"
+                                     << "REMOTE";
+        QTest::newRow("keypad left") << 1 << false << ""
+                                     << "4826"
+                                     << "REMOTE";
+    }
+    void passwordEntry()
+    {
+        QFETCH(int, block);
+        QFETCH(bool, confirmed);
+        QFETCH(QString, entry);
+        QFETCH(QString, password);
+        QFETCH(QString, status);
+        StartedWindow started;
+        if (confirmed)
+            m_clerk->queueInput(entry);
+        else
+            m_clerk->queueInputCancel();
+        started.window.cmdInputPWD[block]->click();
+
+        QCOMPARE(m_clerk->count(Kind::ShowInput2), 1);
+        QCOMPARE(m_clerk->calls(Kind::ShowInput2).first().message, u"請輸入連線密碼(四碼數字)"_qs);
+        QCOMPARE(started.window.txtPWD[block]->text(), password);
+        QCOMPARE(started.window.txtPWD[1 - block]->text(), u"4826"_qs);
+        QCOMPARE(started.window.elaMsg->caption(), status);
+        // Only the save button persists a password.
+        QCOMPARE(ru35(block == 0 ? u"JVXLoginPWD"_qs : u"RU35LoginPWD"_qs), u"<missing>"_qs);
+    }
+
+    void batchCountEntry_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("three") << true << "3"
+                               << "3";
+        QTest::newRow("zero changes nothing") << true << "0"
+                                              << "2";
+        QTest::newRow("double zero changes nothing") << true << "00"
+                                                     << "2";
+        QTest::newRow("empty changes nothing") << true << ""
+                                               << "2";
+        QTest::newRow("keypad left") << false << ""
+                                     << "2";
+    }
+    void batchCountEntry()
+    {
+        QFETCH(bool, confirmed);
+        QFETCH(QString, entry);
+        QFETCH(QString, count);
+        m_sandbox->setSetting(u"RU35"_qs, u"ZOZE"_qs, u"BatchCount"_qs, u"2"_qs);
+        StartedWindow started;
+        if (confirmed)
+            m_clerk->queueInput(entry);
+        else
+            m_clerk->queueInputCancel();
+        doubleClick(started.window.txtBatchCount);
+
+        QCOMPARE(m_clerk->count(Kind::ShowInput), 1);
+        QCOMPARE(m_clerk->calls(Kind::ShowInput).first().args, QStringList{QString()});
+        QCOMPARE(started.window.txtBatchCount->text(), count);
+        QCOMPARE(ru35(u"BatchCount"_qs), count);
+    }
+
+    void folderButton_data()
+    {
+        QTest::addColumn<QString>("chosen"); // "<folder>" stands for an existing folder
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("cancelled") << "" << false;
+        QTest::newRow("folder gone") << "/nonexistent/zoze-orders" << false;
+        QTest::newRow("existing folder") << "<folder>" << true;
+    }
+    void folderButton()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, accepted);
+        const QString oldFolder = m_sandbox->path(u"LOG"_qs);
+        m_sandbox->setSetting(u"RU35"_qs, u"ZOZE"_qs, u"SavePath"_qs, oldFolder);
+        if (chosen == u"<folder>")
+            chosen = m_sandbox->folder();
+        StartedWindow started;
+        m_clerk->queuePath(chosen);
+        started.window.cmdSelectPath->click();
+
+        QCOMPARE(m_clerk->calls(Kind::BrowseFolder).first().title, u"選擇訂單檔存放路徑"_qs);
+        const QString expected = accepted ? chosen : oldFolder;
+        QCOMPARE(started.window.txtSavePath->text(), expected);
+        QCOMPARE(ru35(u"SavePath"_qs), expected);
+        QCOMPARE(started.window.elaMsg->caption(), accepted ? u"REMOTE"_qs : u"選擇的路徑不存在"_qs);
+    }
+
+    void leavingFolderBoxPersistsItTrimmed_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("tab to the next box") << int(Qt::TabFocusReason) << "/nonexistent/orders";
+        QTest::newRow("click elsewhere") << int(Qt::MouseFocusReason) << "/nonexistent/orders";
+        QTest::newRow("another program") << int(Qt::ActiveWindowFocusReason) << "<missing>";
+    }
+    void leavingFolderBoxPersistsItTrimmed()
+    {
+        QFETCH(int, reason);
+        QFETCH(QString, stored);
+        StartedWindow started;
+        started.window.txtSavePath->setText(u"  /nonexistent/orders "_qs);
+        leave(started.window.txtSavePath, Qt::FocusReason(reason));
+        QCOMPARE(ru35(u"SavePath"_qs), stored);
+    }
+
+    void saveButtonPersistsTheBoxesTrimmed()
+    {
+        StartedWindow started;
+        app::fmZOZE& w = started.window;
+        w.txtStoreID->setText(u" A01 "_qs);
+        w.txtBatchCount->setText(u"3"_qs);
+        w.txtIP[0]->setText(u" 127.0.0.1"_qs);
+        w.txtIP[1]->setText(QString());
+        w.txtPWD[0]->setText(u"1234"_qs);
+        w.txtPWD[1]->setText(u"5678"_qs);
+        w.cmdSetting->click();
+
+        QCOMPARE(ru35(u"StoreID"_qs), u"A01"_qs);
+        QCOMPARE(ru35(u"BatchCount"_qs), u"3"_qs);
+        QCOMPARE(ru35(u"JVXHostIP"_qs), u"127.0.0.1"_qs);
+        QCOMPARE(ru35(u"RU35HostIP"_qs), QString());
+        QCOMPARE(ru35(u"JVXLoginPWD"_qs), u"1234"_qs);
+        QCOMPARE(ru35(u"RU35LoginPWD"_qs), u"5678"_qs);
+        QCOMPARE(m_clerk->count(Kind::SureShowMsg), 1);
+        const ScriptedClerk::Call done = m_clerk->calls(Kind::SureShowMsg).first();
+        QCOMPARE(done.message, u"設定完成"_qs);
+        QCOMPARE(done.title, u"10"_qs);
+        QCOMPARE(done.args.first(), u"Y"_qs);
+    }
+
+    void storeCodeBoxSelectsAllAndEnterMovesOn()
+    {
+        StartedWindow started;
+        app::fmZOZE& w = started.window;
+        w.tabPage->setCurrentIndex(2);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.txtStoreID->setText(u"A01"_qs);
+        w.txtStoreID->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(w.txtStoreID->selectedText(), u"A01"_qs);
+
+        QTest::keyClick(w.txtStoreID, Qt::Key_Return);
+        QVERIFY(QApplication::focusWidget() != w.txtStoreID);
+        QCOMPARE(w.txtStoreID->text(), u"A01"_qs);
+    }
+
+    void testIPPingsOnlyAnAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QStringList>("arguments"); // empty: nothing runs
+        QTest::addColumn<QString>("status");
+        QTest::newRow("blanks") << "   " << QStringList() << "REMOTE";
+        QTest::newRow("trimmed address") << " 127.0.0.1 " << QStringList{"-c", "20", "127.0.0.1"} << "REMOTE";
+        QTest::newRow("host name") << "localhost" << QStringList{"-c", "20", "localhost"} << "REMOTE";
+        QTest::newRow("an option") << "-f" << QStringList() << "IP 位址不正確";
+        QTest::newRow("two words") << "127.0.0.1 -f" << QStringList() << "IP 位址不正確";
+        QTest::newRow("a command") << "localhost;reboot" << QStringList() << "IP 位址不正確";
+    }
+    void testIPPingsOnlyAnAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, status);
+        StartedWindow started;
+        RunRecorder recorder;
+        started.page->setRunner(recorder.runner());
+        started.window.txtIP[1]->setText(address);
+        started.window.cmdTestIP[1]->click();
+
+        QCOMPARE(recorder.runs.size(), arguments.isEmpty() ? 0 : 1);
+        if (!arguments.isEmpty()) {
+            QCOMPARE(recorder.runs.first().program, u"ping"_qs);
+            QCOMPARE(recorder.runs.first().arguments, arguments);
+            QCOMPARE(recorder.runs.first().windowStyle, common::windowstyle::NormalFocus);
+        }
+        QCOMPARE(started.window.elaMsg->caption(), status);
+        QVERIFY(started.window.cmdTestIP[1]->isEnabled());
+    }
+
+    // The two fixed addresses are settings; pointed at loopback here, they are never run.
+    void networkTestsPingTheirSettingAddress_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("router") << "cmdPingTest"
+                                << "RouterAddress";
+        QTest::newRow("name server") << "cmdTestHinet"
+                                     << "NameServerAddress";
+    }
+    void networkTestsPingTheirSettingAddress()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, key);
+        m_sandbox->setSetting(u"ZOZE"_qs, u"System"_qs, key, u"127.0.0.1"_qs);
+        StartedWindow started;
+        RunRecorder recorder;
+        started.page->setRunner(recorder.runner());
+        started.window.findChild<QPushButton*>(button)->click();
+
+        QCOMPARE(recorder.runs.size(), 1);
+        QCOMPARE(recorder.runs.first().arguments, (QStringList{u"-c"_qs, u"20"_qs, u"127.0.0.1"_qs}));
+    }
+
+    void realPingOfLoopback()
+    {
+        StartedWindow started;
+        QList<long> exitCodes;
+        started.page->setPingCount(1);
+        started.page->setRunner([&](const QString& program, const QStringList& arguments, int style) {
+            if (arguments.last() != u"127.0.0.1")
+                return -1L; // loopback or nothing at all
+            exitCodes.append(common::RunAndWait(program, arguments, style));
+            return exitCodes.last();
+        });
+        started.window.txtIP[0]->setText(u"127.0.0.1"_qs);
+        started.window.cmdTestIP[0]->click();
+        QCOMPARE(exitCodes, QList<long>{0});
+    }
+
+    void pingAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("loopback") << "127.0.0.1" << true;
+        QTest::newRow("host") << "localhost" << true;
+        QTest::newRow("dotted name") << "jvx-host.example.com" << true;
+        QTest::newRow("trailing dot") << "example.com." << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("octet too big") << "127.0.0.256" << false;
+        QTest::newRow("short form") << "127.1" << false;
+        QTest::newRow("octal-looking") << "010.0.0.1" << false;
+        QTest::newRow("leading hyphen") << "-c" << false;
+        QTest::newRow("label ends in hyphen") << "host-.example" << false;
+        QTest::newRow("empty label") << "a..b" << false;
+        QTest::newRow("blank inside") << "a b" << false;
+        QTest::newRow("shell characters") << "a$(b)" << false;
+        QTest::newRow("not ASCII") << "主機" << false;
+        QTest::newRow("label of 64") << QString(64, u'a') << false;
+    }
+    void pingAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, valid);
+        QCOMPARE(app::IsPingAddress(address), valid);
+    }
+
+    void runAndWaitExitCode_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<long>("exitCode");
+        QTest::newRow("true") << "true" << QStringList() << 0L;
+        QTest::newRow("false") << "false" << QStringList() << 1L;
+        QTest::newRow("exit 3") << "sh" << QStringList{"-c", "exit 3"} << 3L;
+        QTest::newRow("no such program") << "zoze-no-such-program" << QStringList()
+                                         << platform::errnum::FileNotFound + common::RunFailureBase;
+        QTest::newRow("no such path") << "/nonexistent/zoze" << QStringList()
+                                      << platform::errnum::FileNotFound + common::RunFailureBase;
+        QTest::newRow("a file that cannot run")
+            << "<data file>" << QStringList()
+            << platform::errnum::InvalidProcedureCall + common::RunFailureBase;
+    }
+    void runAndWaitExitCode()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(long, exitCode);
+        if (program == u"<data file>") {
+            program = m_sandbox->path(u"data.txt"_qs);
+            QFile file(program);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(common::RunAndWait(program, arguments, common::windowstyle::Hide), exitCode);
+    }
+
+    void runAndWaitShowsOutputInItsStyle_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("state");
+        QTest::newRow("hidden") << 0 << false << int(Qt::WindowNoState);
+        QTest::newRow("normal") << 1 << true << int(Qt::WindowNoState);
+        QTest::newRow("minimised") << 2 << true << int(Qt::WindowMinimized);
+        QTest::newRow("maximised") << 3 << true << int(Qt::WindowMaximized);
+        QTest::newRow("normal, no focus") << 4 << true << int(Qt::WindowNoState);
+        QTest::newRow("minimised, no focus") << 6 << true << int(Qt::WindowMinimized);
+        QTest::newRow("out of range gives 6") << 9 << true << int(Qt::WindowMinimized);
+        QTest::newRow("negative gives 6") << -1 << true << int(Qt::WindowMinimized);
+    }
+    void runAndWaitShowsOutputInItsStyle()
+    {
+        QFETCH(int, style);
+        QFETCH(bool, shown);
+        QFETCH(int, state);
+        RunWindowWatch watch;
+        const long exitCode =
+            common::RunAndWait(u"sh"_qs, {u"-c"_qs, u"echo ready; sleep 0.3; exit 4"_qs}, style);
+        QCOMPARE(exitCode, 4L);
+        QCOMPARE(watch.seen, shown);
+        if (shown) {
+            QCOMPARE(int(watch.state & ~Qt::WindowActive), state);
+            QCOMPARE(watch.text, u"ready\n"_qs); // it streamed while the program still ran
+        }
+    }
+
+private:
+    std::unique_ptr<testsupport::ProgramSandbox> m_sandbox;
+    std::unique_ptr<ScriptedClerk> m_clerk;
+};
+
+QTEST_MAIN(TestSettingsPage)
+#include "tst_settingspage.moc"
