@@ -1,0 +1,888 @@
+#include "platform/FlexGrid.h"
+
+#include "platform/AnsiCodec.h"
+#include "platform/RuntimeError.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// The numbers the original control raised for a bad value and a bad index.
+constexpr long InvalidPropertyValue = 380;
+constexpr long InvalidPropertyIndex = 381;
+
+// Room around the text of a cell, in pixels, for autoSize and the default row height.
+constexpr int CellPaddingX = 8;
+constexpr int CellPaddingY = 6;
+
+[[noreturn]] void raiseInvalidValue()
+{
+    throw RuntimeError(InvalidPropertyValue, QStringLiteral("Invalid property value"));
+}
+
+double screenDpi()
+{
+    const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+int pixelsToTwips(double pixels)
+{
+    return qRound(pixels * FlexGrid::TwipsPerInch / screenDpi());
+}
+
+QColor fixedCellColor()
+{
+    return QColor(224, 224, 224);
+}
+
+bool needsQuotes(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar ch) { return ch == u',' || ch == u'"' || ch == u'\r' || ch == u'\n'; });
+}
+
+void appendCommaField(QString& out, const QString& text)
+{
+    if (!needsQuotes(text)) {
+        out += text;
+        return;
+    }
+    out += u'"';
+    for (const QChar ch : text) {
+        if (ch == u'"')
+            out += u'"';
+        out += ch;
+    }
+    out += u'"';
+}
+
+// Comma-separated records: a field opening with a double quote runs to the closing quote,
+// doubled quotes standing for one, so commas and line breaks inside it are text. A record
+// ends at CR LF, LF or CR outside quotes, or at the end of the text.
+std::vector<QStringList> parseCommaText(const QString& text)
+{
+    std::vector<QStringList> records;
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    bool fieldOpen = false; // something (even an empty quoted text) belongs to the record
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar ch = text[i];
+        if (quoted) {
+            if (ch != u'"')
+                field += ch;
+            else if (i + 1 < length && text[i + 1] == u'"')
+                field += text[++i];
+            else
+                quoted = false;
+            continue;
+        }
+        if (ch == u'"' && field.isEmpty()) {
+            quoted = true;
+            fieldOpen = true;
+        } else if (ch == u',') {
+            fields << field;
+            field.clear();
+            fieldOpen = true;
+        } else if (ch == u'\r' || ch == u'\n') {
+            fields << field;
+            records.push_back(fields);
+            fields.clear();
+            field.clear();
+            fieldOpen = false;
+            if (ch == u'\r' && i + 1 < length && text[i + 1] == u'\n')
+                ++i;
+        } else {
+            field += ch;
+            fieldOpen = true;
+        }
+    }
+    if (fieldOpen || !field.isEmpty()) {
+        fields << field;
+        records.push_back(fields);
+    }
+    return records;
+}
+
+int widestLine(const QFontMetrics& metrics, const QString& text)
+{
+    if (!text.contains(u'\n'))
+        return metrics.horizontalAdvance(text);
+    int widest = 0;
+    for (const QString& line : text.split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+Qt::Alignment alignmentFlags(FlexGrid::Alignment alignment, const QString& text)
+{
+    switch (alignment) {
+    case FlexGrid::Alignment::Left:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    case FlexGrid::Alignment::Center:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    case FlexGrid::Alignment::Right:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case FlexGrid::Alignment::General:
+        break;
+    }
+    bool number = false;
+    text.trimmed().toDouble(&number);
+    return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+} // namespace
+
+FlexGrid::FlexGrid(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+    resizeRows(1);
+    m_fixedRows = 1;
+    m_topRow = 1;
+}
+
+// --- Change notification -----------------------------------------------------------------
+
+// While redraw is off every change goes into one model reset, opened before the first
+// change and closed by setRedraw(true). True when the caller must not signal the change.
+bool FlexGrid::quietChange()
+{
+    if (m_redraw)
+        return false;
+    if (!m_resetOpen) {
+        beginResetModel();
+        m_resetOpen = true;
+    }
+    return true;
+}
+
+void FlexGrid::resetAround(auto&& change)
+{
+    const bool quiet = quietChange();
+    if (!quiet)
+        beginResetModel();
+    change();
+    if (!quiet)
+        endResetModel();
+}
+
+void FlexGrid::notifyCells(int row1, int col1, int row2, int col2)
+{
+    if (row1 < m_fixedRows)
+        Q_EMIT headerDataChanged(Qt::Horizontal, col1, col2);
+    const int first = std::max(row1, m_fixedRows);
+    if (first <= row2)
+        Q_EMIT dataChanged(index(first - m_fixedRows, col1), index(row2 - m_fixedRows, col2));
+}
+
+// Visibility under the outline changes only where some row is collapsed.
+void FlexGrid::markOutlineChanged(bool visibilityMayChange)
+{
+    m_outlineDirty = true;
+    if (visibilityMayChange && m_redraw && m_collapsedRows > 0)
+        Q_EMIT outlineChanged();
+}
+
+void FlexGrid::recountCollapsed()
+{
+    m_collapsedRows = static_cast<int>(std::count_if(m_rowInfo.cbegin(), m_rowInfo.cend(),
+                                                     [](const RowInfo& info) { return info.collapsed; }));
+}
+
+void FlexGrid::checkRow(int row) const
+{
+    if (row < 0 || row >= rows())
+        throw RuntimeError(InvalidPropertyIndex, QStringLiteral("Invalid Row value %1").arg(row));
+}
+
+void FlexGrid::checkCol(int col) const
+{
+    if (col < 0 || col >= cols())
+        throw RuntimeError(InvalidPropertyIndex, QStringLiteral("Invalid Col value %1").arg(col));
+}
+
+// --- Shape -------------------------------------------------------------------------------
+
+void FlexGrid::resizeRows(int count)
+{
+    m_fixedRows = std::min(m_fixedRows, count);
+    m_rowInfo.resize(count);
+    m_cells.resize(static_cast<size_t>(count) * cols());
+    recountCollapsed();
+    m_outlineDirty = true;
+}
+
+void FlexGrid::resizeCols(int count)
+{
+    const int oldCount = cols();
+    std::vector<QString> cells(static_cast<size_t>(rows()) * count);
+    const int kept = std::min(oldCount, count);
+    for (int r = 0; r < rows(); ++r) {
+        for (int c = 0; c < kept; ++c)
+            cells[static_cast<size_t>(r) * count + c] =
+                std::move(m_cells[static_cast<size_t>(r) * oldCount + c]);
+        QList<QColor>& colors = m_rowInfo[r].backColors;
+        if (colors.size() > count)
+            colors.resize(count);
+    }
+    m_cells = std::move(cells);
+    m_colInfo.resize(count);
+    m_fixedCols = std::min(m_fixedCols, count);
+}
+
+void FlexGrid::setRows(int count)
+{
+    if (count < 0)
+        raiseInvalidValue();
+    const int oldCount = rows();
+    if (count == oldCount)
+        return;
+    if (!quietChange() && count >= m_fixedRows) {
+        if (count > oldCount)
+            beginInsertRows({}, oldCount - m_fixedRows, count - m_fixedRows - 1);
+        else
+            beginRemoveRows({}, count - m_fixedRows, oldCount - m_fixedRows - 1);
+        resizeRows(count);
+        if (count > oldCount)
+            endInsertRows();
+        else
+            endRemoveRows();
+    } else {
+        resetAround([&] { resizeRows(count); });
+    }
+    markOutlineChanged(count > oldCount);
+    clampCursor();
+}
+
+void FlexGrid::setCols(int count)
+{
+    if (count < 0)
+        raiseInvalidValue();
+    const int oldCount = cols();
+    if (count == oldCount)
+        return;
+    if (!quietChange() && count >= m_fixedCols) {
+        if (count > oldCount)
+            beginInsertColumns({}, oldCount, count - 1);
+        else
+            beginRemoveColumns({}, count, oldCount - 1);
+        resizeCols(count);
+        if (count > oldCount)
+            endInsertColumns();
+        else
+            endRemoveColumns();
+    } else {
+        resetAround([&] { resizeCols(count); });
+    }
+    clampCursor();
+}
+
+void FlexGrid::setFixedRows(int count)
+{
+    if (count < 0)
+        raiseInvalidValue();
+    if (count > rows())
+        setRows(count);
+    if (count == m_fixedRows)
+        return;
+    resetAround([&] {
+        m_fixedRows = count;
+        m_outlineDirty = true;
+    });
+    clampCursor();
+}
+
+void FlexGrid::setFixedCols(int count)
+{
+    if (count < 0)
+        raiseInvalidValue();
+    if (count > cols())
+        setCols(count);
+    if (count == m_fixedCols)
+        return;
+    resetAround([&] { m_fixedCols = count; });
+}
+
+// --- Cells -------------------------------------------------------------------------------
+
+QString FlexGrid::textMatrix(int row, int col) const
+{
+    checkRow(row);
+    checkCol(col);
+    return cell(row, col);
+}
+
+void FlexGrid::setTextMatrix(int row, int col, const QString& text)
+{
+    checkRow(row);
+    checkCol(col);
+    const bool quiet = quietChange();
+    cell(row, col) = text;
+    if (!quiet)
+        notifyCells(row, col, row, col);
+}
+
+QChar FlexGrid::columnSeparator() const
+{
+    return m_clipSeparators.isEmpty() ? QChar(u'\t') : m_clipSeparators.front();
+}
+
+void FlexGrid::setClipSeparators(const QString& separators)
+{
+    if (!separators.isEmpty() && separators.size() != 2)
+        raiseInvalidValue();
+    m_clipSeparators = separators;
+}
+
+void FlexGrid::insertRowAt(int row)
+{
+    m_rowInfo.insert(m_rowInfo.begin() + row, RowInfo{});
+    const auto at = m_cells.begin() + static_cast<std::ptrdiff_t>(row) * cols();
+    m_cells.insert(at, static_cast<size_t>(cols()), QString());
+    m_outlineDirty = true;
+}
+
+void FlexGrid::fillRow(int row, const QString& item)
+{
+    const QChar separator = columnSeparator();
+    int col = 0;
+    for (const auto field : QStringTokenizer(item, separator)) {
+        if (col >= cols())
+            break;
+        cell(row, col++) = field.toString();
+    }
+}
+
+void FlexGrid::addItem(const QString& item, int row)
+{
+    const int at = row < 0 ? rows() : row;
+    if (at > rows())
+        checkRow(at); // raises: a row can go at most right after the last
+    if (!quietChange() && at >= m_fixedRows) {
+        beginInsertRows({}, at - m_fixedRows, at - m_fixedRows);
+        insertRowAt(at);
+        fillRow(at, item);
+        endInsertRows();
+    } else {
+        resetAround([&] {
+            insertRowAt(at);
+            fillRow(at, item);
+        });
+    }
+    markOutlineChanged(true);
+}
+
+void FlexGrid::clear()
+{
+    if (rows() == 0 || cols() == 0)
+        return;
+    const bool quiet = quietChange();
+    for (QString& text : m_cells)
+        text.clear();
+    for (RowInfo& info : m_rowInfo)
+        info.backColors.clear();
+    if (!quiet)
+        notifyCells(0, 0, rows() - 1, cols() - 1);
+}
+
+void FlexGrid::setFormatString(const QString& format)
+{
+    const QStringList headings = format.split(u'|');
+    setCols(static_cast<int>(headings.size()));
+    for (int c = 0; c < cols(); ++c) {
+        QString heading = headings[c];
+        const QChar mark = heading.isEmpty() ? QChar() : heading.front();
+        if (mark == u'<' || mark == u'^' || mark == u'>') {
+            setColAlignment(c, mark == u'<'   ? Alignment::Left
+                               : mark == u'^' ? Alignment::Center
+                                              : Alignment::Right);
+            heading.remove(0, 1);
+        }
+        if (rows() > 0)
+            setTextMatrix(0, c, heading);
+    }
+}
+
+QColor FlexGrid::cellBackColor(int row, int col) const
+{
+    checkRow(row);
+    checkCol(col);
+    const QList<QColor>& colors = m_rowInfo[row].backColors;
+    return col < colors.size() ? colors[col] : QColor();
+}
+
+void FlexGrid::setCellBackColor(int row1, int col1, int row2, int col2, const QColor& color)
+{
+    checkRow(row1);
+    checkRow(row2);
+    checkCol(col1);
+    checkCol(col2);
+    const auto [top, bottom] = std::minmax(row1, row2);
+    const auto [left, right] = std::minmax(col1, col2);
+    const bool quiet = quietChange();
+    for (int r = top; r <= bottom; ++r) {
+        QList<QColor>& colors = m_rowInfo[r].backColors;
+        if (colors.size() < cols())
+            colors.resize(cols());
+        std::fill(colors.begin() + left, colors.begin() + right + 1, color);
+    }
+    if (!quiet)
+        notifyCells(top, left, bottom, right);
+}
+
+// --- Rows --------------------------------------------------------------------------------
+
+QVariant FlexGrid::rowData(int row) const
+{
+    checkRow(row);
+    return m_rowInfo[row].data;
+}
+
+void FlexGrid::setRowData(int row, const QVariant& value)
+{
+    checkRow(row);
+    m_rowInfo[row].data = value;
+}
+
+bool FlexGrid::isSubtotal(int row) const
+{
+    checkRow(row);
+    return m_rowInfo[row].subtotal;
+}
+
+void FlexGrid::setIsSubtotal(int row, bool subtotal)
+{
+    checkRow(row);
+    if (m_rowInfo[row].subtotal == subtotal)
+        return;
+    m_rowInfo[row].subtotal = subtotal;
+    markOutlineChanged(true);
+}
+
+int FlexGrid::rowOutlineLevel(int row) const
+{
+    checkRow(row);
+    return m_rowInfo[row].outlineLevel;
+}
+
+void FlexGrid::setRowOutlineLevel(int row, int level)
+{
+    checkRow(row);
+    if (level < 0)
+        raiseInvalidValue();
+    if (m_rowInfo[row].outlineLevel == level)
+        return;
+    m_rowInfo[row].outlineLevel = level;
+    markOutlineChanged(true);
+}
+
+bool FlexGrid::isCollapsed(int row) const
+{
+    checkRow(row);
+    return m_rowInfo[row].collapsed;
+}
+
+void FlexGrid::setCollapsed(int row, bool collapsed)
+{
+    checkRow(row);
+    if (m_rowInfo[row].collapsed == collapsed)
+        return;
+    m_rowInfo[row].collapsed = collapsed;
+    m_collapsedRows += collapsed ? 1 : -1;
+    m_outlineDirty = true;
+    if (m_redraw)
+        Q_EMIT outlineChanged();
+}
+
+void FlexGrid::outline(int level)
+{
+    for (RowInfo& info : m_rowInfo) {
+        if (info.subtotal)
+            info.collapsed = level >= 0 && info.outlineLevel >= level;
+    }
+    recountCollapsed();
+    m_outlineDirty = true;
+    if (m_redraw)
+        Q_EMIT outlineChanged();
+}
+
+void FlexGrid::updateOutlineHidden() const
+{
+    if (!m_outlineDirty)
+        return;
+    m_outlineHidden.assign(m_rowInfo.size(), false);
+    int hidingLevel = -1; // the level of the collapsed subtotal row hiding the rows, -1: none
+    for (int r = m_fixedRows; r < rows(); ++r) {
+        const RowInfo& info = m_rowInfo[r];
+        if (hidingLevel >= 0 && info.subtotal && info.outlineLevel <= hidingLevel)
+            hidingLevel = -1;
+        m_outlineHidden[r] = hidingLevel >= 0;
+        if (hidingLevel < 0 && info.subtotal && info.collapsed)
+            hidingLevel = info.outlineLevel;
+    }
+    m_outlineDirty = false;
+}
+
+bool FlexGrid::isRowOutlineHidden(int row) const
+{
+    checkRow(row);
+    updateOutlineHidden();
+    return m_outlineHidden[row];
+}
+
+int FlexGrid::defaultRowHeight() const
+{
+    if (m_defaultRowHeight < 0)
+        m_defaultRowHeight = pixelsToTwips(QFontMetrics(m_font).height() + CellPaddingY);
+    return m_defaultRowHeight;
+}
+
+int FlexGrid::rowHeight(int row) const
+{
+    checkRow(row);
+    const int height = m_rowInfo[row].height;
+    return height >= 0 ? height : defaultRowHeight();
+}
+
+void FlexGrid::setRowHeight(int row, int twips)
+{
+    checkRow(row);
+    if (twips < -1)
+        raiseInvalidValue();
+    m_rowInfo[row].height = twips;
+    if (m_redraw)
+        Q_EMIT rowHeightChanged(row);
+}
+
+// --- Columns -----------------------------------------------------------------------------
+
+QVariant FlexGrid::colData(int col) const
+{
+    checkCol(col);
+    return m_colInfo[col].data;
+}
+
+void FlexGrid::setColData(int col, const QVariant& value)
+{
+    checkCol(col);
+    m_colInfo[col].data = value;
+}
+
+bool FlexGrid::colHidden(int col) const
+{
+    checkCol(col);
+    return m_colInfo[col].hidden;
+}
+
+void FlexGrid::setColHidden(int col, bool hidden)
+{
+    checkCol(col);
+    m_colInfo[col].hidden = hidden;
+    if (m_redraw)
+        Q_EMIT columnFormatChanged(col);
+}
+
+int FlexGrid::colWidth(int col) const
+{
+    checkCol(col);
+    return m_colInfo[col].width;
+}
+
+void FlexGrid::setColWidth(int col, int twips)
+{
+    checkCol(col);
+    if (twips < -1)
+        raiseInvalidValue();
+    m_colInfo[col].width = twips < 0 ? DefaultColWidth : twips;
+    if (m_redraw)
+        Q_EMIT columnFormatChanged(col);
+}
+
+FlexGrid::Alignment FlexGrid::colAlignment(int col) const
+{
+    checkCol(col);
+    return m_colInfo[col].alignment;
+}
+
+void FlexGrid::setColAlignment(int col, Alignment alignment)
+{
+    checkCol(col);
+    const bool quiet = quietChange();
+    m_colInfo[col].alignment = alignment;
+    if (!quiet && rows() > 0)
+        notifyCells(0, col, rows() - 1, col);
+}
+
+void FlexGrid::autoSize(int col1, int col2)
+{
+    if (col2 < 0)
+        col2 = col1;
+    checkCol(col1);
+    checkCol(col2);
+    const auto [left, right] = std::minmax(col1, col2);
+    const QFontMetrics metrics(m_font);
+    for (int c = left; c <= right; ++c) {
+        int widest = 0;
+        for (int r = 0; r < rows(); ++r)
+            widest = std::max(widest, widestLine(metrics, cell(r, c)));
+        setColWidth(c, pixelsToTwips(widest + CellPaddingX));
+    }
+}
+
+void FlexGrid::setFont(const QFont& font)
+{
+    m_font = font;
+    m_defaultRowHeight = -1;
+}
+
+// --- Files -------------------------------------------------------------------------------
+
+QByteArray FlexGrid::commaText() const
+{
+    QString text;
+    for (int r = 0; r < rows(); ++r) {
+        for (int c = 0; c < cols(); ++c) {
+            if (c > 0)
+                text += u',';
+            appendCommaField(text, cell(r, c));
+        }
+        text += u"\r\n";
+    }
+    return toAnsi(text);
+}
+
+void FlexGrid::setCommaText(const QByteArray& bytes)
+{
+    const std::vector<QStringList> records = parseCommaText(fromAnsi(bytes));
+    const int rowCount = static_cast<int>(records.size());
+    qsizetype widest = 0;
+    for (const QStringList& fields : records)
+        widest = std::max(widest, fields.size());
+    const int colCount = static_cast<int>(widest);
+    resetAround([&] {
+        m_rowInfo.assign(rowCount, RowInfo{});
+        m_colInfo.resize(colCount);
+        m_cells.assign(static_cast<size_t>(rowCount) * colCount, QString());
+        for (int r = 0; r < rowCount; ++r) {
+            for (int c = 0; c < records[r].size(); ++c)
+                cell(r, c) = records[r][c];
+        }
+        m_fixedRows = std::min(m_fixedRows, rowCount);
+        m_fixedCols = std::min(m_fixedCols, colCount);
+        m_collapsedRows = 0;
+        m_outlineDirty = true;
+    });
+    clampCursor();
+}
+
+bool FlexGrid::saveGrid(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(commaText());
+    return file.commit();
+}
+
+bool FlexGrid::loadGrid(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    setCommaText(bytes);
+    return true;
+}
+
+// --- Selection and cursor ----------------------------------------------------------------
+
+void FlexGrid::setSelectionMode(SelectionMode mode)
+{
+    m_selectionMode = mode;
+    if (m_redraw)
+        Q_EMIT behaviorChanged();
+}
+
+QList<int> FlexGrid::selectedRows() const
+{
+    QList<int> selected;
+    for (int r = m_fixedRows; r < rows(); ++r) {
+        if (m_rowInfo[r].selected)
+            selected << r;
+    }
+    return selected;
+}
+
+bool FlexGrid::isSelected(int row) const
+{
+    checkRow(row);
+    return m_rowInfo[row].selected;
+}
+
+void FlexGrid::setIsSelected(int row, bool selected)
+{
+    checkRow(row);
+    if (m_rowInfo[row].selected == selected)
+        return;
+    m_rowInfo[row].selected = selected;
+    if (m_redraw)
+        Q_EMIT rowSelectionChanged(row);
+}
+
+void FlexGrid::setRow(int row)
+{
+    if (row != -1)
+        checkRow(row);
+    if (row == m_row)
+        return;
+    m_row = row;
+    if (m_redraw)
+        Q_EMIT currentCellChanged(m_row, m_col);
+}
+
+void FlexGrid::setCol(int col)
+{
+    if (col != -1)
+        checkCol(col);
+    if (col == m_col)
+        return;
+    m_col = col;
+    if (m_redraw)
+        Q_EMIT currentCellChanged(m_row, m_col);
+}
+
+void FlexGrid::setTopRow(int row)
+{
+    checkRow(row);
+    row = std::max(row, std::min(m_fixedRows, rows() - 1));
+    if (row == m_topRow)
+        return;
+    m_topRow = row;
+    if (m_redraw)
+        Q_EMIT topRowChanged(m_topRow);
+}
+
+void FlexGrid::clampCursor()
+{
+    const int row = std::min(m_row, rows() - 1);
+    const int col = std::min(m_col, cols() - 1);
+    m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, rows() - 1));
+    if (row == m_row && col == m_col)
+        return;
+    m_row = row;
+    m_col = col;
+    if (m_redraw)
+        Q_EMIT currentCellChanged(m_row, m_col);
+}
+
+void FlexGrid::setEditable(EditMode mode)
+{
+    m_editable = mode;
+    if (m_redraw)
+        Q_EMIT behaviorChanged();
+}
+
+void FlexGrid::setRedraw(bool on)
+{
+    if (on == m_redraw)
+        return;
+    m_redraw = on;
+    if (on && m_resetOpen) {
+        m_resetOpen = false;
+        endResetModel();
+    }
+    Q_EMIT redrawChanged(on);
+}
+
+// --- Qt model ----------------------------------------------------------------------------
+
+int FlexGrid::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows() - m_fixedRows;
+}
+
+int FlexGrid::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : cols();
+}
+
+QModelIndex FlexGrid::cellIndex(int row, int col) const
+{
+    if (row < m_fixedRows || row >= rows() || col < 0 || col >= cols())
+        return {};
+    return index(row - m_fixedRows, col);
+}
+
+QVariant FlexGrid::data(const QModelIndex& index, int role) const
+{
+    const int row = gridRow(index);
+    const int col = index.column();
+    if (!index.isValid() || row >= rows() || col >= cols())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return cell(row, col);
+    case Qt::BackgroundRole: {
+        const QList<QColor>& colors = m_rowInfo[row].backColors;
+        if (col < colors.size() && colors[col].isValid())
+            return colors[col];
+        return col < m_fixedCols ? QVariant(fixedCellColor()) : QVariant();
+    }
+    case Qt::TextAlignmentRole:
+        return int(alignmentFlags(m_colInfo[col].alignment, cell(row, col)));
+    default:
+        return {};
+    }
+}
+
+bool FlexGrid::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    setTextMatrix(gridRow(index), index.column(), value.toString());
+    return true;
+}
+
+QVariant FlexGrid::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= cols())
+        return {};
+    if (role == Qt::DisplayRole) {
+        QStringList lines;
+        for (int r = 0; r < m_fixedRows; ++r)
+            lines << cell(r, section);
+        return lines.join(u'\n');
+    }
+    if (role == Qt::TextAlignmentRole) {
+        const Alignment alignment = m_colInfo[section].alignment;
+        return int(alignment == Alignment::General ? Qt::AlignCenter : alignmentFlags(alignment, {}));
+    }
+    return {};
+}
+
+Qt::ItemFlags FlexGrid::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.column() < m_fixedCols)
+        return Qt::ItemIsEnabled;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_editable != EditMode::None)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+} // namespace platform
