@@ -15,8 +15,8 @@ using ErrorWriterFn = void (*)(const QString&, const platform::RuntimeError&);
 
 // A failed lookup query is written under the lookup's name and still reaches the caller,
 // whose own trap decides what happens next (the store-parameter loader stops).
-platform::Recordset executeLookup(const QString& procedureName, const QString& sql,
-                                  ErrorWriterFn writeError) {
+platform::Recordset executeLookup(const QString& procedureName, const QString& sql, ErrorWriterFn writeError)
+{
     try {
         return Execute(sql);
     } catch (...) {
@@ -27,7 +27,8 @@ platform::Recordset executeLookup(const QString& procedureName, const QString& s
 
 // The update-or-insert decides on the number of rows a statement changed, which the
 // connection's record sets do not tell.
-int executeCountingRows(const QString& sql) {
+int executeCountingRows(const QString& sql)
+{
     QSqlQuery query(conn().database());
     if (!query.exec(sql))
         throw platform::errorFrom(query.lastError());
@@ -36,7 +37,8 @@ int executeCountingRows(const QString& sql) {
 
 } // namespace
 
-bool getParamValue(const QString& paramID, QString& value) {
+bool getParamValue(const QString& paramID, QString& value)
+{
     const QString name = QStringLiteral("getParamValue");
     const platform::Recordset records = executeLookup(name,
                                                       u"Select * "
@@ -50,14 +52,15 @@ bool getParamValue(const QString& paramID, QString& value) {
         [&] {
             if (records.eof())
                 return;
-            value = records.value(QStringLiteral("ParamValue")).toString();
+            value = fieldText(records.value(QStringLiteral("ParamValue")));
             result = !value.isEmpty();
         },
         common::ErrorWriter::Quiet);
     return result;
 }
 
-bool SetParamValue(const QString& paramID, const QString& value) {
+bool SetParamValue(const QString& paramID, const QString& value)
+{
     bool result = false;
     common::Trap(QStringLiteral("SetParamValue"), [&] {
         const QString update = u"Update xxPARAM "
@@ -76,7 +79,8 @@ bool SetParamValue(const QString& paramID, const QString& value) {
     return result;
 }
 
-bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp) {
+bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp)
+{
     const QString name = QStringLiteral("getCodeDscp");
     const platform::Recordset records =
         executeLookup(name,
@@ -89,7 +93,7 @@ bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp) {
     common::Trap(name, [&] {
         if (records.eof())
             return;
-        dscp = records.value(QStringLiteral("Dscp")).toString();
+        dscp = fieldText(records.value(QStringLiteral("Dscp")));
         result = true;
     });
     return result;
