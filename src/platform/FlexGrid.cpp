@@ -15,7 +15,7 @@ namespace platform {
 
 namespace {
 
-// The numbers the original control raised for a bad value and a bad index.
+// Run-time error numbers for a bad property value and a bad property index.
 constexpr long InvalidPropertyValue = 380;
 constexpr long InvalidPropertyIndex = 381;
 

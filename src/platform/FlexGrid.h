@@ -18,8 +18,9 @@ namespace platform {
 //
 // Indexes are grid indexes: row 0 is the first fixed row. As a Qt table model it exposes the
 // data rows only (Qt row i = grid row fixedRows() + i); the fixed rows are its horizontal
-// header. Reading or writing a row or column that does not exist throws RuntimeError 381,
-// an invalid count or level throws RuntimeError 380, as the original control raised them.
+// header. A new grid has one fixed row and no columns. Reading or writing a row or column
+// that does not exist throws RuntimeError 381 and an invalid count or level 380, the
+// run-time errors the procedures' traps expect of a grid.
 //
 // Redraw switch: while redraw is off the grid sends no per-change signals; the first change
 // opens one model reset that switching redraw on closes, so a bulk fill is laid out and
@@ -84,7 +85,6 @@ public:
     // True when a collapsed subtotal row above hides this row: a collapsed subtotal row of
     // level L hides the rows after it up to the next subtotal row of level L or lower.
     bool isRowOutlineHidden(int row) const;
-    bool hasCollapsedRows() const { return m_collapsedRows > 0; }
     int rowHeight(int row) const; // twips
     int defaultRowHeight() const; // twips, from the font
     void setRowHeight(int row, int twips);
