@@ -17,7 +17,8 @@ using Keypad = common::LoadedForm<frmNumKey>;
 
 // A key of a script: a control name ("cmdNum(7)", "cmdBack") is a touch on that key,
 // a key name ("Esc", "Enter", "Backspace", "Delete") or a single character is typed.
-void press(QWidget* window, const QString& key) {
+void press(QWidget* window, const QString& key)
+{
     if (key.startsWith(u"cmd")) {
         auto* button = window->findChild<QPushButton*>(key);
         QVERIFY2(button, qPrintable(key));
@@ -35,11 +36,13 @@ void press(QWidget* window, const QString& key) {
     }
 }
 
-QString displayText(QWidget* window) {
+QString displayText(QWidget* window)
+{
     return window->findChild<QLineEdit*>(QStringLiteral("txtDisp"))->text();
 }
 
-QString prompt(QWidget* window) {
+QString prompt(QWidget* window)
+{
     return window->findChild<platform::ElasticPanel*>(QStringLiteral("elaMsg"))->caption();
 }
 
@@ -57,7 +60,8 @@ private Q_SLOTS:
     void closeBoxUnloadsWithoutAnswer();
 };
 
-void TestNumKey::keySequence_data() {
+void TestNumKey::keySequence_data()
+{
     QTest::addColumn<QString>("startText");
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QString>("display");
@@ -93,7 +97,8 @@ void TestNumKey::keySequence_data() {
                                            << "Enter" << true << "1";
 }
 
-void TestNumKey::keySequence() {
+void TestNumKey::keySequence()
+{
     QFETCH(QString, startText);
     QFETCH(QStringList, keys);
     QFETCH(QString, display);
@@ -116,7 +121,8 @@ void TestNumKey::keySequence() {
 
 enum class Operation { ShowInput, ShowInput2, EnterPWD };
 
-void TestNumKey::captionAndPrompt_data() {
+void TestNumKey::captionAndPrompt_data()
+{
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<QString>("heading");
     QTest::addColumn<QString>("caption");
@@ -133,7 +139,8 @@ void TestNumKey::captionAndPrompt_data() {
                               << "請輸入密碼";
 }
 
-void TestNumKey::captionAndPrompt() {
+void TestNumKey::captionAndPrompt()
+{
     QFETCH(Operation, operation);
     QFETCH(QString, heading);
     QFETCH(QString, caption);
@@ -162,7 +169,8 @@ void TestNumKey::captionAndPrompt() {
     QCOMPARE(shownPrompt, promptText);
 }
 
-void TestNumKey::passwordShowsAsterisks() {
+void TestNumKey::passwordShowsAsterisks()
+{
     QString shown;
     QString shownAfterwardsInPlainForm;
     onModalWindow(QStringLiteral("frmNumKey"), [&](QWidget* window) {
@@ -183,7 +191,8 @@ void TestNumKey::passwordShowsAsterisks() {
     QCOMPARE(shownAfterwardsInPlainForm, QStringLiteral("12"));
 }
 
-void TestNumKey::staysLoadedAtBottomRight() {
+void TestNumKey::staysLoadedAtBottomRight()
+{
     QPointer<QWidget> first;
     QRect placed;
     onModalWindow(QStringLiteral("frmNumKey"), [&](QWidget* window) {
@@ -209,7 +218,8 @@ void TestNumKey::staysLoadedAtBottomRight() {
     QVERIFY(first->isHidden());
 }
 
-void TestNumKey::closeBoxUnloadsWithoutAnswer() {
+void TestNumKey::closeBoxUnloadsWithoutAnswer()
+{
     QPointer<QWidget> closed;
     onModalWindow(QStringLiteral("frmNumKey"), [&](QWidget* window) {
         closed = window;

@@ -13,7 +13,8 @@ namespace common {
 
 namespace {
 
-QMessageBox::Icon toQt(MsgIcon icon) {
+QMessageBox::Icon toQt(MsgIcon icon)
+{
     switch (icon) {
     case MsgIcon::Critical:
         return QMessageBox::Critical;
@@ -29,7 +30,8 @@ QMessageBox::Icon toQt(MsgIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-QMessageBox::StandardButtons toQt(MsgButtons buttons) {
+QMessageBox::StandardButtons toQt(MsgButtons buttons)
+{
     switch (buttons) {
     case MsgButtons::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
@@ -41,7 +43,8 @@ QMessageBox::StandardButtons toQt(MsgButtons buttons) {
     return QMessageBox::Ok;
 }
 
-MsgAnswer fromQt(int button) {
+MsgAnswer fromQt(int button)
+{
     switch (button) {
     case QMessageBox::Cancel:
         return MsgAnswer::Cancel;
@@ -57,52 +60,63 @@ MsgAnswer fromQt(int button) {
 // The store system's own windows, the platform's message box and file dialogs.
 class RealClerkWindows final : public ClerkWindows {
 public:
-    MsgAnswer msgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
+    MsgAnswer msgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override
+    {
         QMessageBox box(toQt(icon), title, text, toQt(buttons), QApplication::activeWindow());
         return fromQt(box.exec());
     }
     bool sureShowMsg(const QString& message, const QString& title, const QString& answerMode,
                      platform::Recordset* records, const QString& okCaption, const QString& cancelCaption,
-                     bool shortForm) override {
+                     bool shortForm) override
+    {
         return frmSure::SHOWMSG(message, title, answerMode, records, okCaption, cancelCaption, shortForm);
     }
     void msgShowMsg(const QString& message, int seconds) override { frmMsg::SHOWMSG(message, seconds); }
-    bool showInput(QString& text, const QString& startText) override {
+    bool showInput(QString& text, const QString& startText) override
+    {
         return frmNumKey::ShowInput(text, startText);
     }
-    bool showInput2(QString& text, const QString& heading, const QString& startText) override {
+    bool showInput2(QString& text, const QString& heading, const QString& startText) override
+    {
         return frmNumKey::ShowInput2(text, heading, startText);
     }
-    bool enterPwd(QString& text, const QString& startText) override {
+    bool enterPwd(QString& text, const QString& startText) override
+    {
         return frmNumKey::EnterPWD(text, startText);
     }
-    bool pickDate(const QVariant& startDate, QDate& picked) override {
+    bool pickDate(const QVariant& startDate, QDate& picked) override
+    {
         if (!frmFgDate::PickDate(startDate))
             return false;
         picked = frmFgDate::DATEPICKED();
         return true;
     }
-    QString browseFolder(const QString& title) override {
+    QString browseFolder(const QString& title) override
+    {
         return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title);
     }
-    QString saveFileName(const QString& title, const QString& filter, const QString& startName) override {
+    QString saveFileName(const QString& title, const QString& filter, const QString& startName) override
+    {
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, startName, filter);
     }
 };
 
-ClerkWindows*& installed() {
+ClerkWindows*& installed()
+{
     static ClerkWindows* windows = nullptr;
     return windows;
 }
 
 } // namespace
 
-ClerkWindows& clerk() {
+ClerkWindows& clerk()
+{
     static RealClerkWindows real;
     return installed() ? *installed() : real;
 }
 
-void setClerk(ClerkWindows* windows) {
+void setClerk(ClerkWindows* windows)
+{
     installed() = windows;
 }
 

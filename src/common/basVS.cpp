@@ -11,7 +11,8 @@ constexpr long ObjectNotSet = 91;
 constexpr float FlashSeconds = 0.2f;
 } // namespace
 
-void DispElaMsg(platform::ElasticPanel* panel, QString message, int beeps) {
+void DispElaMsg(platform::ElasticPanel* panel, QString message, int beeps)
+{
     Trap(QStringLiteral("DispElaMsg"), [&] {
         if (!panel)
             Raise(ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));

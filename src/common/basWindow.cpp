@@ -14,14 +14,16 @@ namespace {
 // The task bar of the store PCs, which the placements keep clear of.
 constexpr int TaskBarTwips = 375;
 
-QRect screenGeometry(const QWidget* window) {
+QRect screenGeometry(const QWidget* window)
+{
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->geometry() : QRect();
 }
 
 } // namespace
 
-void CenterWindow(QWidget* window) {
+void CenterWindow(QWidget* window)
+{
     if (!window)
         return;
     const QRect screen = screenGeometry(window);
@@ -31,7 +33,8 @@ void CenterWindow(QWidget* window) {
                      (screen.height() - size.height() - platform::twipsToPixels(TaskBarTwips)) / 2);
 }
 
-void PlaceBottomRight(QWidget* window) {
+void PlaceBottomRight(QWidget* window)
+{
     if (!window)
         return;
     const QRect screen = screenGeometry(window);
@@ -40,11 +43,13 @@ void PlaceBottomRight(QWidget* window) {
                  screen.top() + screen.height() - size.height() - platform::twipsToPixels(TaskBarTwips));
 }
 
-void setTwipsGeometry(QWidget* control, int left, int top, int width, int height) {
+void setTwipsGeometry(QWidget* control, int left, int top, int width, int height)
+{
     control->setGeometry(platform::twipsRect(left, top, width, height));
 }
 
-void setColors(QWidget* control, const QColor& back, const QColor& text) {
+void setColors(QWidget* control, const QColor& back, const QColor& text)
+{
     QPalette palette = control->palette();
     palette.setColor(QPalette::Window, back);
     palette.setColor(QPalette::Base, back);
@@ -56,18 +61,21 @@ void setColors(QWidget* control, const QColor& back, const QColor& text) {
     control->setAutoFillBackground(true);
 }
 
-void setTextColor(QWidget* control, const QColor& text) {
+void setTextColor(QWidget* control, const QColor& text)
+{
     QPalette palette = control->palette();
     palette.setColor(QPalette::WindowText, text);
     control->setPalette(palette);
 }
 
 ImageBox::ImageBox(QWidget* parent)
-    : QLabel(parent) {
+    : QLabel(parent)
+{
     setScaledContents(true);
 }
 
-void ImageBox::mouseReleaseEvent(QMouseEvent* event) {
+void ImageBox::mouseReleaseEvent(QMouseEvent* event)
+{
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT clicked();
     QLabel::mouseReleaseEvent(event);

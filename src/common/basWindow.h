@@ -27,7 +27,8 @@ void setTextColor(QWidget* control, const QColor& text);
 // uses, until it is unloaded (its title-bar close box unloads some of them).
 template <class Form> class LoadedForm {
 public:
-    static Form& load() {
+    static Form& load()
+    {
         if (!slot())
             slot() = new Form;
         return *slot();
@@ -36,7 +37,8 @@ public:
     static void unload() { delete slot().data(); }
 
 private:
-    static QPointer<Form>& slot() {
+    static QPointer<Form>& slot()
+    {
         static QPointer<Form> form;
         return form;
     }

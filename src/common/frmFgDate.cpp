@@ -24,7 +24,8 @@ constexpr int WeekRows = 6;
 constexpr int DaysInWeek = 7;
 
 // What the store system accepts as a date: a date value or a date written as text.
-std::optional<QDate> readAsDate(const QVariant& value) {
+std::optional<QDate> readAsDate(const QVariant& value)
+{
     if (value.typeId() == QMetaType::QDate)
         return value.toDate();
     if (value.typeId() == QMetaType::QDateTime)
@@ -40,7 +41,8 @@ std::optional<QDate> readAsDate(const QVariant& value) {
 
 } // namespace
 
-frmFgDate::frmFgDate() {
+frmFgDate::frmFgDate()
+{
     setObjectName(QStringLiteral("frmFgDate"));
     setWindowTitle(QStringLiteral("選取日期"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -53,7 +55,8 @@ frmFgDate::frmFgDate() {
     DoCalendar(QDate::currentDate());
 }
 
-void frmFgDate::buildHeading() {
+void frmFgDate::buildHeading()
+{
     imgPrev = new ImageBox(this);
     imgPrev->setObjectName(QStringLiteral("imgPrev"));
     setTwipsGeometry(imgPrev, 60, 0, 600, 570);
@@ -87,7 +90,8 @@ void frmFgDate::buildHeading() {
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void frmFgDate::buildCalendar() {
+void frmFgDate::buildCalendar()
+{
     fgCalView = new platform::FlexGridView(this);
     fgCalView->setObjectName(QStringLiteral("fgCal"));
     setTwipsGeometry(fgCalView, 30, 570, 6975, 4455);
@@ -100,7 +104,8 @@ void frmFgDate::buildCalendar() {
             [this] { fgCal_Click(fgCalView->mouseRow(), fgCalView->mouseCol()); });
 }
 
-bool frmFgDate::PickDate(const QVariant& pvDate) {
+bool frmFgDate::PickDate(const QVariant& pvDate)
+{
     bool picked = false;
     Trap(QStringLiteral("frmFgDate_PickDate"), [&] {
         frmFgDate& form = LoadedForm<frmFgDate>::load();
@@ -116,11 +121,13 @@ bool frmFgDate::PickDate(const QVariant& pvDate) {
     return picked;
 }
 
-QDate frmFgDate::DATEPICKED() {
+QDate frmFgDate::DATEPICKED()
+{
     return LoadedForm<frmFgDate>::load().m_datePicked;
 }
 
-void frmFgDate::DoCalendar(const QDate& date) {
+void frmFgDate::DoCalendar(const QDate& date)
+{
     Trap(QStringLiteral("DoCalendar"), [&] {
         lblDate->setText(date.toString(DateFormat));
         const QDate first(date.year(), date.month(), 1);
@@ -155,7 +162,8 @@ void frmFgDate::DoCalendar(const QDate& date) {
     });
 }
 
-void frmFgDate::sizeCalendar(int lastRow) {
+void frmFgDate::sizeCalendar(int lastRow)
+{
     // A month that reaches the sixth week needs all six rows; the others share the height in five.
     const int shares = lastRow == WeekRows ? WeekRows : WeekRows - 1;
     const int weekHeight = (fgCalView->heightTwips() - fgCal->rowHeight(0)) / shares;
@@ -165,7 +173,8 @@ void frmFgDate::sizeCalendar(int lastRow) {
         fgCal->setColWidth(col, fgCalView->widthTwips() / DaysInWeek);
 }
 
-void frmFgDate::fgCal_Click(int row, int col) {
+void frmFgDate::fgCal_Click(int row, int col)
+{
     Trap(QStringLiteral("fgCal_Click"), [&] {
         if (row <= 0 || col < 0)
             return;
@@ -179,15 +188,18 @@ void frmFgDate::fgCal_Click(int row, int col) {
     });
 }
 
-void frmFgDate::imgPrev_Click() {
+void frmFgDate::imgPrev_Click()
+{
     showMonthFromLabel(-1, QStringLiteral("imgPrev_Click"));
 }
 
-void frmFgDate::imgNext_Click() {
+void frmFgDate::imgNext_Click()
+{
     showMonthFromLabel(1, QStringLiteral("imgNext_Click"));
 }
 
-void frmFgDate::showMonthFromLabel(int months, const QString& procedureName) {
+void frmFgDate::showMonthFromLabel(int months, const QString& procedureName)
+{
     Trap(procedureName, [&] {
         const QDate shown = QDate::fromString(lblDate->text(), DateFormat);
         if (!shown.isValid())

@@ -23,20 +23,23 @@ const QColor LightCyan(128, 255, 255);
 constexpr int TickMilliseconds = 1000;
 constexpr long Overflow = 6;
 
-qint16 toInteger16(int value) {
+qint16 toInteger16(int value)
+{
     if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
         Raise(Overflow, QStringLiteral("Overflow"));
     return static_cast<qint16>(value);
 }
 
 // The store system's customer-name text; nothing in this program sets it.
-QString customerName() {
+QString customerName()
+{
     return {};
 }
 
 } // namespace
 
-frmMsg::frmMsg() {
+frmMsg::frmMsg()
+{
     setObjectName(QStringLiteral("frmMsg"));
     // A fixed border without title-bar buttons: the message closes by time, key or click only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
@@ -90,7 +93,8 @@ frmMsg::frmMsg() {
     txtMsg->clear();
 }
 
-void frmMsg::SHOWMSG(QString message, int seconds) {
+void frmMsg::SHOWMSG(QString message, int seconds)
+{
     Trap(QStringLiteral("frmMsg_ShowMsg"), [&] {
         // Loaded for this message alone and unloaded on the way out.
         frmMsg form;
@@ -99,7 +103,8 @@ void frmMsg::SHOWMSG(QString message, int seconds) {
     });
 }
 
-void frmMsg::showModal(const QString& message, int seconds) {
+void frmMsg::showModal(const QString& message, int seconds)
+{
     m_showSeconds = toInteger16(seconds);
     m_ticks = 0;
     Timer1->start(TickMilliseconds);
@@ -109,7 +114,8 @@ void frmMsg::showModal(const QString& message, int seconds) {
     exec();
 }
 
-void frmMsg::Timer1_Timer() {
+void frmMsg::Timer1_Timer()
+{
     Trap(QStringLiteral("frmMsg_Timer1_Timer"), [&] {
         ++m_ticks;
         if (m_ticks < m_showSeconds) {
@@ -123,12 +129,14 @@ void frmMsg::Timer1_Timer() {
     });
 }
 
-void frmMsg::unloadForm() {
+void frmMsg::unloadForm()
+{
     Timer1->stop();
     hide();
 }
 
-bool frmMsg::eventFilter(QObject* watched, QEvent* event) {
+bool frmMsg::eventFilter(QObject* watched, QEvent* event)
+{
     const bool clickOnMessage =
         event->type() == QEvent::MouseButtonRelease && (watched == Frame1 || watched == txtMsg->viewport());
     if (event->type() == QEvent::KeyPress || clickOnMessage) {

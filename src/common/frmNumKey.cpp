@@ -30,7 +30,8 @@ constexpr double DigitPoints = 24;
 constexpr double OtherKeyPoints = 18;
 
 // The character a key types, with the control keys given the codes the keypad reacts to.
-QChar keyAscii(const QKeyEvent* event) {
+QChar keyAscii(const QKeyEvent* event)
+{
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -46,7 +47,8 @@ QChar keyAscii(const QKeyEvent* event) {
 
 } // namespace
 
-frmNumKey::frmNumKey() {
+frmNumKey::frmNumKey()
+{
     setObjectName(QStringLiteral("frmNumKey"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(platform::twipsToPixels(4935), platform::twipsToPixels(6015));
@@ -80,7 +82,8 @@ frmNumKey::frmNumKey() {
     });
 }
 
-void frmNumKey::buildKeys() {
+void frmNumKey::buildKeys()
+{
     const std::array<int, 3> lefts{180, 1350, 2520};
     const std::array<int, 4> tops{1050, 2100, 3150, 4200};
     for (int digit = 1; digit <= 9; ++digit) {
@@ -115,7 +118,8 @@ void frmNumKey::buildKeys() {
 }
 
 QPushButton* frmNumKey::addKey(const QString& name, const QString& text, int left, int top, int width,
-                               int height, double pointSize) {
+                               int height, double pointSize)
+{
     auto* key = new QPushButton(text, this);
     key->setObjectName(name);
     setTwipsGeometry(key, left, top, width, height);
@@ -124,21 +128,25 @@ QPushButton* frmNumKey::addKey(const QString& name, const QString& text, int lef
     return key;
 }
 
-bool frmNumKey::ShowInput(QString& pvInputText, const QString& pvDefault) {
+bool frmNumKey::ShowInput(QString& pvInputText, const QString& pvDefault)
+{
     return openKeypad(pvInputText, NumberCaption, NumberPrompt, Display::Plain, pvDefault);
 }
 
-bool frmNumKey::ShowInput2(QString& pvInputText, const QString& pvHead, const QString& pvDefault) {
+bool frmNumKey::ShowInput2(QString& pvInputText, const QString& pvHead, const QString& pvDefault)
+{
     const QString head = pvHead.isEmpty() ? NumberCaption : pvHead;
     return openKeypad(pvInputText, head, head, Display::Plain, pvDefault);
 }
 
-bool frmNumKey::EnterPWD(QString& pvInputText, const QString& pvDefault) {
+bool frmNumKey::EnterPWD(QString& pvInputText, const QString& pvDefault)
+{
     return openKeypad(pvInputText, PasswordCaption, PasswordPrompt, Display::Password, pvDefault);
 }
 
 bool frmNumKey::openKeypad(QString& pvInputText, const QString& caption, const QString& prompt,
-                           Display display, const QString& pvDefault) {
+                           Display display, const QString& pvDefault)
+{
     frmNumKey& form = LoadedForm<frmNumKey>::load();
     form.prepare(caption, prompt, display, pvDefault);
     form.exec();
@@ -151,7 +159,8 @@ bool frmNumKey::openKeypad(QString& pvInputText, const QString& caption, const Q
 }
 
 void frmNumKey::prepare(const QString& caption, const QString& prompt, Display display,
-                        const QString& pvDefault) {
+                        const QString& pvDefault)
+{
     setWindowTitle(caption);
     elaMsg->setCaption(prompt);
     txtDisp->setEchoMode(display == Display::Password ? QLineEdit::Password : QLineEdit::Normal);
@@ -161,17 +170,20 @@ void frmNumKey::prepare(const QString& caption, const QString& prompt, Display d
     PlaceBottomRight(this);
 }
 
-void frmNumKey::appendToDisplay(const QString& text) {
+void frmNumKey::appendToDisplay(const QString& text)
+{
     txtDisp->setText(txtDisp->text() + text);
 }
 
-void frmNumKey::cmdNum_Click(int index) {
+void frmNumKey::cmdNum_Click(int index)
+{
     appendToDisplay(index == DoubleZeroKey ? QStringLiteral("00") : QString::number(index));
     // The next touch is most often OK, so Enter on the PC keyboard confirms as well.
     cmdEnter->setFocus();
 }
 
-void frmNumKey::cmdBack_Click() {
+void frmNumKey::cmdBack_Click()
+{
     Trap(QStringLiteral("frmNumKey_cmdBack_Click"), [&] {
         QString text = txtDisp->text();
         text.chop(1);
@@ -179,22 +191,26 @@ void frmNumKey::cmdBack_Click() {
     });
 }
 
-void frmNumKey::cmdDel_Click() {
+void frmNumKey::cmdDel_Click()
+{
     txtDisp->clear();
 }
 
-void frmNumKey::cmdEnter_Click() {
+void frmNumKey::cmdEnter_Click()
+{
     Trap(QStringLiteral("frmNumKey_cmdEnter_Click"), [&] {
         m_confirmed = true;
         hide();
     });
 }
 
-void frmNumKey::cmdExit_Click() {
+void frmNumKey::cmdExit_Click()
+{
     Trap(QStringLiteral("frmNumKey_cmdExit_Click"), [&] { hide(); });
 }
 
-bool frmNumKey::Form_KeyDown(int key) {
+bool frmNumKey::Form_KeyDown(int key)
+{
     bool handled = false;
     Trap(QStringLiteral("frmNumKey_Form_KeyDown"), [&] {
         if (key == Qt::Key_Delete) {
@@ -205,7 +221,8 @@ bool frmNumKey::Form_KeyDown(int key) {
     return handled;
 }
 
-bool frmNumKey::Form_KeyPress(QChar keyAscii) {
+bool frmNumKey::Form_KeyPress(QChar keyAscii)
+{
     bool handled = true;
     Trap(QStringLiteral("frmNumKey_Form_KeyPress"), [&] {
         if (keyAscii.isDigit() && keyAscii.unicode() < 128)
@@ -224,7 +241,8 @@ bool frmNumKey::Form_KeyPress(QChar keyAscii) {
     return handled;
 }
 
-bool frmNumKey::eventFilter(QObject* watched, QEvent* event) {
+bool frmNumKey::eventFilter(QObject* watched, QEvent* event)
+{
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (Form_KeyDown(key->key()) || Form_KeyPress(keyAscii(key)))
@@ -233,7 +251,8 @@ bool frmNumKey::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void frmNumKey::closeEvent(QCloseEvent* event) {
+void frmNumKey::closeEvent(QCloseEvent* event)
+{
     // The close box unloads the keypad; the call then returns without a confirmation.
     m_closedByTitleBar = true;
     QDialog::closeEvent(event);

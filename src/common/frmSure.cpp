@@ -26,7 +26,8 @@ constexpr int BarHeight = 795;
 constexpr int ButtonTop = 90;
 
 // The store system's Trim: blanks only, so a message of line breaks still shows.
-QString trimBlanks(const QString& text) {
+QString trimBlanks(const QString& text)
+{
     qsizetype first = 0;
     qsizetype last = text.size();
     while (first < last && text.at(first) == u' ')
@@ -37,7 +38,8 @@ QString trimBlanks(const QString& text) {
 }
 
 // A field value as the list shows it; dates in the store's own form.
-QString valueText(const QVariant& value) {
+QString valueText(const QVariant& value)
+{
     switch (value.typeId()) {
     case QMetaType::QDate:
         return value.toDate().toString(QStringLiteral("yyyy/MM/dd"));
@@ -49,14 +51,16 @@ QString valueText(const QVariant& value) {
 }
 
 platform::ElasticPanel* addPanel(QWidget* parent, const QString& name, int left, int top, int width,
-                                 int height) {
+                                 int height)
+{
     auto* panel = new platform::ElasticPanel(parent);
     panel->setObjectName(name);
     setTwipsGeometry(panel, left, top, width, height);
     return panel;
 }
 
-QPushButton* addButton(QWidget* parent, const QString& name, const QString& caption) {
+QPushButton* addButton(QWidget* parent, const QString& name, const QString& caption)
+{
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     setTwipsGeometry(button, 0, ButtonTop, 1875, 615);
@@ -66,7 +70,8 @@ QPushButton* addButton(QWidget* parent, const QString& name, const QString& capt
 
 } // namespace
 
-frmSure::frmSure() {
+frmSure::frmSure()
+{
     setObjectName(QStringLiteral("frmSure"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(platform::twipsToPixels(WindowWidth), platform::twipsToPixels(TallHeight));
@@ -97,7 +102,8 @@ frmSure::frmSure() {
 
 bool frmSure::SHOWMSG(const QString& message, const QString& title, const QString& answerMode,
                       platform::Recordset* records, const QString& okCaption, const QString& cancelCaption,
-                      const bool& shortForm) {
+                      const bool& shortForm)
+{
     bool answer = false;
     Trap(QStringLiteral("frmSure_ShowMsg"), [&] {
         frmSure& form = LoadedForm<frmSure>::load();
@@ -110,7 +116,8 @@ bool frmSure::SHOWMSG(const QString& message, const QString& title, const QStrin
 
 bool frmSure::showMsg(const QString& message, const QString& title, const QString& answerMode,
                       platform::Recordset* records, const QString& okCaption, const QString& cancelCaption,
-                      bool shortForm) {
+                      bool shortForm)
+{
     platform::ui::doEvents();
     elaMsg->setCaption(message);
     if (records)
@@ -131,7 +138,8 @@ bool frmSure::showMsg(const QString& message, const QString& title, const QStrin
     return m_answer;
 }
 
-void frmSure::placeButtons(bool information) {
+void frmSure::placeButtons(bool information)
+{
     const int barWidth = elaSure->width();
     const int okWidth = cmdOK->width();
     const int top = cmdOK->y();
@@ -147,7 +155,8 @@ void frmSure::placeButtons(bool information) {
     cmdCancel->move(2 * gap + okWidth, top);
 }
 
-void frmSure::PickRST(platform::Recordset& records) {
+void frmSure::PickRST(platform::Recordset& records)
+{
     Trap(QStringLiteral("frmSure_PickRST"), [&] {
         fgList->setCols(1);
         fgList->setRows(0);
@@ -169,30 +178,35 @@ void frmSure::PickRST(platform::Recordset& records) {
     });
 }
 
-void frmSure::cmdOK_Click() {
+void frmSure::cmdOK_Click()
+{
     m_answer = true;
     hide();
 }
 
-void frmSure::cmdCancel_Click() {
+void frmSure::cmdCancel_Click()
+{
     m_answer = false;
     hide();
 }
 
-bool frmSure::event(QEvent* event) {
+bool frmSure::event(QEvent* event)
+{
     if (event->type() == QEvent::WindowActivate)
         platform::ui::doEvents();
     return QDialog::event(event);
 }
 
-void frmSure::keyPressEvent(QKeyEvent* event) {
+void frmSure::keyPressEvent(QKeyEvent* event)
+{
     // The window has no cancel button: Esc leaves the question unanswered and open.
     if (event->key() == Qt::Key_Escape)
         return;
     QDialog::keyPressEvent(event);
 }
 
-void frmSure::closeEvent(QCloseEvent* event) {
+void frmSure::closeEvent(QCloseEvent* event)
+{
     m_closedByTitleBar = true;
     QDialog::closeEvent(event);
 }

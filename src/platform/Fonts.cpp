@@ -2,7 +2,8 @@
 
 namespace platform {
 
-void installFontSubstitutes() {
+void installFontSubstitutes()
+{
     static const bool installed = [] {
         QFont::insertSubstitution(QStringLiteral("標楷體"), QStringLiteral("AR PL UKai TW"));
         QFont::insertSubstitution(QStringLiteral("細明體"), QStringLiteral("AR PL UMing TW"));
@@ -12,7 +13,8 @@ void installFontSubstitutes() {
     Q_UNUSED(installed);
 }
 
-QFont layoutFont(const QString& family, double pointSize, bool bold) {
+QFont layoutFont(const QString& family, double pointSize, bool bold)
+{
     installFontSubstitutes();
     QFont font(family);
     font.setPointSizeF(pointSize);

@@ -10,7 +10,8 @@ namespace {
 
 constexpr int PollMilliseconds = 10;
 
-void poll(const QString& objectName, std::function<void(QWidget*)> action, QDeadlineTimer deadline) {
+void poll(const QString& objectName, std::function<void(QWidget*)> action, QDeadlineTimer deadline)
+{
     QTimer::singleShot(PollMilliseconds, qApp, [objectName, action = std::move(action), deadline]() mutable {
         QWidget* window = QApplication::activeModalWidget();
         if (window && window->isVisible() && window->objectName() == objectName) {
@@ -29,11 +30,13 @@ void poll(const QString& objectName, std::function<void(QWidget*)> action, QDead
 
 } // namespace
 
-void onModalWindow(const QString& objectName, std::function<void(QWidget*)> action, int timeoutMs) {
+void onModalWindow(const QString& objectName, std::function<void(QWidget*)> action, int timeoutMs)
+{
     poll(objectName, std::move(action), QDeadlineTimer(timeoutMs));
 }
 
-void typeKey(QWidget* window, int key, const QString& text) {
+void typeKey(QWidget* window, int key, const QString& text)
+{
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);

@@ -6,50 +6,61 @@ using common::MsgIcon;
 
 namespace {
 
-template <class T> T takeOr(QQueue<T>& answers, T unscripted) {
+template <class T> T takeOr(QQueue<T>& answers, T unscripted)
+{
     return answers.isEmpty() ? unscripted : answers.dequeue();
 }
 
-QString boolText(bool value) {
+QString boolText(bool value)
+{
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 } // namespace
 
-ScriptedClerk::~ScriptedClerk() {
+ScriptedClerk::~ScriptedClerk()
+{
     if (&common::clerk() == this)
         common::setClerk(nullptr);
 }
 
-void ScriptedClerk::queueMsgBox(MsgAnswer answer) {
+void ScriptedClerk::queueMsgBox(MsgAnswer answer)
+{
     m_msgBoxAnswers.enqueue(answer);
 }
 
-void ScriptedClerk::queueSure(bool ok) {
+void ScriptedClerk::queueSure(bool ok)
+{
     m_sureAnswers.enqueue(ok);
 }
 
-void ScriptedClerk::queueInput(const QString& text) {
+void ScriptedClerk::queueInput(const QString& text)
+{
     m_inputAnswers.enqueue(text);
 }
 
-void ScriptedClerk::queueInputCancel() {
+void ScriptedClerk::queueInputCancel()
+{
     m_inputAnswers.enqueue(std::nullopt);
 }
 
-void ScriptedClerk::queueDate(const QDate& date) {
+void ScriptedClerk::queueDate(const QDate& date)
+{
     m_dateAnswers.enqueue(date);
 }
 
-void ScriptedClerk::queueDateCancel() {
+void ScriptedClerk::queueDateCancel()
+{
     m_dateAnswers.enqueue(std::nullopt);
 }
 
-void ScriptedClerk::queuePath(const QString& path) {
+void ScriptedClerk::queuePath(const QString& path)
+{
     m_pathAnswers.enqueue(path);
 }
 
-QList<ScriptedClerk::Call> ScriptedClerk::calls(Kind kind) const {
+QList<ScriptedClerk::Call> ScriptedClerk::calls(Kind kind) const
+{
     QList<Call> ofKind;
     for (const Call& call : m_calls) {
         if (call.kind == kind)
@@ -58,12 +69,14 @@ QList<ScriptedClerk::Call> ScriptedClerk::calls(Kind kind) const {
     return ofKind;
 }
 
-int ScriptedClerk::unusedAnswers() const {
+int ScriptedClerk::unusedAnswers() const
+{
     return int(m_msgBoxAnswers.size() + m_sureAnswers.size() + m_inputAnswers.size() + m_dateAnswers.size() +
                m_pathAnswers.size());
 }
 
-MsgAnswer ScriptedClerk::msgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) {
+MsgAnswer ScriptedClerk::msgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons)
+{
     m_calls.append({Kind::MsgBox,
                     text,
                     title,
@@ -74,7 +87,8 @@ MsgAnswer ScriptedClerk::msgBox(const QString& text, const QString& title, MsgIc
 
 bool ScriptedClerk::sureShowMsg(const QString& message, const QString& title, const QString& answerMode,
                                 platform::Recordset* records, const QString& okCaption,
-                                const QString& cancelCaption, bool shortForm) {
+                                const QString& cancelCaption, bool shortForm)
+{
     m_calls.append(
         {Kind::SureShowMsg,
          message,
@@ -83,33 +97,39 @@ bool ScriptedClerk::sureShowMsg(const QString& message, const QString& title, co
     return takeOr(m_sureAnswers, true);
 }
 
-void ScriptedClerk::msgShowMsg(const QString& message, int seconds) {
+void ScriptedClerk::msgShowMsg(const QString& message, int seconds)
+{
     m_calls.append({Kind::MsgShowMsg, message, QString(), {QString::number(seconds)}});
 }
 
-bool ScriptedClerk::answerInput(QString& text, const QString& startText) {
+bool ScriptedClerk::answerInput(QString& text, const QString& startText)
+{
     const std::optional<QString> answer = takeOr(m_inputAnswers, std::optional<QString>(startText));
     if (answer)
         text = *answer;
     return answer.has_value();
 }
 
-bool ScriptedClerk::showInput(QString& text, const QString& startText) {
+bool ScriptedClerk::showInput(QString& text, const QString& startText)
+{
     m_calls.append({Kind::ShowInput, QString(), QString(), {startText}});
     return answerInput(text, startText);
 }
 
-bool ScriptedClerk::showInput2(QString& text, const QString& heading, const QString& startText) {
+bool ScriptedClerk::showInput2(QString& text, const QString& heading, const QString& startText)
+{
     m_calls.append({Kind::ShowInput2, heading, QString(), {startText}});
     return answerInput(text, startText);
 }
 
-bool ScriptedClerk::enterPwd(QString& text, const QString& startText) {
+bool ScriptedClerk::enterPwd(QString& text, const QString& startText)
+{
     m_calls.append({Kind::EnterPwd, QString(), QString(), {startText}});
     return answerInput(text, startText);
 }
 
-bool ScriptedClerk::pickDate(const QVariant& startDate, QDate& picked) {
+bool ScriptedClerk::pickDate(const QVariant& startDate, QDate& picked)
+{
     m_calls.append({Kind::PickDate, QString(), QString(), {startDate.toString()}});
     const std::optional<QDate> answer = takeOr(m_dateAnswers, std::optional<QDate>());
     if (answer)
@@ -117,12 +137,14 @@ bool ScriptedClerk::pickDate(const QVariant& startDate, QDate& picked) {
     return answer.has_value();
 }
 
-QString ScriptedClerk::browseFolder(const QString& title) {
+QString ScriptedClerk::browseFolder(const QString& title)
+{
     m_calls.append({Kind::BrowseFolder, QString(), title, {}});
     return takeOr(m_pathAnswers, QString());
 }
 
-QString ScriptedClerk::saveFileName(const QString& title, const QString& filter, const QString& startName) {
+QString ScriptedClerk::saveFileName(const QString& title, const QString& filter, const QString& startName)
+{
     m_calls.append({Kind::SaveFileName, QString(), title, {filter, startName}});
     return takeOr(m_pathAnswers, QString());
 }
