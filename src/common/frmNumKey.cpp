@@ -178,7 +178,7 @@ void frmNumKey::appendToDisplay(const QString& text)
 void frmNumKey::cmdNum_Click(int index)
 {
     appendToDisplay(index == DoubleZeroKey ? QStringLiteral("00") : QString::number(index));
-    // The next touch is most often OK, so Enter on the PC keyboard confirms as well.
+    // With a number on the display, OK is the likely next touch: it carries the focus mark.
     cmdEnter->setFocus();
 }
 
