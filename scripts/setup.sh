@@ -5,7 +5,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   cmake ninja-build g++ clang-format libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libqt6sql6-sqlite libqt6sql6-odbc libsqlite3-dev
-  libcurl4-openssl-dev postgresql odbc-postgresql unixodbc python3-pyftpdlib
+  iputils-ping libcurl4-openssl-dev postgresql odbc-postgresql unixodbc python3-pyftpdlib
   fonts-arphic-uming fonts-arphic-ukai xvfb xauth poppler-utils xdotool imagemagick
 )
 missing=()

@@ -4,8 +4,12 @@
 #include "common/basBase.h"
 #include "db/basADODB.h"
 #include "db/globals.h"
+#include "demostore/PgTestDatabase.h"
+#include "demostore/StoreSeed.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ElasticPanel.h"
+#include "platform/FlexGrid.h"
+#include "platform/FlexGridView.h"
 #include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
 
@@ -14,37 +18,19 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
 
-QString today(int days = 0) {
+QString today(int days = 0)
+{
     return QDate::currentDate().addDays(days).toString(u"yyyy/MM/dd"_qs);
 }
 
-void pointAtDatabase(const testsupport::ProgramSandbox& sandbox, const QString& connection) {
+void pointAtDatabase(const testsupport::ProgramSandbox& sandbox, const QString& connection)
+{
     sandbox.setSetting(u"SYS"_qs, u"WQ"_qs, u"APID"_qs, u"ZOZE"_qs);
     sandbox.setSetting(u"WQ_KIT"_qs, u"ADOCntStr"_qs, u"ZOZE"_qs, connection);
-}
-
-// A store database with production-time codes only, enough for the mode decision.
-QString storeWithProdTimes(const testsupport::ProgramSandbox& sandbox, int codes) {
-    const QString file = testsupport::createSqliteFile(sandbox.folder());
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"seed"_qs);
-        db.setDatabaseName(file);
-        db.open();
-        QSqlQuery query(db);
-        query.exec(
-            u"CREATE TABLE xxCode (CodeType VARCHAR(10), CodeNo VARCHAR(10), CodeDscp VARCHAR(40))"_qs);
-        for (int i = 1; i <= codes; ++i)
-            query.exec(u"INSERT INTO xxCode VALUES ('ProdTime', '%1', '0%1:00')"_qs.arg(i));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(u"seed"_qs);
-    return testsupport::sqliteConnectionString(file);
 }
 
 } // namespace
@@ -53,14 +39,16 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         db::gConn.reset();
         m_clerk = std::make_unique<ScriptedClerk>();
         common::setClerk(m_clerk.get());
     }
     void cleanup() { m_clerk.reset(); }
 
-    void newcomerStartsInRemoteMode() {
+    void newcomerStartsInRemoteMode()
+    {
         testsupport::ProgramSandbox sandbox;
         app::fmZOZE window;
         window.InitFrom();
@@ -85,7 +73,8 @@ private Q_SLOTS:
         QCOMPARE(m_clerk->calls().size(), 0); // no connection configured: no message
     }
 
-    void settingsFillThePage() {
+    void settingsFillThePage()
+    {
         testsupport::ProgramSandbox sandbox;
         sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"JVXHostIP"_qs, u"127.0.0.1"_qs);
         sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"StoreID"_qs, u"A01"_qs);
@@ -103,10 +92,13 @@ private Q_SLOTS:
         QVERIFY(window.chkNoKPTypeB->isChecked());    // upper-cased before comparing
     }
 
-    void storeDatabaseGivesInStoreMode() {
+    // The demo store: three production-time codes, StoreID A01 in its parameters.
+    void storeDatabaseGivesInStoreMode()
+    {
         testsupport::ProgramSandbox sandbox;
-        pointAtDatabase(sandbox, storeWithProdTimes(sandbox, 3));
+        pointAtDatabase(sandbox, demostore::createSqliteStore(sandbox.path(u"store.db"_qs)));
         sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"BatchCount"_qs, u"7"_qs);
+        sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"StoreID"_qs, u"Z99"_qs);
         sandbox.setSetting(u"ZNSENDJVX"_qs, u"FTP"_qs, u"FtpHostIP"_qs, u"127.0.0.1"_qs);
         app::fmZOZE window;
         window.InitFrom();
@@ -120,37 +112,53 @@ private Q_SLOTS:
         QVERIFY(window.cmdSetting->isHidden());
         QVERIFY(window.txtSavePath->isHidden());
         QCOMPARE(window.txtBatchCount->text(), u"3"_qs); // the codes, not the persisted count
+        QCOMPARE(window.txtStoreID->text(), u"A01"_qs);  // the parameter, not the persisted code
         QCOMPARE(window.txtIP[0]->text(), u"127.0.0.1"_qs);
         QCOMPARE(db::gDBType, u"SQLITE"_qs);
+
+        const platform::FlexGrid& grid = window.fgOrder->grid();
+        QCOMPARE(grid.cols(), 14);
+        QCOMPARE(grid.textMatrix(0, 11), u"08:00"_qs);
+        QCOMPARE(grid.textMatrix(0, 13), u"15:00"_qs);
+        QVERIFY(grid.rows() > 100);
+        QCOMPARE(window.fg0->grid().textMatrix(1, 0), u"早餐時段"_qs);
+        QCOMPARE(window.fgType->grid().rows(), 21);
+        QVERIFY(m_clerk->calls().isEmpty());
     }
 
-    void postgresDatabaseGivesInStoreMode() {
+    void postgresDatabaseGivesInStoreMode()
+    {
         ZOZE_REQUIRE_POSTGRES();
         testsupport::ProgramSandbox sandbox;
+        demostore::PgTestDatabase database(*demostore::PgServer::fromEnvironment());
+        {
+            platform::Db setup;
+            setup.open(database.connectionString(), 10);
+            demostore::createStore(setup, demostore::Dialect::PostgreSQL);
+            setup.execute(u"DELETE FROM xxCode WHERE CodeType = 'ProdTime' AND Code = '3'"_qs);
+        }
         // The password is stored scrambled and appended by start-up.
-        QString connection = testsupport::postgresConnectionString();
+        QString connection = database.connectionString();
         connection.truncate(connection.indexOf(u";Password="));
         pointAtDatabase(sandbox, connection);
         sandbox.setSetting(
             u"WQ_KIT"_qs, u"DBPWD"_qs, u"ZOZE"_qs,
             common::Encrypt(testsupport::postgresPassword(), common::systemSetting(u"DBPasswordKey"_qs)));
-        std::shared_ptr<platform::Db> setup;
-        QVERIFY(db::basADODB::ConnectADO(testsupport::postgresConnectionString(), setup));
-        setup->execute(u"DROP TABLE IF EXISTS xxCode"_qs);
-        setup->execute(
-            u"CREATE TABLE xxCode (CodeType VARCHAR(10), CodeNo VARCHAR(10), CodeDscp VARCHAR(40))"_qs);
-        setup->execute(u"INSERT INTO xxCode VALUES ('ProdTime', '1', '08:00'), ('Other', '1', 'x')"_qs);
 
-        app::fmZOZE window;
-        window.InitFrom();
-        setup->execute(u"DROP TABLE xxCode"_qs);
-        QVERIFY(window.DBConnected());
-        QCOMPARE(window.elaMsg->caption(), u"店內作業"_qs);
-        QCOMPARE(db::gDBType, u"PG_SQL"_qs);
-        QCOMPARE(window.txtBatchCount->text(), u"1"_qs);
+        {
+            app::fmZOZE window;
+            window.InitFrom();
+            QVERIFY(window.DBConnected());
+            QCOMPARE(window.elaMsg->caption(), u"店內作業"_qs);
+            QCOMPARE(db::gDBType, u"PG_SQL"_qs);
+            QCOMPARE(window.txtBatchCount->text(), u"2"_qs);
+            QVERIFY(m_clerk->calls().isEmpty());
+        }
+        db::gConn.reset();
     }
 
-    void wrongPasswordFallsBackToRemoteMode() {
+    void wrongPasswordFallsBackToRemoteMode()
+    {
         ZOZE_REQUIRE_POSTGRES();
         testsupport::ProgramSandbox sandbox;
         pointAtDatabase(sandbox, testsupport::postgresConnectionString({}, u"wrong-secret"_qs));
@@ -170,7 +178,8 @@ private Q_SLOTS:
         QVERIFY(!log.contains(u"wrong-secret"));
     }
 
-    void passwordIsAppendedOnlyWhenMissing_data() {
+    void passwordIsAppendedOnlyWhenMissing_data()
+    {
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("completed");
         QTest::newRow("appended") << "Provider=SQLite;Data Source=/nonexistent/x.db"
@@ -181,7 +190,8 @@ private Q_SLOTS:
         QTest::newRow("present in any case") << "Provider=SQLite;Data Source=/nonexistent/x.db;PASSWORD=a"
                                              << "Provider=SQLite;Data Source=/nonexistent/x.db;PASSWORD=a";
     }
-    void passwordIsAppendedOnlyWhenMissing() {
+    void passwordIsAppendedOnlyWhenMissing()
+    {
         QFETCH(QString, connection);
         QFETCH(QString, completed);
         testsupport::ProgramSandbox sandbox;
@@ -194,7 +204,8 @@ private Q_SLOTS:
         QVERIFY(!window.DBConnected());
     }
 
-    void secondCopyEndsAtOnce() {
+    void secondCopyEndsAtOnce()
+    {
         QTemporaryDir dir;
         const QString program = dir.filePath(u"ZOZE"_qs);
         QVERIFY(QFile::copy(QStringLiteral(ZOZE_EXECUTABLE), program));

@@ -1,12 +1,18 @@
 #include "app/fmZOZE.h"
 
 #include "app/SettingsPage.h"
+#include "app/fdVE3.h"
 #include "common/ClerkWindows.h"
 #include "common/SystemSettings.h"
 #include "common/basBase.h"
 #include "db/TableChecks.h"
 #include "db/basADODB.h"
 #include "db/basADOFG.h"
+#include "db/basADODB_params.h"
+#include "order/Batches.h"
+#include "order/Catalogue.h"
+#include "order/OrderGrid.h"
+#include "order/OrderGridEvents.h"
 #include "db/globals.h"
 #include "platform/ElasticPanel.h"
 #include "platform/FlexGridView.h"
@@ -100,6 +106,7 @@ fmZOZE::fmZOZE(QWidget* parent)
     cmdExit->setFocusPolicy(Qt::NoFocus);
     connect(cmdExit, &QPushButton::clicked, this, [] { QApplication::exit(0); });
     new SettingsPage(*this, this);
+    wireOrderPage();
 }
 
 QWidget* fmZOZE::buildHeader() {
@@ -292,9 +299,14 @@ void fmZOZE::InitFrom() {
         cmdSend->show();
         cmdSendJVX->hide();
         m_dbConnected = !db::gCNT.isEmpty() && connectStoreDatabase();
+        m_orderPage.dbConnected = m_dbConnected;
         if (m_dbConnected)
             enterInStoreMode();
+        layOutOrderGrid();
+        if (m_dbConnected)
+            readStoreIDParameter();
         fillAnalysisGrids();
+        LoadItem();
         tabPage->setCurrentIndex(0);
     });
 }
@@ -359,6 +371,7 @@ bool fmZOZE::connectStoreDatabase() {
 
 void fmZOZE::enterInStoreMode() {
     db::basADODB::SetDBType(db::gConn.get());
+    fdVE3::InitVE3();
     cmdSendJVX->show();
     cmdSend->hide();
     db::CheckPO_H(*db::gConn);
@@ -411,6 +424,59 @@ void fmZOZE::fillAnalysisGrids() {
     types.autoSize(0, types.cols() - 1);
 }
 
-void fmZOZE::PrepareTime() {}
+void fmZOZE::wireOrderPage()
+{
+    m_orderPage.fgOrder = fgOrder;
+    m_orderPage.fgTemp = &fgTemp->grid();
+    m_orderPage.fg0 = &fg0->grid();
+    m_orderPage.elaMsg = elaMsg;
+    m_orderPage.txtOrderDate = txtOrderDate;
+    m_orderPage.txtStoreID = txtStoreID;
+    m_orderPage.txtSavePath = txtSavePath;
+    m_orderPage.txtBatchCount = txtBatchCount;
+    m_orderPage.txtHostIP = txtIP[0];
+    m_orderPage.chkNoKPTypeB = chkNoKPTypeB;
+    m_orderPage.chkCollapsed = chkCollapsed;
+    m_orderPage.storeParameterID = [] { return fdVE3::gVE3.StoreID; };
+    m_orderPage.posID = [] { return fdVE3::gVE3.POSID; };
+
+    platform::FlexGrid& grid = fgOrder->grid();
+    grid.setSelectionMode(platform::FlexGrid::SelectionMode::Free);
+    grid.setEditable(platform::FlexGrid::EditMode::Keyboard);
+    new order::OrderGridEvents(m_orderPage, this);
+    connect(cmdClear, &QPushButton::clicked, this,
+            [this] { common::Trap(QStringLiteral("fmZOZE_cmdClear_Click"), [this] { LoadItem(); }); });
+    connect(cmdSetTime, &QPushButton::clicked, this, [this] { order::cmdSetTime_Click(m_orderPage); });
+}
+
+// Batch n is headed with its production time when the store database has one, else with n.
+void fmZOZE::layOutOrderGrid()
+{
+    const int batches = static_cast<int>(order::leadingNumber(txtBatchCount->text()));
+    order::layOutOrderGrid(fgOrder->grid(), batches, [this](int n) {
+        QString time;
+        if (m_dbConnected && db::basADODB::getCodeDscp(QStringLiteral("ProdTime"), QString::number(n), time) &&
+            !time.isEmpty())
+            return time;
+        return QString::number(n);
+    });
+}
+
+void fmZOZE::readStoreIDParameter()
+{
+    QString storeID;
+    if (db::basADODB::getParamValue(QStringLiteral("StoreID"), storeID))
+        txtStoreID->setText(storeID);
+}
+
+void fmZOZE::LoadItem()
+{
+    order::LoadItem(m_orderPage);
+}
+
+void fmZOZE::PrepareTime()
+{
+    order::PrepareTime(m_orderPage);
+}
 
 } // namespace app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "order/OrderPage.h"
+
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -85,8 +87,10 @@ public:
     QPushButton* cmdSetting;
     QTcpSocket* Winsock1;
 
-    // Runs when the clerk goes from the order page to the analysis page.
+    // The order page's procedures.
+    void LoadItem();
     void PrepareTime();
+    order::OrderPage& orderPage() { return m_orderPage; }
 
 private:
     QWidget* buildHeader();
@@ -103,8 +107,12 @@ private:
     bool connectStoreDatabase();
     void enterInStoreMode();
     void prepareProdRptGrid();
+    void layOutOrderGrid();
+    void readStoreIDParameter();
+    void wireOrderPage();
     void fillAnalysisGrids();
 
+    order::OrderPage m_orderPage;
     bool m_dbConnected = false;
     QString m_menuTitle;
     int m_currentPage = 0;

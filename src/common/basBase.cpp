@@ -1,6 +1,7 @@
 #include "common/basBase.h"
 
 #include "common/ClerkWindows.h"
+#include "common/basBase_port.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
@@ -173,18 +174,21 @@ void Wait(float seconds) {
         QThread::msleep(milliseconds);
 }
 
-bool PortCanOpen(const QString& deviceName) {
+bool PortCanOpen(const QString& deviceName)
+{
     const QString name = deviceName.toUpper();
     const QString kind = name.left(3);
     if (kind != u"LPT" && kind != u"COM")
         return false;
-    // COMn is the n-th serial device, LPTn the n-th parallel one.
-    bool numbered = false;
-    const int index = name.mid(3).remove(u':').toInt(&numbered);
-    if (!numbered || index < 1)
+    QString device = serialDevice(name);
+    if (kind == u"LPT") {
+        // LPTn is the n-th parallel port.
+        bool numbered = false;
+        const int index = name.mid(3).remove(u':').toInt(&numbered);
+        device = numbered && index >= 1 ? QStringLiteral("/dev/lp%1").arg(index - 1) : QString();
+    }
+    if (device.isEmpty())
         return false;
-    const QString device =
-        (kind == u"COM" ? QStringLiteral("/dev/ttyS%1") : QStringLiteral("/dev/lp%1")).arg(index - 1);
     const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;

@@ -5,7 +5,6 @@
 #include "db/globals.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace db::basADODB {
 
@@ -25,14 +24,12 @@ platform::Recordset executeLookup(const QString& procedureName, const QString& s
     }
 }
 
-// The update-or-insert decides on the number of rows a statement changed, which the
-// connection's record sets do not tell.
+// The update-or-insert decides on the number of rows a statement changed.
 int executeCountingRows(const QString& sql)
 {
-    QSqlQuery query(conn().database());
-    if (!query.exec(sql))
-        throw platform::errorFrom(query.lastError());
-    return query.numRowsAffected();
+    int changed = 0;
+    conn().execute(sql, &changed);
+    return changed;
 }
 
 } // namespace

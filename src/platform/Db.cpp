@@ -314,7 +314,7 @@ void Db::close() {
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-Recordset Db::execute(const QString& sql) {
+Recordset Db::execute(const QString& sql, int* recordsAffected) {
     if (m_observer)
         m_observer(sql);
     if (!isOpen())
@@ -327,6 +327,8 @@ Recordset Db::execute(const QString& sql) {
     const bool sqlite = database().driverName() == u"QSQLITE";
     if (!query->exec(sqlite ? sqliteDialect(sql) : sql))
         throw errorFrom(query->lastError());
+    if (recordsAffected)
+        *recordsAffected = query->numRowsAffected();
     return Recordset(std::move(query));
 }
 

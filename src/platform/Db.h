@@ -72,8 +72,9 @@ public:
     QString provider() const { return m_provider; }
     QString connectionString() const { return m_connectionString; }
 
-    // Runs one statement; a SELECT gives its records, any other statement an empty result.
-    Recordset execute(const QString& sql);
+    // Runs one statement; a SELECT gives its records, any other statement an empty result
+    // and, when asked, the number of rows it changed.
+    Recordset execute(const QString& sql, int* recordsAffected = nullptr);
 
     void beginTransaction();
     void commit();

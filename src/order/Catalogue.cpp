@@ -1,0 +1,114 @@
+#include "order/Catalogue.h"
+
+#include "common/basBase.h"
+#include "db/basADOFG.h"
+#include "order/OrderGrid.h"
+#include "order/OrderPage.h"
+#include "platform/FlexGrid.h"
+#include "platform/FlexGridView.h"
+#include "platform/ProgramFolder.h"
+
+#include <QCheckBox>
+#include <QDir>
+
+namespace order {
+
+namespace {
+
+const QColor TypeRowColor(0, 255, 255);
+
+// Catalogue record fields as the work grid holds them.
+namespace field {
+constexpr int TypeName = 1;
+constexpr int KPType = 6;
+constexpr int Count = 9;
+} // namespace field
+
+bool readCatalogue(OrderPage& page, bool withoutDepartmentB)
+{
+    platform::FlexGrid& work = *page.fgTemp;
+    if (page.dbConnected)
+        return db::basADOFG::LoadFG(work, catalogueSql(withoutDepartmentB));
+    if (!common::FileExists(menuItemFilePath()))
+        return false;
+    // Line 1 of the file is its heading row; the products follow it.
+    work.setFixedRows(1);
+    return work.loadGrid(menuItemFilePath()) && work.rows() >= 2;
+}
+
+void addTypeRow(platform::FlexGrid& grid, const QString& typeName)
+{
+    grid.addItem(typeName);
+    const int row = grid.rows() - 1;
+    grid.setIsSubtotal(row, true);
+    grid.setRowOutlineLevel(row, 1);
+    grid.setRowData(row, TypeRowMark);
+    grid.setCellBackColor(row, 0, row, grid.cols() - 1, TypeRowColor);
+}
+
+void addItemRow(platform::FlexGrid& grid, const platform::FlexGrid& work, int record)
+{
+    QString item;
+    for (int f = 0; f < field::Count; ++f)
+        item += u'\t' + work.textMatrix(record, f);
+    grid.addItem(item);
+    grid.setRowOutlineLevel(grid.rows() - 1, 2);
+}
+
+} // namespace
+
+QString catalogueSql(bool withoutDepartmentB)
+{
+    QString sql = QStringLiteral(
+        "Select t.TypeNo ,t.TypeName , m.ItemNo ,m.ItemName ,  t.Price1Cap , m.Price1 ,  m.KPType , "
+        "m.ItemType , "
+        "m.ItemCode From MenuType t  Left join MenuItem m on t.typeno = m.typeno  Where t.TypeNo < 900 and "
+        "m.ItemNo < 900    and m.Price1 >= 0    and m.KPtype <> ''    and m.KPtype <> 'NI'    and m.KPtype "
+        "<> "
+        "'DO'    and left(m.KPtype, 1) <> 'K' ");
+    if (withoutDepartmentB)
+        sql += QStringLiteral("   and left(m.KPtype, 1) <> 'B' ");
+    return sql + QStringLiteral("   and left(m.KPtype, 1) <> 'R' ") +
+           QStringLiteral(" Order by t.TypeNo , m.ItemNo ");
+}
+
+QString menuItemFilePath()
+{
+    return QDir(platform::programFolder()).filePath(QStringLiteral("MenuItem.txt"));
+}
+
+void LoadItem(OrderPage& page)
+{
+    common::Trap(QStringLiteral("fmZOZE_LoadItem"), [&] {
+        platform::FlexGrid& grid = page.fgOrder->grid();
+        platform::FlexGrid& work = *page.fgTemp;
+        work.setRows(work.fixedRows());
+        grid.setRows(grid.fixedRows());
+        const bool withoutDepartmentB = page.chkNoKPTypeB->isChecked();
+        if (!readCatalogue(page, withoutDepartmentB))
+            return;
+
+        grid.setRedraw(false);
+        // The redraw switch goes back on whatever happens, so the grid shows what was filled.
+        struct RedrawOn {
+            platform::FlexGrid& grid;
+            ~RedrawOn() { grid.setRedraw(true); }
+        } redrawOn{grid};
+        std::optional<QString> previousType;
+        for (int record = work.fixedRows(); record < work.rows(); ++record) {
+            // The database has filtered already; the file is taken as it is but for department B.
+            if (!page.dbConnected && withoutDepartmentB &&
+                work.textMatrix(record, field::KPType).startsWith(u'B'))
+                continue;
+            const QString typeName = work.textMatrix(record, field::TypeName);
+            if (previousType != typeName) {
+                addTypeRow(grid, typeName);
+                previousType = typeName;
+            }
+            addItemRow(grid, work, record);
+        }
+        grid.outline(2);
+    });
+}
+
+} // namespace order

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace order {
+
+struct OrderPage;
+
+// The catalogue statement of the store database; "不處理B部門" leaves department B out too.
+QString catalogueSql(bool withoutDepartmentB);
+
+// The product file that the product download leaves in the program's folder.
+QString menuItemFilePath();
+
+// Empties the order grid and fills it with the orderable products, grouped under a type row
+// for each product type, every quantity empty.
+void LoadItem(OrderPage& page);
+
+} // namespace order

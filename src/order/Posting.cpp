@@ -1,0 +1,380 @@
+#include "order/Posting.h"
+
+#include "common/ClerkWindows.h"
+#include "common/basBase.h"
+#include "common/basVS.h"
+#include "db/basADODB.h"
+#include "db/globals.h"
+#include "order/InsertText.h"
+#include "order/OrderGrid.h"
+#include "order/OrderPage.h"
+#include "order/fdPO_H.h"
+#include "order/fdPO_I.h"
+#include "order/fdPRODH.h"
+#include "order/fdPRODI.h"
+#include "platform/Db.h"
+#include "platform/FlexGrid.h"
+#include "platform/FlexGridView.h"
+
+#include <QDate>
+
+namespace order {
+
+namespace {
+
+using db::basADODB::QuotDate;
+using db::basADODB::QuotStr;
+using platform::FlexGrid;
+
+constexpr int HeadingRow = 0;
+constexpr int FirstRow = 1;
+
+QString yyMMdd(const QString& orderDate)
+{
+    const QDateTime date = db::basADODB::readAsDate(orderDate);
+    if (!date.isValid())
+        throw platform::RuntimeError(platform::errnum::TypeMismatch, QStringLiteral("Type mismatch"));
+    return date.date().toString(QStringLiteral("yyMMdd"));
+}
+
+// Every row counts towards the batch's sum, type rows included, as the order sheet adds up.
+double batchSum(const FlexGrid& grid, int column)
+{
+    double sum = 0;
+    for (int row = FirstRow; row < grid.rows(); ++row)
+        sum += leadingNumber(grid.textMatrix(row, column));
+    return sum;
+}
+
+void tellBatchNotOrdered(int batch)
+{
+    common::clerk().sureShowMsg(u"本批次未訂貨:" + batchTag(batch), QString(), QStringLiteral("N"), nullptr,
+                                QStringLiteral("確定"), QStringLiteral("取消"), false);
+}
+
+// The cells of a product row that the posting writes, blanks removed.
+struct ProductLine {
+    double typeNo = 0;
+    QString typeName;
+    QString itemName;
+    QString priceCap;
+    QString kpType;
+    double qty = 0;
+};
+
+ProductLine readLine(const FlexGrid& grid, int row, double qty)
+{
+    ProductLine line;
+    line.typeNo = leadingNumber(grid.textMatrix(row, col::TypeNo));
+    line.typeName = grid.textMatrix(row, col::TypeName).trimmed();
+    line.itemName = grid.textMatrix(row, col::ItemName).trimmed();
+    line.priceCap = grid.textMatrix(row, col::Price1Cap).trimmed();
+    line.kpType = grid.textMatrix(row, col::KPType).trimmed();
+    line.qty = qty;
+    return line;
+}
+
+// What the catalogue adds to a line; a product missing from MENUITEM keeps these defaults.
+struct MenuItemFacts {
+    QString itemType;
+    QString itemCode;
+    double price = 0;
+};
+
+MenuItemFacts lookUpProduct(platform::Db& connection, const ProductLine& line)
+{
+    // The type number goes in as the number read from the cell, never as the cell's text.
+    const platform::Recordset found =
+        connection.execute(u"Select ItemType , ItemCode , Price1 from MenuItem  Where TypeNo = " +
+                           decimalText(line.typeNo) + u" And ItemName = " + QuotStr(line.itemName));
+    MenuItemFacts facts;
+    if (found.eof())
+        return facts;
+    const QVariant price = found.value(QStringLiteral("Price1"));
+    facts.price = price.isNull() ? 0 : price.toDouble();
+    facts.itemType = db::basADODB::fieldText(found.value(QStringLiteral("ItemType")));
+    facts.itemCode = db::basADODB::fieldText(found.value(QStringLiteral("ItemCode")));
+    return facts;
+}
+
+// A batch's delete and inserts succeed or fail together, so that a failure leaves the batch as
+// the previous save wrote it instead of half deleted. Rolled back unless committed.
+class BatchTransaction {
+public:
+    explicit BatchTransaction(platform::Db& connection)
+        : m_connection(connection)
+    {
+        m_connection.beginTransaction();
+    }
+    ~BatchTransaction()
+    {
+        if (m_open)
+            m_connection.rollback();
+    }
+    BatchTransaction(const BatchTransaction&) = delete;
+    BatchTransaction& operator=(const BatchTransaction&) = delete;
+
+    void commit()
+    {
+        m_connection.commit();
+        m_open = false;
+    }
+    void rollback()
+    {
+        m_connection.rollback();
+        m_open = false;
+    }
+
+private:
+    platform::Db& m_connection;
+    bool m_open = true;
+};
+
+// The table pair one procedure writes: its header and line records, kept for the whole run
+// and set again for every batch.
+class BatchWriter {
+public:
+    virtual ~BatchWriter() = default;
+    virtual void startBatch(int batch, const QString& batchHeading) = 0;
+    virtual void deleteEarlierRows(platform::Db& connection) = 0;
+    virtual bool addHeader(platform::Db& connection) = 0;
+    virtual bool addLine(platform::Db& connection, int listNo, const ProductLine& line,
+                         const MenuItemFacts& facts) = 0;
+    virtual QString headerFailure() const = 0;
+    virtual QString lineFailure() const = 0;
+};
+
+// The production tables carry the store parameter StoreID, not the store-code box.
+class ProductionWriter final : public BatchWriter {
+public:
+    ProductionWriter(const OrderPage& page, const QString& orderDate)
+        : m_page(page)
+        , m_orderDate(orderDate)
+    {
+    }
+
+    void startBatch(int batch, const QString& batchHeading) override
+    {
+        m_head.OPDate = m_orderDate;
+        m_head.ProdID = productionBatchID(m_orderDate, batch);
+        m_head.ProdTime = batchHeading;
+        m_head.Remark.clear();
+        m_head.StoreID = m_page.storeParameterID();
+        m_head.UserID.clear();
+        m_head.POSID = m_page.posID();
+    }
+
+    void deleteEarlierRows(platform::Db& connection) override
+    {
+        const QString where = u" Where OPDate = " + QuotDate(m_head.OPDate) + u"   And ProdID = " +
+                              QuotStr(m_head.ProdID);
+        connection.execute(u"Delete from ProdH " + where);
+        connection.execute(u"Delete from ProdI " + where);
+    }
+
+    bool addHeader(platform::Db& connection) override { return fdPRODH::ADD_PRODH(m_head, connection); }
+
+    bool addLine(platform::Db& connection, int listNo, const ProductLine& line,
+                 const MenuItemFacts& facts) override
+    {
+        m_line.OPDate = m_head.OPDate;
+        m_line.ProdID = m_head.ProdID;
+        m_line.ProdTime = m_head.ProdTime;
+        m_line.ListNo = listNo;
+        m_line.ItemName = line.itemName;
+        m_line.TypeNo = line.typeNo;
+        m_line.ItemCode.clear();
+        m_line.ItemType = facts.itemType;
+        m_line.Price = facts.price;
+        m_line.Qty = line.qty;
+        m_line.Amt = facts.price * line.qty;
+        m_line.PriceType = QStringLiteral("1");
+        m_line.PriceCap.clear();
+        m_line.Remark.clear();
+        m_line.POSID = m_head.POSID;
+        m_line.StoreID = m_head.StoreID;
+        return fdPRODI::ADD_PRODI(m_line, connection);
+    }
+
+    QString headerFailure() const override { return u"轉入生產記錄失敗,批次號:" + m_head.ProdID; }
+    QString lineFailure() const override { return QStringLiteral("轉入生產記錄失敗..."); }
+
+private:
+    const OrderPage& m_page;
+    QString m_orderDate;
+    fdPRODH::PRODH_REC m_head;
+    fdPRODI::PRODI_REC m_line;
+};
+
+// The purchase orders carry the store code of the store-code box.
+class PurchaseOrderWriter final : public BatchWriter {
+public:
+    PurchaseOrderWriter(const OrderPage& page, const QString& orderDate, const QString& storeCode)
+        : m_page(page)
+        , m_orderDate(orderDate)
+        , m_storeCode(storeCode)
+    {
+    }
+
+    void startBatch(int batch, const QString& batchHeading) override
+    {
+        m_orderNo = orderNumber(m_orderDate, m_storeCode, batch);
+        m_batchHeading = batchHeading;
+    }
+
+    void deleteEarlierRows(platform::Db& connection) override
+    {
+        const QString where = u" Where OrderNo = " + QuotStr(m_orderNo);
+        connection.execute(u"Delete from po_h " + where);
+        connection.execute(u"Delete from po_i " + where);
+    }
+
+    bool addHeader(platform::Db& connection) override
+    {
+        m_head.SourceID = m_storeCode;
+        m_head.OrderType = QStringLiteral("1");
+        m_head.OrderNo = m_orderNo;
+        m_head.OrderDate = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+        m_head.PayType = QStringLiteral("SO");
+        m_head.ShipDate = m_orderDate;
+        m_head.ShipTime = m_batchHeading;
+        m_head.MiscAmt = 0;
+        m_head.Amt = 0;
+        m_head.PayedAmt = 0;
+        m_head.POSID = m_page.posID();
+        m_head.StoreID = m_storeCode;
+        if (!fdPO_H::ADD_PO_H(m_head, connection))
+            return false;
+        copyHeaderIntoLine();
+        return true;
+    }
+
+    bool addLine(platform::Db& connection, int listNo, const ProductLine& line,
+                 const MenuItemFacts& facts) override
+    {
+        m_line.ListNo = listNo;
+        m_line.TypeNo = line.typeNo;
+        m_line.TypeName = line.typeName;
+        m_line.ItemName = line.itemName;
+        m_line.Price = facts.price;
+        m_line.PriceType.clear();
+        m_line.PriceCap = line.priceCap;
+        m_line.Qty = line.qty;
+        m_line.Amt = facts.price * line.qty;
+        m_line.KPType = line.kpType;
+        m_line.ItemType = facts.itemType;
+        m_line.ItemCode = facts.itemCode;
+        return fdPO_I::ADD_PO_I(m_line, connection);
+    }
+
+    QString headerFailure() const override { return u"轉入訂單記錄失敗,訂單號:" + m_orderNo; }
+    QString lineFailure() const override { return headerFailure(); }
+
+private:
+    void copyHeaderIntoLine()
+    {
+        m_line.SourceID = m_head.SourceID;
+        m_line.OrderType = m_head.OrderType;
+        m_line.OrderNo = m_head.OrderNo;
+        m_line.OrderDate = m_head.OrderDate;
+        m_line.AreaCode = m_head.AreaCode;
+        m_line.ShipDate = m_head.ShipDate;
+        m_line.ShipTime = m_head.ShipTime;
+        m_line.PayType = m_head.PayType;
+        m_line.POSID = m_head.POSID;
+        m_line.StoreID = m_head.StoreID;
+    }
+
+    const OrderPage& m_page;
+    QString m_orderDate;
+    QString m_storeCode;
+    QString m_orderNo;
+    QString m_batchHeading;
+    fdPO_H::PO_H_REC m_head;
+    fdPO_I::PO_I_REC m_line;
+};
+
+bool failBatch(OrderPage& page, BatchTransaction& transaction, const QString& message)
+{
+    transaction.rollback();
+    common::DispElaMsg(page.elaMsg, message);
+    return false;
+}
+
+bool postBatch(OrderPage& page, const FlexGrid& grid, int column, BatchWriter& writer)
+{
+    platform::Db& connection = db::conn();
+    BatchTransaction transaction(connection);
+    writer.deleteEarlierRows(connection);
+    if (!writer.addHeader(connection))
+        return failBatch(page, transaction, writer.headerFailure());
+    int listNo = 0;
+    for (int row = FirstRow; row < grid.rows(); ++row) {
+        if (isTypeRow(grid, row))
+            continue;
+        const double qty = leadingNumber(grid.textMatrix(row, column));
+        if (qty == 0)
+            continue;
+        ++listNo;
+        const ProductLine line = readLine(grid, row, qty);
+        if (!writer.addLine(connection, listNo, line, lookUpProduct(connection, line)))
+            return failBatch(page, transaction, writer.lineFailure());
+    }
+    transaction.commit();
+    return true;
+}
+
+bool postBatches(OrderPage& page, BatchWriter& writer)
+{
+    const FlexGrid& grid = page.fgOrder->grid();
+    for (int batch = 1; batch <= batchCount(grid); ++batch) {
+        const int column = batchColumn(batch);
+        writer.startBatch(batch, grid.textMatrix(HeadingRow, column));
+        if (batchSum(grid, column) <= 0) {
+            tellBatchNotOrdered(batch);
+            continue;
+        }
+        if (!postBatch(page, grid, column, writer))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString batchTag(int batch)
+{
+    return u'-' + QString::number(batch);
+}
+
+QString orderNumber(const QString& orderDate, const QString& storeCode, int batch)
+{
+    return yyMMdd(orderDate) + u'S' + storeCode + batchTag(batch);
+}
+
+QString productionBatchID(const QString& orderDate, int batch)
+{
+    return u'P' + yyMMdd(orderDate) + u'S' + QStringLiteral("%1").arg(batch, 2, 10, QLatin1Char('0'));
+}
+
+bool WriteProd(OrderPage& page, const QString& orderDate, [[maybe_unused]] const QString& storeCode)
+{
+    bool result = false;
+    common::Trap(QStringLiteral("fmZOZE_WriteProd"), [&] {
+        ProductionWriter writer(page, orderDate);
+        result = postBatches(page, writer);
+    });
+    return result;
+}
+
+bool WritePO(OrderPage& page, const QString& orderDate, const QString& storeCode)
+{
+    bool result = false;
+    common::Trap(QStringLiteral("fmZOZE_WritePO"), [&] {
+        PurchaseOrderWriter writer(page, orderDate, storeCode);
+        result = postBatches(page, writer);
+    });
+    return result;
+}
+
+} // namespace order

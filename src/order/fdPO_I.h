@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+class Db;
+}
+
+// The purchase-order line table PO_I: one row per ordered product of an order.
+namespace order::fdPO_I {
+
+// One PO_I row as the insert writes it; fields left unset go in as '' (texts) or 0 (numbers).
+struct PO_I_REC {
+    QString SourceID;
+    QString OrderType;
+    QString OrderNo;
+    QString OrderDate; // a date
+    QString AreaCode;
+    QString ShipDate; // a date
+    QString ShipTime;
+    QString PayType;
+    double ListNo = 0;
+    double TypeNo = 0;
+    QString TypeName;
+    QString ItemName;
+    double Price = 0;
+    QString PriceType;
+    QString PriceCap;
+    double Qty = 0;
+    double Amt = 0;
+    QString KPType;
+    QString ItemType;
+    QString ItemCode;
+    QString DelMark;
+    QString Remark;
+    QString POSID;
+    QString UserID;
+    QString UpdUserID;
+    QString StoreID;
+    qint64 RNo = 0; // filled by the insert
+};
+
+// Inserts the row and reads its record number back into `record.RNo`. False, with an
+// "ADD_PO_I" error record and box, when either fails.
+bool ADD_PO_I(PO_I_REC& record, platform::Db& connection);
+
+} // namespace order::fdPO_I

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+class Db;
+}
+
+// The production header table PRODH: one row per posted batch.
+namespace order::fdPRODH {
+
+// One PRODH row as the insert writes it; fields left unset go in as '' (texts).
+struct PRODH_REC {
+    QString OPDate; // a date
+    QString ProdID;
+    QString ProdTime;
+    QString Remark;
+    QString UserID;
+    QString POSID;
+    QString StoreID;
+    qint64 RNo = 0; // filled by the insert
+};
+
+// Inserts the row and reads its record number back into `record.RNo`. False, with an
+// "ADD_PRODH" error record and box, when either fails.
+bool ADD_PRODH(PRODH_REC& record, platform::Db& connection);
+
+} // namespace order::fdPRODH

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+class Db;
+}
+
+// The production line table PRODI: one row per product of a posted batch.
+namespace order::fdPRODI {
+
+// One PRODI row as the insert writes it; fields left unset go in as '' (texts) or 0 (numbers).
+struct PRODI_REC {
+    QString OPDate; // a date
+    QString ProdID;
+    QString ProdTime;
+    double ListNo = 0;
+    QString ItemName;
+    double TypeNo = 0;
+    QString ItemCode;
+    QString ItemType;
+    double Price = 0;
+    double Qty = 0;
+    double Amt = 0;
+    QString PriceType;
+    QString PriceCap;
+    QString Remark;
+    QString POSID;
+    QString StoreID;
+    qint64 RNo = 0; // filled by the insert
+};
+
+// Inserts the row and reads its record number back into `record.RNo`. False, with an
+// "ADD_PRODI" error record and box, when either fails.
+bool ADD_PRODI(PRODI_REC& record, platform::Db& connection);
+
+} // namespace order::fdPRODI
