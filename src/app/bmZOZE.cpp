@@ -2,6 +2,7 @@
 
 #include "app/fmZOZE.h"
 #include "common/basBase.h"
+#include "platform/Fonts.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 
@@ -21,6 +22,7 @@ int sub_Main(int argc, char** argv) {
         if (!instance->isFirst())
             return;
         QDir::setCurrent(platform::programFolder());
+        platform::installFontSubstitutes();
         const QString logFolder = QDir(platform::programFolder()).filePath(QStringLiteral("LOG"));
         if (!common::FolderExists(logFolder))
             QDir().mkpath(logFolder);
