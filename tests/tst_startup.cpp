@@ -70,7 +70,11 @@ private Q_SLOTS:
         QCOMPARE(window.txtProdDate->text(), today());
         QCOMPARE(window.lblHead[2]->text(), today());
         QVERIFY(!window.chkNoKPTypeB->isChecked());
-        QCOMPARE(m_clerk->calls().size(), 0); // no connection configured: no message
+        // No connection configured: no message about it; the recall of tomorrow's order asks
+        // for the store code first.
+        QCOMPARE(m_clerk->calls().size(), 1);
+        QCOMPARE(m_clerk->calls().first().kind, ScriptedClerk::Kind::MsgShowMsg);
+        QCOMPARE(m_clerk->calls().first().message, u"請先設定分店代號"_qs);
     }
 
     void settingsFillThePage()

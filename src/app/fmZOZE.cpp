@@ -7,13 +7,14 @@
 #include "common/basBase.h"
 #include "db/TableChecks.h"
 #include "db/basADODB.h"
-#include "db/basADOFG.h"
 #include "db/basADODB_params.h"
+#include "db/basADOFG.h"
+#include "db/globals.h"
 #include "order/Batches.h"
 #include "order/Catalogue.h"
+#include "order/OrderFiles.h"
 #include "order/OrderGrid.h"
 #include "order/OrderGridEvents.h"
-#include "db/globals.h"
 #include "platform/ElasticPanel.h"
 #include "platform/FlexGridView.h"
 #include "platform/ProgramFolder.h"
@@ -39,33 +40,40 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 const QString DateFormat = QStringLiteral("yyyy/MM/dd");
 
-template <class W> W* named(W* widget, const QString& name) {
+template <class W> W* named(W* widget, const QString& name)
+{
     widget->setObjectName(name);
     return widget;
 }
 
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent = nullptr) {
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent = nullptr)
+{
     return named(new QPushButton(caption, parent), name);
 }
 
-QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent = nullptr) {
+QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent = nullptr)
+{
     return named(new QCheckBox(caption, parent), name);
 }
 
-platform::FlexGridView* gridView(const QString& name) {
+platform::FlexGridView* gridView(const QString& name)
+{
     return named(new platform::FlexGridView, name);
 }
 
-QLineEdit* textBox(const QString& name, QWidget* parent = nullptr) {
+QLineEdit* textBox(const QString& name, QWidget* parent = nullptr)
+{
     return named(new QLineEdit(parent), name);
 }
 
-QString indexed(const char* name, int index) {
+QString indexed(const char* name, int index)
+{
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
 // Places a child at a position given in twips, the way the settings page is laid out.
-template <class W> W* placed(W* widget, int left, int top, int width = 0, int height = 0) {
+template <class W> W* placed(W* widget, int left, int top, int width = 0, int height = 0)
+{
     if (width > 0)
         widget->setGeometry(platform::twipsRect(left, top, width, height));
     else
@@ -73,14 +81,16 @@ template <class W> W* placed(W* widget, int left, int top, int width = 0, int he
     return widget;
 }
 
-QString ru35(const QString& key, const QString& defaultValue = {}) {
+QString ru35(const QString& key, const QString& defaultValue = {})
+{
     return platform::Settings::get(QStringLiteral("RU35"), platform::programName(), key, defaultValue);
 }
 
 } // namespace
 
 fmZOZE::fmZOZE(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setObjectName(QStringLiteral("fmZOZE"));
     setWindowTitle(QStringLiteral("fmZOZE"));
 
@@ -109,7 +119,8 @@ fmZOZE::fmZOZE(QWidget* parent)
     wireOrderPage();
 }
 
-QWidget* fmZOZE::buildHeader() {
+QWidget* fmZOZE::buildHeader()
+{
     elaHead = named(new platform::ElasticPanel(this), QStringLiteral("elaHead"));
     auto* layout = new QHBoxLayout;
     const char* const captions[] = {"ZOZE", "zodi-de", ""};
@@ -127,7 +138,8 @@ QWidget* fmZOZE::buildHeader() {
     return elaHead;
 }
 
-QWidget* fmZOZE::buildStatusBar() {
+QWidget* fmZOZE::buildStatusBar()
+{
     elaSBar = named(new platform::ElasticPanel(this), QStringLiteral("elaSBar"));
     elaMsg = named(new platform::ElasticPanel(elaSBar), QStringLiteral("elaMsg"));
     elaMsg->setMinimumHeight(platform::twipsToPixels(495));
@@ -141,7 +153,8 @@ QWidget* fmZOZE::buildStatusBar() {
     return elaSBar;
 }
 
-QWidget* fmZOZE::buildOrderPage() {
+QWidget* fmZOZE::buildOrderPage()
+{
     auto* page = new QWidget;
     txtOrderDate = textBox(QStringLiteral("txtOrderDate"));
     fgOrder = gridView(QStringLiteral("fgOrder"));
@@ -186,7 +199,8 @@ QWidget* fmZOZE::buildOrderPage() {
     return page;
 }
 
-QWidget* fmZOZE::buildAnalysisPage() {
+QWidget* fmZOZE::buildAnalysisPage()
+{
     auto* page = new QWidget;
     fg0 = gridView(QStringLiteral("fg0"));
     fgType = gridView(QStringLiteral("fgType"));
@@ -232,7 +246,8 @@ QWidget* fmZOZE::buildAnalysisPage() {
     return page;
 }
 
-QWidget* fmZOZE::buildConnectBlock(int index, QWidget* parent) {
+QWidget* fmZOZE::buildConnectBlock(int index, QWidget* parent)
+{
     auto* block = named(new platform::ElasticPanel(parent), indexed("elaConnectSetting", index));
     delete block->layout();
     placed(block, 360, index == 0 ? 720 : 2670, 9675, 1785);
@@ -251,7 +266,8 @@ QWidget* fmZOZE::buildConnectBlock(int index, QWidget* parent) {
     return block;
 }
 
-QWidget* fmZOZE::buildSettingsPage() {
+QWidget* fmZOZE::buildSettingsPage()
+{
     auto* page = new QWidget;
     placed(named(new QLabel(QStringLiteral("分店代號"), page), QStringLiteral("lblStoreID")), 330, 225);
     txtStoreID = placed(textBox(QStringLiteral("txtStoreID"), page), 1890, 150, 1605, 435);
@@ -282,14 +298,16 @@ QWidget* fmZOZE::buildSettingsPage() {
     return page;
 }
 
-void fmZOZE::tabPage_Switch(int oldPage, int newPage) {
+void fmZOZE::tabPage_Switch(int oldPage, int newPage)
+{
     common::Trap(QStringLiteral("fmZOZE_tabPage_Switch"), [&] {
         if (oldPage == 0 && newPage == 1)
             PrepareTime();
     });
 }
 
-void fmZOZE::InitFrom() {
+void fmZOZE::InitFrom()
+{
     common::Trap(QStringLiteral("fmZOZE_InitFrom"), [&] {
         setWindowState(windowState() | Qt::WindowMaximized);
         readPersistedSettings();
@@ -308,10 +326,12 @@ void fmZOZE::InitFrom() {
         fillAnalysisGrids();
         LoadItem();
         tabPage->setCurrentIndex(0);
+        order::recallOrder(m_orderPage, txtOrderDate->text().trimmed(), txtStoreID->text().trimmed());
     });
 }
 
-void fmZOZE::readPersistedSettings() {
+void fmZOZE::readPersistedSettings()
+{
     m_menuTitle =
         platform::Settings::get(QStringLiteral("SYS"), QStringLiteral("WQ"), QStringLiteral("WQMENUTITLE"));
     const QString defaultPassword = common::systemSetting(QStringLiteral("DefaultLoginPassword"));
@@ -340,7 +360,8 @@ void fmZOZE::readPersistedSettings() {
         ve3(QStringLiteral("JV0401"), QStringLiteral("chkNoKPTypeB"), QStringLiteral("N")).toUpper() == u"Y");
 }
 
-void fmZOZE::readConnectionString() {
+void fmZOZE::readConnectionString()
+{
     db::gCNT.clear();
     db::gDBPwd.clear();
     const QString apid =
@@ -353,7 +374,8 @@ void fmZOZE::readConnectionString() {
                         common::systemSetting(QStringLiteral("DBPasswordKey")));
 }
 
-bool fmZOZE::connectStoreDatabase() {
+bool fmZOZE::connectStoreDatabase()
+{
     if (!db::gCNT.contains(u"Password=", Qt::CaseInsensitive)) {
         if (db::gCNT.indexOf(u".Jet.", 1, Qt::CaseInsensitive) > 0)
             db::gCNT += u";Jet OLEDB:Database Password=" + db::gDBPwd + u';';
@@ -369,7 +391,8 @@ bool fmZOZE::connectStoreDatabase() {
     return false;
 }
 
-void fmZOZE::enterInStoreMode() {
+void fmZOZE::enterInStoreMode()
+{
     db::basADODB::SetDBType(db::gConn.get());
     fdVE3::InitVE3();
     cmdSendJVX->show();
@@ -386,7 +409,8 @@ void fmZOZE::enterInStoreMode() {
                                               QStringLiteral("FtpHostIP")));
 }
 
-void fmZOZE::prepareProdRptGrid() {
+void fmZOZE::prepareProdRptGrid()
+{
     platform::FlexGrid& grid = fgProdRpt->grid();
     grid.setFormatString(
         QStringLiteral("項目名稱|上期結餘|生產量|轉入量|轉出量|試吃量|下架量|贈送量|銷售量|庫存量|"
@@ -396,7 +420,8 @@ void fmZOZE::prepareProdRptGrid() {
 
 // The time periods and the product types come from the store database; remote mode shows
 // the type list's heading only.
-void fmZOZE::fillAnalysisGrids() {
+void fmZOZE::fillAnalysisGrids()
+{
     platform::FlexGrid& types = fgType->grid();
     types.setFormatString(QStringLiteral("序號|類別編號|類別|價格標示|價格2標示|價格3標示|備註說明"));
     types.setRows(types.fixedRows());
@@ -447,6 +472,18 @@ void fmZOZE::wireOrderPage()
     connect(cmdClear, &QPushButton::clicked, this,
             [this] { common::Trap(QStringLiteral("fmZOZE_cmdClear_Click"), [this] { LoadItem(); }); });
     connect(cmdSetTime, &QPushButton::clicked, this, [this] { order::cmdSetTime_Click(m_orderPage); });
+    connect(cmdCopyOrder, &QPushButton::clicked, this, [this] { order::cmdCopyOrder_Click(m_orderPage); });
+    connect(cmdSaveOrder, &QPushButton::clicked, this, [this] {
+        order::cmdSaveOrder_Click(m_orderPage, cmdSaveOrder, [this] {
+            if (m_dbConnected)
+                cmdSendJVX_Click();
+            else
+                cmdSend_Click();
+        });
+    });
+    connect(cmdSend, &QPushButton::clicked, this, &fmZOZE::cmdSend_Click);
+    connect(cmdSendJVX, &QPushButton::clicked, this, &fmZOZE::cmdSendJVX_Click);
+    new order::OrderDateBox(m_orderPage, this);
 }
 
 // Batch n is headed with its production time when the store database has one, else with n.
@@ -455,7 +492,8 @@ void fmZOZE::layOutOrderGrid()
     const int batches = static_cast<int>(order::leadingNumber(txtBatchCount->text()));
     order::layOutOrderGrid(fgOrder->grid(), batches, [this](int n) {
         QString time;
-        if (m_dbConnected && db::basADODB::getCodeDscp(QStringLiteral("ProdTime"), QString::number(n), time) &&
+        if (m_dbConnected &&
+            db::basADODB::getCodeDscp(QStringLiteral("ProdTime"), QString::number(n), time) &&
             !time.isEmpty())
             return time;
         return QString::number(n);
@@ -472,6 +510,32 @@ void fmZOZE::readStoreIDParameter()
 void fmZOZE::LoadItem()
 {
     order::LoadItem(m_orderPage);
+}
+
+bool fmZOZE::LoadOrder(const QString& orderDate, const QString& storeCode)
+{
+    return order::LoadOrder(m_orderPage, orderDate, storeCode);
+}
+
+bool fmZOZE::LoadOrderFromDB(const QString& orderDate)
+{
+    return order::LoadOrderFromDB(m_orderPage, orderDate);
+}
+
+// The head-office sends come with the exchange with head office; until then the buttons say
+// so instead of pretending to send.
+void fmZOZE::cmdSend_Click()
+{
+    common::Trap(QStringLiteral("fmZOZE_cmdSend_Click"), [] {
+        common::Raise(445, QStringLiteral("Sending orders to head office is not available in this build"));
+    });
+}
+
+void fmZOZE::cmdSendJVX_Click()
+{
+    common::Trap(QStringLiteral("fmZOZE_cmdSendJVX_Click"), [] {
+        common::Raise(445, QStringLiteral("Sending orders to head office is not available in this build"));
+    });
 }
 
 void fmZOZE::PrepareTime()

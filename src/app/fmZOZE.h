@@ -90,6 +90,11 @@ public:
     // The order page's procedures.
     void LoadItem();
     void PrepareTime();
+    bool LoadOrder(const QString& orderDate, const QString& storeCode);
+    bool LoadOrderFromDB(const QString& orderDate);
+    // The two sends to head office: TCP in remote mode, FTP in the store.
+    void cmdSend_Click();
+    void cmdSendJVX_Click();
     order::OrderPage& orderPage() { return m_orderPage; }
 
 private:

@@ -1,0 +1,362 @@
+#include "order/OrderFiles.h"
+
+#include "common/ClerkWindows.h"
+#include "common/basBase.h"
+#include "common/basVS.h"
+#include "db/basADODB.h"
+#include "order/Catalogue.h"
+#include "order/OrderGrid.h"
+#include "order/OrderPage.h"
+#include "order/Posting.h"
+#include "platform/ElasticPanel.h"
+#include "platform/FlexGrid.h"
+#include "platform/FlexGridView.h"
+#include "platform/ProgramFolder.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+namespace order {
+
+namespace {
+
+const QColor TypeRowColor(0, 255, 255);
+constexpr int BatchWidth = 650;
+const QString DateFormat = QStringLiteral("yyyy/MM/dd");
+
+void showStatus(OrderPage& page, const QString& message)
+{
+    common::gMsgText = message;
+    common::DispElaMsg(page.elaMsg, common::gMsgText);
+}
+
+bool readsAsDate(const QString& text)
+{
+    return db::basADODB::readAsDate(text).isValid();
+}
+
+// The file carries cell texts only: type rows come back from their empty product name, the
+// totals from the quantities, the heading from the grid's current layout.
+void restoreStructure(platform::FlexGrid& grid)
+{
+    for (int row = 1; row < grid.rows(); ++row) {
+        if (grid.textMatrix(row, col::ItemName).isEmpty()) {
+            grid.setIsSubtotal(row, true);
+            grid.setRowOutlineLevel(row, 1);
+            grid.setRowData(row, TypeRowMark);
+            grid.setCellBackColor(row, 0, row, grid.cols() - 1, TypeRowColor);
+            continue;
+        }
+        double sum = 0;
+        for (int c = col::FirstBatch; c < grid.cols(); ++c)
+            sum += leadingNumber(grid.textMatrix(row, c));
+        grid.setTextMatrix(row, col::Total, sum == 0 ? QString() : numberText(sum));
+        grid.setRowOutlineLevel(row, 2);
+    }
+}
+
+struct Heading {
+    QString text;
+    QVariant data;
+    bool hidden;
+};
+
+QList<Heading> headingsOf(const platform::FlexGrid& grid)
+{
+    QList<Heading> headings;
+    for (int c = 0; c < grid.cols(); ++c)
+        headings.append({grid.textMatrix(0, c), grid.colData(c), grid.colHidden(c)});
+    return headings;
+}
+
+void restoreHeadings(platform::FlexGrid& grid, const QList<Heading>& headings)
+{
+    for (int c = 0; c < grid.cols() && c < headings.size(); ++c) {
+        grid.setTextMatrix(0, c, headings[c].text);
+        grid.setColData(c, headings[c].data);
+        grid.setColHidden(c, headings[c].hidden);
+    }
+}
+
+int batchOfOrderNumber(const QString& orderNo)
+{
+    // The batch is the number after the first "-"; a number without one reads as a whole.
+    const qsizetype dash = orderNo.indexOf(u'-');
+    return static_cast<int>(leadingNumber(QStringView(orderNo).mid(dash + 1)));
+}
+
+int firstRowOfProduct(const platform::FlexGrid& grid, const QString& itemName)
+{
+    for (int row = 1; row < grid.rows(); ++row)
+        if (grid.textMatrix(row, col::ItemName) == itemName)
+            return row;
+    return -1;
+}
+
+void fillTotals(platform::FlexGrid& grid)
+{
+    for (int row = 1; row < grid.rows(); ++row) {
+        if (isTypeRow(grid, row))
+            continue;
+        double sum = 0;
+        for (int c = col::FirstBatch; c < grid.cols(); ++c)
+            sum += leadingNumber(grid.textMatrix(row, c));
+        if (sum != 0)
+            grid.setTextMatrix(row, col::Total, numberText(sum));
+    }
+}
+
+// The save button is enabled again on every way out.
+struct EnableAgain {
+    QWidget* widget;
+    ~EnableAgain()
+    {
+        if (widget)
+            widget->setEnabled(true);
+    }
+};
+
+} // namespace
+
+bool isUnsafeStoreCode(const QString& storeCode)
+{
+    return storeCode.contains(u'/') || storeCode.contains(u'\\') || storeCode.contains(QStringLiteral(".."));
+}
+
+QString orderFilePath(const OrderPage& page, const QString& orderDate, const QString& storeCode)
+{
+    QString folder = page.txtSavePath->text().trimmed();
+    if (!common::FolderExists(folder))
+        folder = platform::programFolder();
+    return common::pathAddSep(folder, QStringLiteral("/")) +
+           db::basADODB::DBDateDisp(orderDate, QStringLiteral("YYMMDD")) + u'S' + storeCode + u".txt";
+}
+
+bool LoadOrder(OrderPage& page, const QString& orderDate, const QString& storeCode)
+{
+    bool result = false;
+    common::Trap(QStringLiteral("fmZOZE_LoadOrder"), [&] {
+        if (orderDate.trimmed().isEmpty()) {
+            common::clerk().msgShowMsg(QStringLiteral("請輸入訂貨日期"), 3);
+            return;
+        }
+        if (storeCode.trimmed().isEmpty()) {
+            common::clerk().msgShowMsg(QStringLiteral("請先設定分店代號"), 3);
+            return;
+        }
+        if (isUnsafeStoreCode(storeCode)) {
+            showStatus(page, QStringLiteral("分店代號不可含有路徑字元"));
+            return;
+        }
+        const QString path = orderFilePath(page, orderDate, storeCode);
+        if (!common::FileExists(path)) {
+            showStatus(page, QStringLiteral("找不到當日訂單"));
+            LoadItem(page);
+            return;
+        }
+        platform::FlexGrid& grid = page.fgOrder->grid();
+        const QList<Heading> headings = headingsOf(grid);
+        grid.setRedraw(false);
+        struct RedrawOn {
+            platform::FlexGrid& grid;
+            ~RedrawOn() { grid.setRedraw(true); }
+        } redrawOn{grid};
+        grid.setRows(grid.fixedRows());
+        if (!grid.loadGrid(path))
+            common::Raise(platform::errnum::PathNotFound,
+                          QStringLiteral("Path/File access error (%1)").arg(path));
+        grid.setFixedRows(1);
+        restoreHeadings(grid, headings);
+        restoreStructure(grid);
+        grid.outline(-1);
+        for (int n = 1; n <= batchCount(grid); ++n)
+            grid.setColWidth(batchColumn(n), BatchWidth);
+        result = true;
+    });
+    return result;
+}
+
+bool LoadOrderFromDB(OrderPage& page, const QString& orderDate)
+{
+    bool result = false;
+    common::Trap(QStringLiteral("fmZOZE_LoadOrderFromDB"), [&] {
+        using namespace db::basADODB;
+        LoadItem(page);
+        platform::FlexGrid& grid = page.fgOrder->grid();
+        if (grid.rows() <= grid.fixedRows())
+            return;
+        platform::Recordset orders =
+            Execute(u"Select orderno , shiptime from po_h "_qs + u" where shipdate = " + QuotDate(orderDate) +
+                    u"   And OrderType = '1' " + u"   And PayType = 'SO' ");
+        if (orders.eof())
+            return;
+        grid.setRedraw(false);
+        struct RedrawOn {
+            platform::FlexGrid& grid;
+            ~RedrawOn() { grid.setRedraw(true); }
+        } redrawOn{grid};
+        for (; !orders.eof(); orders.moveNext()) {
+            const QString orderNo = fieldText(orders.value(QStringLiteral("orderno")));
+            const int target = batchColumn(batchOfOrderNumber(orderNo));
+            platform::Recordset lines =
+                Execute(u"Select itemName , Qty from PO_I "_qs + u" where orderno = " + QuotStr(orderNo));
+            for (; !lines.eof(); lines.moveNext()) {
+                const int row = firstRowOfProduct(grid, fieldText(lines.value(QStringLiteral("itemName"))));
+                if (row >= 0)
+                    grid.setTextMatrix(
+                        row, target,
+                        numberText(leadingNumber(fieldText(lines.value(QStringLiteral("Qty"))))));
+            }
+        }
+        fillTotals(grid);
+        result = true;
+    });
+    return result;
+}
+
+void recallOrder(OrderPage& page, const QString& orderDate, const QString& storeCode)
+{
+    if (page.dbConnected)
+        LoadOrderFromDB(page, orderDate);
+    else
+        LoadOrder(page, orderDate, storeCode);
+}
+
+void cmdSaveOrder_Click(OrderPage& page, QWidget* saveButton, const SendOrder& send)
+{
+    common::Trap(QStringLiteral("fmZOZE_cmdSaveOrder_Click"), [&] {
+        page.elaMsg->setCaption(QString());
+        saveButton->setEnabled(false);
+        EnableAgain enableAgain{saveButton};
+
+        const QString orderDate = page.txtOrderDate->text().trimmed();
+        const QString storeCode = page.txtStoreID->text().trimmed();
+        if (!readsAsDate(orderDate)) {
+            showStatus(page, QStringLiteral("日期格式錯誤"));
+            return;
+        }
+        if (storeCode.isEmpty()) {
+            showStatus(page, QStringLiteral("店代號一定要設"));
+            return;
+        }
+        if (isUnsafeStoreCode(storeCode)) {
+            showStatus(page, QStringLiteral("分店代號不可含有路徑字元"));
+            return;
+        }
+        const QString path = orderFilePath(page, orderDate, storeCode);
+        if (common::FileExists(path))
+            QFile::remove(path);
+        if (!page.fgOrder->grid().saveGrid(path))
+            common::Raise(platform::errnum::PathNotFound,
+                          QStringLiteral("Path/File access error (%1)").arg(path));
+
+        if (page.dbConnected) {
+            WriteProd(page, orderDate, storeCode);
+            WritePO(page, orderDate, storeCode);
+        }
+        showStatus(page, QStringLiteral("已存檔"));
+
+        if (page.txtHostIP->text().trimmed().isEmpty())
+            return;
+        if (!common::clerk().sureShowMsg(QStringLiteral("是否要將訂貨/生產資料回傳總公司?"),
+                                         QStringLiteral("訊息視窗"), QStringLiteral("Y"), nullptr,
+                                         QStringLiteral("確定"), QStringLiteral("取消"), false))
+            return;
+        send();
+    });
+}
+
+void cmdCopyOrder_Click(OrderPage& page)
+{
+    common::Trap(QStringLiteral("fmZOZE_cmdCopyOrder_Click"), [&] {
+        QDate picked;
+        if (!common::clerk().pickDate(QVariant(), picked))
+            return;
+        recallOrder(page, picked.toString(DateFormat), page.txtStoreID->text().trimmed());
+    });
+}
+
+OrderDateBox::OrderDateBox(OrderPage& page, QObject* parent)
+    : QObject(parent)
+    , m_page(page)
+{
+    page.txtOrderDate->installEventFilter(this);
+}
+
+bool OrderDateBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_page.txtOrderDate)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        m_textOnEntry = m_page.txtOrderDate->text();
+        // After the click that brought the focus, so that the click does not undo it.
+        QTimer::singleShot(0, m_page.txtOrderDate,
+                           [box = m_page.txtOrderDate] { common::SelectAllText(box); });
+        return false;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            common::KeyToTab(common::keycode::Enter);
+            return true;
+        }
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+            common::KeyToTab(key->key() == Qt::Key_Down ? common::keycode::Down : common::keycode::Up);
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonDblClick:
+        txtOrderDate_DblClick();
+        return true;
+    case QEvent::FocusOut:
+        // Leaving the box unchanged recalls nothing, so that the entries on the grid stay.
+        if (m_page.txtOrderDate->text() != m_textOnEntry && !txtOrderDate_Validate())
+            QTimer::singleShot(0, m_page.txtOrderDate, [box = m_page.txtOrderDate] {
+                box->setFocus();
+                common::SelectAllText(box);
+            });
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool OrderDateBox::txtOrderDate_Validate()
+{
+    bool accepted = true;
+    common::Trap(QStringLiteral("txtOrderDate_Validate"), [&] {
+        QLineEdit* box = m_page.txtOrderDate;
+        if (box->text().isEmpty() || box->isReadOnly())
+            return;
+        const QString date = db::basADODB::dateAddSep(box->text());
+        if (!readsAsDate(date)) {
+            showStatus(m_page, QStringLiteral("日期格式錯誤"));
+            common::SelectAllText(box);
+            accepted = false;
+            return;
+        }
+        box->setText(date);
+        m_textOnEntry = date;
+        recallOrder(m_page, date, m_page.txtStoreID->text());
+    });
+    return accepted;
+}
+
+void OrderDateBox::txtOrderDate_DblClick()
+{
+    // Errors are ignored here: the recall procedures write their own records.
+    QDate picked;
+    if (!common::clerk().pickDate(QVariant(), picked))
+        return;
+    const QString date = picked.toString(DateFormat);
+    m_page.txtOrderDate->setText(date);
+    m_textOnEntry = date;
+    recallOrder(m_page, date, m_page.txtStoreID->text());
+}
+
+} // namespace order

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace order {
+
+struct OrderPage;
+
+// The order file of a day and store: "YYMMDD" + "S" + store code + ".txt" in the save folder
+// when it exists, else in the program's folder.
+QString orderFilePath(const OrderPage& page, const QString& orderDate, const QString& storeCode);
+
+// A store code that would take the order file out of its folder.
+bool isUnsafeStoreCode(const QString& storeCode);
+
+// Remote-mode recall from the order file; true when a file was loaded.
+bool LoadOrder(OrderPage& page, const QString& orderDate, const QString& storeCode);
+
+// In-store recall from the day's purchase orders; true when some were found and filled in.
+bool LoadOrderFromDB(OrderPage& page, const QString& orderDate);
+
+// Recalls the order of `orderDate` the way the current mode keeps orders.
+void recallOrder(OrderPage& page, const QString& orderDate, const QString& storeCode);
+
+// The send that follows a confirmed save: the FTP send in the store, the TCP send remotely.
+using SendOrder = std::function<void()>;
+
+// "確認寫入": the order file, the posting in in-store mode, "已存檔", the offer to send.
+void cmdSaveOrder_Click(OrderPage& page, QWidget* saveButton, const SendOrder& send);
+
+// "複製訂單": another day's order as the start of this one.
+void cmdCopyOrder_Click(OrderPage& page);
+
+// The order-date box: selects on focus, Enter and arrows move on, a double click picks a
+// date in the calendar, leaving the box completes and checks the date and recalls its order.
+class OrderDateBox : public QObject {
+    Q_OBJECT
+public:
+    OrderDateBox(OrderPage& page, QObject* parent = nullptr);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Checks the box's text; false keeps the focus in the box.
+    bool txtOrderDate_Validate();
+    void txtOrderDate_DblClick();
+
+private:
+    OrderPage& m_page;
+    QString m_textOnEntry;
+};
+
+} // namespace order
