@@ -322,7 +322,10 @@ Recordset Db::execute(const QString& sql, int* recordsAffected) {
                            QStringLiteral("The connection cannot be used to perform this operation. It is "
                                           "either closed or invalid in this context."));
     auto query = std::make_shared<QSqlQuery>(database());
-    query->setForwardOnly(true);
+    // A forward-only PostgreSQL query streams its rows and is cut short by the next statement
+    // on the connection; the procedures read one result while running others, so PostgreSQL
+    // results are fetched whole.
+    query->setForwardOnly(database().driverName() != u"QPSQL");
     query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     const bool sqlite = database().driverName() == u"QSQLITE";
     if (!query->exec(sqlite ? sqliteDialect(sql) : sql))
