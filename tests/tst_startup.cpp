@@ -208,6 +208,35 @@ private Q_SLOTS:
         QVERIFY(!window.DBConnected());
     }
 
+    // Only the switch from the order page to the analysis page rebuilds the periods.
+    void onlyOrderToAnalysisSwitchPreparesTimes_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("prepares");
+        QTest::newRow("0 to 1") << 0 << 1 << true;
+        QTest::newRow("2 to 1") << 2 << 1 << false;
+        QTest::newRow("1 to 0") << 1 << 0 << false;
+        QTest::newRow("0 to 2") << 0 << 2 << false;
+    }
+    void onlyOrderToAnalysisSwitchPreparesTimes()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, prepares);
+        testsupport::ProgramSandbox sandbox;
+        sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"BatchCount"_qs, u"2"_qs);
+        app::fmZOZE window;
+        window.InitFrom();
+        window.tabPage->setCurrentIndex(from);
+        window.fgOrder->grid().setTextMatrix(0, 11, u"08:00"_qs);
+        window.fg0->grid().setRows(1);
+        window.tabPage->setCurrentIndex(to);
+        QCOMPARE(window.fg0->grid().rows(), prepares ? 2 : 1);
+        if (prepares)
+            QCOMPARE(window.fg0->grid().textMatrix(1, 1), u"08:00"_qs);
+    }
+
     void secondCopyEndsAtOnce()
     {
         QTemporaryDir dir;
