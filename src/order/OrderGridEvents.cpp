@@ -96,6 +96,10 @@ void OrderGridEvents::KeyPress(int& keyAscii)
 
 void OrderGridEvents::KeyDown(int& keyCode, int)
 {
+    // Keys the open editor lets through end the edit only: moving on here would commit the
+    // entry a second time while the editor's own Enter is still on its way.
+    if (m_page.fgOrder->isEditing())
+        return;
     if (keyCode == KeyF1) {
         // Alt+Down opens the cell's editor as the grid's own key would.
         QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
