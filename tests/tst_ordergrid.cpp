@@ -1,0 +1,626 @@
+#include "app/fmZOZE.h"
+#include "common/ClerkWindows.h"
+#include "db/basADODB.h"
+#include "db/globals.h"
+#include "demostore/PgTestDatabase.h"
+#include "demostore/StoreSeed.h"
+#include "order/OrderGrid.h"
+#include "platform/ElasticPanel.h"
+#include "platform/FlexGrid.h"
+#include "platform/FlexGridView.h"
+#include "support/ScriptedClerk.h"
+#include "support/TestEnv.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using platform::FlexGrid;
+using platform::FlexGridView;
+
+namespace {
+
+constexpr int TotalCol = 10;
+const QString OldMessage = QStringLiteral("舊訊息");
+
+// MenuItem.txt as the product download leaves it: a heading line, then one product a line.
+void writeMenuItemFile(const QString& path, const QList<QStringList>& products)
+{
+    const QStringList headings{u"TypeNo"_qs, u"TypeName"_qs, u"ItemNo"_qs,   u"ItemName"_qs, u"Price1Cap"_qs,
+                               u"Price1"_qs, u"KPType"_qs,   u"ItemType"_qs, u"ItemCode"_qs};
+    FlexGrid file;
+    file.setCols(int(headings.size()));
+    for (int c = 0; c < headings.size(); ++c)
+        file.setTextMatrix(0, c, headings[c]);
+    for (const QStringList& product : products)
+        file.addItem(product.join(u'\t'));
+    QVERIFY(file.saveGrid(path));
+}
+
+bool isTypeRow(const FlexGrid& grid, int row)
+{
+    return grid.rowData(row).toString() == u"T";
+}
+
+// The order grid as lines: "T <name>" for a type row, the nine catalogue fields of an item
+// row joined by "|".
+QStringList gridLines(const FlexGrid& grid)
+{
+    QStringList lines;
+    for (int row = grid.fixedRows(); row < grid.rows(); ++row) {
+        if (isTypeRow(grid, row)) {
+            lines << u"T " + grid.textMatrix(row, 0);
+            continue;
+        }
+        QStringList fields;
+        for (int c = 1; c <= 9; ++c)
+            fields << grid.textMatrix(row, c);
+        lines << fields.join(u'|');
+    }
+    return lines;
+}
+
+// The first row that is not shaped as a freshly loaded type or item row; "" when all are.
+QString rowFormProblem(const FlexGrid& grid)
+{
+    const QColor cyan(0, 255, 255);
+    for (int row = grid.fixedRows(); row < grid.rows(); ++row) {
+        const auto problem = [row](const char* what) {
+            return u"row "_qs + QString::number(row) + u": " + QLatin1String(what);
+        };
+        if (grid.isRowOutlineHidden(row))
+            return problem("folded");
+        if (isTypeRow(grid, row)) {
+            if (!grid.isSubtotal(row) || grid.rowOutlineLevel(row) != 1)
+                return problem("type row not a level-1 subtotal");
+            for (int c = 0; c < grid.cols(); ++c) {
+                if (grid.cellBackColor(row, c) != cyan)
+                    return problem("type row not cyan throughout");
+                if (c > 0 && !grid.textMatrix(row, c).isEmpty())
+                    return problem("type row holds more than its name");
+            }
+            continue;
+        }
+        if (grid.isSubtotal(row) || grid.rowOutlineLevel(row) != 2)
+            return problem("item row not at level 2");
+        if (!grid.rowData(row).toString().isEmpty() || grid.cellBackColor(row, 0).isValid())
+            return problem("item row marked");
+        if (!grid.textMatrix(row, 0).isEmpty())
+            return problem("item row holds a type name");
+        for (int c = TotalCol; c < grid.cols(); ++c) {
+            if (!grid.textMatrix(row, c).isEmpty())
+                return problem("quantity not empty");
+        }
+    }
+    return {};
+}
+
+demostore::MenuItemRow product(int typeNo, int itemNo, const QString& name, double price,
+                               const QString& kpType)
+{
+    return {
+        typeNo, itemNo, name, price, price, price, kpType, u"01"_qs, QString::number(typeNo * 1000 + itemNo)};
+}
+
+// Products on each side of every filter of the catalogue statement.
+demostore::StoreContent filterCatalogue()
+{
+    demostore::StoreContent content;
+    const auto type = [](int typeNo, const QString& name, const QString& cap) {
+        return demostore::MenuTypeRow{typeNo, name, cap, QString(), QString(), QString()};
+    };
+    content.types = {type(1, u"麵包"_qs, u"售價"_qs),   type(2, u"麵包"_qs, u"特價"_qs),
+                     type(3, u"蛋糕"_qs, u"售價"_qs),   type(4, u"飲料"_qs, u"杯價"_qs),
+                     type(6, u"外送"_qs, u"售價"_qs),   type(8, u"麵包"_qs, u"售價"_qs),
+                     type(899, u"季節"_qs, u"售價"_qs), type(900, u"贈品"_qs, u"售價"_qs)};
+    content.items = {
+        product(1, 1, u"紅豆麵包"_qs, 25, u"A1"_qs),    product(1, 2, u"菠蘿麵包"_qs, 20, u"B1"_qs),
+        product(1, 3, u"折扣"_qs, -5, u"A1"_qs),        product(1, 899, u"試吃"_qs, 0, u"A1"_qs),
+        product(1, 900, u"樣品"_qs, 10, u"A1"_qs),      product(2, 4, u"肉鬆麵包"_qs, 30.5, u"A2"_qs),
+        product(3, 5, u"廚房蛋糕"_qs, 50, u"K1"_qs),    product(3, 6, u"外場蛋糕"_qs, 50, u"R2"_qs),
+        product(3, 7, u"停售蛋糕"_qs, 50, u"NI"_qs),    product(3, 8, u"不訂蛋糕"_qs, 50, u"DO"_qs),
+        product(3, 9, u"無部門蛋糕"_qs, 50, u""_qs),    product(3, 10, u"起司蛋糕"_qs, 60, u"B2"_qs),
+        product(3, 11, u"巧克力蛋糕"_qs, 65, u"C1"_qs), product(4, 1, u"奶茶"_qs, 35, u"K2"_qs),
+        product(6, 1, u"外送餐盒"_qs, 80, u"B3"_qs),    product(8, 1, u"法國麵包"_qs, 45, u"A1"_qs),
+        product(899, 1, u"月餅"_qs, 60, u"A1"_qs),      product(900, 1, u"贈品袋"_qs, 0, u"A1"_qs)};
+    return content;
+}
+
+QString catalogueStatement(bool withoutDepartmentB)
+{
+    return u"Select t.TypeNo ,t.TypeName , m.ItemNo ,m.ItemName ,  t.Price1Cap , m.Price1 ,  m.KPType , "
+           u"m.ItemType , m.ItemCode From MenuType t  Left join MenuItem m on t.typeno = m.typeno  Where "
+           u"t.TypeNo < 900 and m.ItemNo < 900    and m.Price1 >= 0    and m.KPtype <> ''    and m.KPtype <> "
+           u"'NI'    and m.KPtype <> 'DO'    and left(m.KPtype, 1) <> 'K' "_qs +
+           (withoutDepartmentB ? u"   and left(m.KPtype, 1) <> 'B' "_qs : QString()) +
+           u"   and left(m.KPtype, 1) <> 'R' "_qs + u" Order by t.TypeNo , m.ItemNo "_qs;
+}
+
+QLineEdit* cellEditor(FlexGridView& view)
+{
+    // An editor that was closed is only deleted later; it must not be taken for the open one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return view.isEditing() ? view.findChild<QLineEdit*>() : nullptr;
+}
+
+// Types an entry into the current cell as the clerk does: the first key opens the editor and
+// Enter ends the edit. An empty entry opens the editor with F2 and empties it.
+void typeEntry(FlexGridView& view, const QString& entry)
+{
+    if (entry.isEmpty())
+        QTest::keyClick(&view, Qt::Key_F2);
+    else
+        QTest::keyClick(&view, entry.front().toLatin1());
+    QLineEdit* editor = cellEditor(view);
+    if (!editor)
+        return;
+    if (entry.isEmpty())
+        editor->clear();
+    else
+        QTest::keyClicks(editor, entry.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor hands its text over once the key has been through it.
+    QCoreApplication::processEvents();
+}
+
+// The main window started in remote mode on two product types of fifteen products and three
+// batches, shown offscreen. Rows: 1 type, 2-16 products, 17 type, 18-32 products.
+class OrderWindow {
+public:
+    static constexpr int LastRow = 32;
+    static constexpr int LastCol = 13;
+
+    OrderWindow()
+    {
+        QList<QStringList> products;
+        for (int t = 1; t <= 2; ++t) {
+            for (int i = 1; i <= 15; ++i)
+                products << QStringList{QString::number(t), t == 1 ? u"麵包"_qs : u"蛋糕"_qs,
+                                        QString::number(i), u"產品"_qs + QString::number(t * 100 + i),
+                                        u"售價"_qs,         u"30"_qs,
+                                        u"A1"_qs,           u"01"_qs,
+                                        QString()};
+        }
+        writeMenuItemFile(sandbox.path(u"MenuItem.txt"_qs), products);
+        sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"BatchCount"_qs, u"3"_qs);
+        sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"StoreID"_qs, u"A01"_qs);
+        window.InitFrom();
+        window.show();
+    }
+
+    FlexGridView& view() { return *window.fgOrder; }
+    FlexGrid& grid() { return window.fgOrder->grid(); }
+    void goTo(int row, int col)
+    {
+        grid().setRow(row);
+        grid().setCol(col);
+    }
+    QStringList hiddenSections() const
+    {
+        QStringList hidden;
+        for (int section = 0; section < window.fgOrder->model()->rowCount(); ++section) {
+            if (window.fgOrder->isRowHidden(section))
+                hidden << QString::number(section + 1);
+        }
+        return hidden;
+    }
+
+    testsupport::ProgramSandbox sandbox;
+    app::fmZOZE window;
+};
+
+QStringList rowNumbers(int first, int last)
+{
+    QStringList rows;
+    for (int row = first; row <= last; ++row)
+        rows << QString::number(row);
+    return rows;
+}
+
+// Records the keys that reach a widget.
+class KeyRecorder : public QObject {
+public:
+    QStringList keys;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            keys << QKeySequence(key->keyCombination()).toString();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+class TestOrderGrid : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        db::gConn.reset();
+        m_clerk = std::make_unique<ScriptedClerk>();
+        common::setClerk(m_clerk.get());
+    }
+    void cleanup()
+    {
+        db::gConn.reset();
+        m_clerk.reset();
+    }
+
+    void inStoreListsOrderableProducts_data();
+    void inStoreListsOrderableProducts();
+    void remoteReadsTheProductFile_data();
+    void remoteReadsTheProductFile();
+
+    void onlyBatchCellsOfProductsOpen_data();
+    void onlyBatchCellsOfProductsOpen();
+    void batchEntriesKeepTheTotal_data();
+    void batchEntriesKeepTheTotal();
+    void enterWalksLikeADataSheet_data();
+    void enterWalksLikeADataSheet();
+    void f1SendsAltDown();
+    void doubleClickFoldsTypeRows_data();
+    void doubleClickFoldsTypeRows();
+    void foldAllBox();
+    void clearReloadsTheCatalogue();
+
+private:
+    std::unique_ptr<ScriptedClerk> m_clerk;
+};
+
+void TestOrderGrid::inStoreListsOrderableProducts_data()
+{
+    QTest::addColumn<bool>("withoutDepartmentB");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("every department") << false
+                                      << QStringList{u"T 麵包"_qs,
+                                                     u"1|麵包|1|紅豆麵包|售價|25|A1|01|1001"_qs,
+                                                     u"1|麵包|2|菠蘿麵包|售價|20|B1|01|1002"_qs,
+                                                     u"1|麵包|899|試吃|售價|0|A1|01|1899"_qs,
+                                                     u"2|麵包|4|肉鬆麵包|特價|30.5|A2|01|2004"_qs,
+                                                     u"T 蛋糕"_qs,
+                                                     u"3|蛋糕|10|起司蛋糕|售價|60|B2|01|3010"_qs,
+                                                     u"3|蛋糕|11|巧克力蛋糕|售價|65|C1|01|3011"_qs,
+                                                     u"T 外送"_qs,
+                                                     u"6|外送|1|外送餐盒|售價|80|B3|01|6001"_qs,
+                                                     u"T 麵包"_qs,
+                                                     u"8|麵包|1|法國麵包|售價|45|A1|01|8001"_qs,
+                                                     u"T 季節"_qs,
+                                                     u"899|季節|1|月餅|售價|60|A1|01|899001"_qs};
+    QTest::newRow("without department B") << true
+                                          << QStringList{u"T 麵包"_qs,
+                                                         u"1|麵包|1|紅豆麵包|售價|25|A1|01|1001"_qs,
+                                                         u"1|麵包|899|試吃|售價|0|A1|01|1899"_qs,
+                                                         u"2|麵包|4|肉鬆麵包|特價|30.5|A2|01|2004"_qs,
+                                                         u"T 蛋糕"_qs,
+                                                         u"3|蛋糕|11|巧克力蛋糕|售價|65|C1|01|3011"_qs,
+                                                         u"T 麵包"_qs,
+                                                         u"8|麵包|1|法國麵包|售價|45|A1|01|8001"_qs,
+                                                         u"T 季節"_qs,
+                                                         u"899|季節|1|月餅|售價|60|A1|01|899001"_qs};
+}
+
+void TestOrderGrid::inStoreListsOrderableProducts()
+{
+    QFETCH(bool, withoutDepartmentB);
+    QFETCH(QStringList, lines);
+    ZOZE_REQUIRE_POSTGRES();
+    testsupport::ProgramSandbox sandbox;
+    demostore::PgTestDatabase database(*demostore::PgServer::fromEnvironment());
+    {
+        platform::Db setup;
+        setup.open(database.connectionString(), 10);
+        demostore::createTables(setup, demostore::Dialect::PostgreSQL);
+        demostore::seed(setup, filterCatalogue(), {});
+    }
+    QVERIFY(db::basADODB::ConnectADO(database.connectionString(), db::gConn));
+    db::basADODB::SetDBType();
+    QStringList statements;
+    db::gConn->setStatementObserver([&](const QString& sql) { statements << sql; });
+
+    app::fmZOZE window;
+    order::layOutOrderGrid(window.fgOrder->grid(), 2, [](int n) { return QString::number(n); });
+    window.orderPage().dbConnected = true;
+    window.chkNoKPTypeB->setChecked(withoutDepartmentB);
+    window.fgOrder->grid().addItem(u"\t9\t舊\t9\t舊的產品"_qs); // a stale row goes
+    window.LoadItem();
+
+    const FlexGrid& grid = window.fgOrder->grid();
+    QCOMPARE(statements, QStringList{catalogueStatement(withoutDepartmentB)});
+    QCOMPARE(gridLines(grid), lines);
+    QCOMPARE(rowFormProblem(grid), QString());
+    QCOMPARE(grid.cols(), 13);
+    QVERIFY(m_clerk->calls().isEmpty());
+}
+
+void TestOrderGrid::remoteReadsTheProductFile_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<QList<QStringList>>("products");
+    QTest::addColumn<bool>("withoutDepartmentB");
+    QTest::addColumn<QByteArray>("fileHolds");
+    QTest::addColumn<QStringList>("lines");
+
+    // Remote mode takes the file as it is: no filter but department B.
+    const QList<QStringList> products{
+        {"1", "麵包", "1", "紅豆麵包", "售價", "25", "A1", "01", "P1"},
+        {"1", "麵包", "2", "菠蘿麵包", "售價", "20", "B1", "01", "P2"},
+        {"2", "麵包", "3", "廚房麵包", "售價", "-5", "K1", "01", "P3"},
+        {"900", "贈品", "900", "贈品袋", "售價", "0", "NI", "03", ""},
+        {"3", "禮盒", "1", "外送禮盒", "售價", "80", "B2", "02", "G1"},
+    };
+    const QStringList everything{u"T 麵包"_qs,
+                                 u"1|麵包|1|紅豆麵包|售價|25|A1|01|P1"_qs,
+                                 u"1|麵包|2|菠蘿麵包|售價|20|B1|01|P2"_qs,
+                                 u"2|麵包|3|廚房麵包|售價|-5|K1|01|P3"_qs,
+                                 u"T 贈品"_qs,
+                                 u"900|贈品|900|贈品袋|售價|0|NI|03|"_qs,
+                                 u"T 禮盒"_qs,
+                                 u"3|禮盒|1|外送禮盒|售價|80|B2|02|G1"_qs};
+
+    QTest::newRow("no file") << false << QList<QStringList>{} << false << QByteArray() << QStringList{};
+    QTest::newRow("heading line only")
+        << true << QList<QStringList>{} << false << QByteArray() << QStringList{};
+    QTest::newRow("every product as it is") << true << products << false << QByteArray() << everything;
+    QTest::newRow("department B dropped")
+        << true << products << true << QByteArray()
+        << QStringList{u"T 麵包"_qs, everything[1], everything[3], u"T 贈品"_qs, everything[5]};
+    QTest::newRow("big5 with trail byte 0x5C")
+        << true << QList<QStringList>{{"5", "許願", "1", "功夫餅", "價\\", "12", "A1", "01", "許"}} << false
+        << QByteArray("\xB3\x5C") << QStringList{u"T 許願"_qs, u"5|許願|1|功夫餅|價\\|12|A1|01|許"_qs};
+}
+
+void TestOrderGrid::remoteReadsTheProductFile()
+{
+    QFETCH(bool, fileExists);
+    QFETCH(QList<QStringList>, products);
+    QFETCH(bool, withoutDepartmentB);
+    QFETCH(QByteArray, fileHolds);
+    QFETCH(QStringList, lines);
+
+    testsupport::ProgramSandbox sandbox;
+    if (fileExists)
+        writeMenuItemFile(sandbox.path(u"MenuItem.txt"_qs), products);
+    QVERIFY(sandbox.readFile(u"MenuItem.txt"_qs).contains(fileHolds));
+    sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"BatchCount"_qs, u"2"_qs);
+    sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"StoreID"_qs, u"A01"_qs);
+    sandbox.setSetting(u"VE3"_qs, u"JV0401"_qs, u"chkNoKPTypeB"_qs, withoutDepartmentB ? u"Y"_qs : u"N"_qs);
+    app::fmZOZE window;
+    window.InitFrom();
+
+    QVERIFY(!window.DBConnected());
+    QCOMPARE(window.chkNoKPTypeB->isChecked(), withoutDepartmentB);
+    const FlexGrid& grid = window.fgOrder->grid();
+    QCOMPARE(gridLines(grid), lines);
+    QCOMPARE(rowFormProblem(grid), QString());
+    QCOMPARE(grid.cols(), 13);
+    QCOMPARE(grid.textMatrix(0, 4), u"產品名稱"_qs); // the file's heading line stays out of the grid
+    QVERIFY(m_clerk->calls().isEmpty());
+}
+
+void TestOrderGrid::onlyBatchCellsOfProductsOpen_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("batch cell of a product") << 2 << 11 << true << QString();
+    QTest::newRow("last batch cell of a product") << 32 << 13 << true << QString();
+    QTest::newRow("batch cell of a type row") << 1 << 11 << false << QString();
+    QTest::newRow("name of a type row") << 17 << 0 << false << QString();
+    QTest::newRow("total") << 2 << 10 << false << u"不可輸入"_qs;
+    QTest::newRow("product name") << 2 << 4 << false << u"不可輸入"_qs;
+    QTest::newRow("type column of a product") << 2 << 0 << false << u"不可輸入"_qs;
+}
+
+void TestOrderGrid::onlyBatchCellsOfProductsOpen()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(bool, opens);
+    QFETCH(QString, status);
+
+    OrderWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.goTo(row, col);
+    const QString before = w.grid().textMatrix(row, col);
+    w.window.elaMsg->setCaption(OldMessage);
+    QTest::keyClick(&w.view(), '5');
+
+    QCOMPARE(cellEditor(w.view()) != nullptr, opens);
+    QCOMPARE(w.window.elaMsg->caption(), status);
+    if (opens)
+        QTest::keyClick(cellEditor(w.view()), Qt::Key_Escape);
+    QCOMPARE(w.grid().textMatrix(row, col), before);
+}
+
+void TestOrderGrid::batchEntriesKeepTheTotal_data()
+{
+    QTest::addColumn<QList<int>>("cols");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("hiddenCol"); // holds 7 and is hidden before the entries; -1: none
+    QTest::addColumn<QStringList>("batchCells");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("status");
+
+    const QString notNumber = u"必需為數字"_qs;
+    QTest::newRow("3 and 2 make 5") << QList<int>{11, 12} << QStringList{"3", "2"} << -1
+                                    << QStringList{"3", "2", ""} << "5"
+                                    << "";
+    QTest::newRow("clearing both gives 0")
+        << QList<int>{11, 12, 11, 12} << QStringList{"3", "2", "", ""} << -1 << QStringList{"", "", ""} << "0"
+        << "";
+    QTest::newRow("last batch counts")
+        << QList<int>{11, 13} << QStringList{"3", "10"} << -1 << QStringList{"3", "", "10"} << "13"
+        << "";
+    QTest::newRow("decimal quantity")
+        << QList<int>{11} << QStringList{"1.5"} << -1 << QStringList{"1.5", "", ""} << "1.5"
+        << "";
+    QTest::newRow("trailing blank") << QList<int>{11} << QStringList{"4 "} << -1 << QStringList{"4 ", "", ""}
+                                    << "4"
+                                    << "";
+    QTest::newRow("hidden batch does not count")
+        << QList<int>{11} << QStringList{"3"} << 12 << QStringList{"3", "7", ""} << "3"
+        << "";
+    QTest::newRow("letters are refused")
+        << QList<int>{11} << QStringList{"abc"} << -1 << QStringList{"", "", ""} << "" << notNumber;
+    QTest::newRow("number with letters is refused")
+        << QList<int>{11, 12} << QStringList{"3", "2x"} << -1 << QStringList{"3", "", ""} << "3" << notNumber;
+}
+
+void TestOrderGrid::batchEntriesKeepTheTotal()
+{
+    QFETCH(QList<int>, cols);
+    QFETCH(QStringList, entries);
+    QFETCH(int, hiddenCol);
+    QFETCH(QStringList, batchCells);
+    QFETCH(QString, total);
+    QFETCH(QString, status);
+
+    constexpr int row = 3;
+    OrderWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    if (hiddenCol > 0) {
+        w.grid().setTextMatrix(row, hiddenCol, u"7"_qs);
+        w.grid().setColHidden(hiddenCol, true);
+    }
+    w.window.elaMsg->setCaption(OldMessage);
+    for (int i = 0; i < cols.size(); ++i) {
+        w.goTo(row, cols[i]);
+        typeEntry(w.view(), entries[i]);
+    }
+
+    QCOMPARE(w.grid().row(), row); // the Enter that ends an edit does not walk on
+    const bool refused = !status.isEmpty();
+    QCOMPARE(w.view().isEditing(), refused); // a refused entry stays in its editor
+    QCOMPARE(w.window.elaMsg->caption(), status);
+    QCOMPARE(w.grid().textMatrix(row, TotalCol), total);
+    QStringList cells;
+    for (int c = 11; c <= 13; ++c)
+        cells << w.grid().textMatrix(row, c);
+    QCOMPARE(cells, batchCells);
+    QCOMPARE(w.grid().textMatrix(row + 1, TotalCol), QString()); // the other rows keep theirs
+}
+
+void TestOrderGrid::enterWalksLikeADataSheet_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("toRow");
+    QTest::addColumn<int>("toCol");
+    QTest::addColumn<int>("topRow"); // -1: left as it was
+
+    const int last = OrderWindow::LastRow;
+    QTest::newRow("next product") << 2 << 11 << 3 << 11 << -1;
+    QTest::newRow("over a type row") << 16 << 11 << 18 << 11 << 8;
+    QTest::newRow("keeps ten rows above") << 25 << 12 << 26 << 12 << 16;
+    QTest::newRow("from a type row") << 17 << 12 << 18 << 12 << 8;
+    QTest::newRow("last row to the next batch") << last << 11 << 2 << 12 << 1;
+    QTest::newRow("last row of the last batch stays")
+        << last << OrderWindow::LastCol << last << OrderWindow::LastCol << -1;
+}
+
+void TestOrderGrid::enterWalksLikeADataSheet()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(int, toRow);
+    QFETCH(int, toCol);
+    QFETCH(int, topRow);
+
+    OrderWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.goTo(row, col);
+    const int topBefore = w.grid().topRow();
+    QTest::keyClick(&w.view(), Qt::Key_Return);
+
+    QCOMPARE(w.grid().row(), toRow);
+    QCOMPARE(w.grid().col(), toCol);
+    QCOMPARE(w.view().currentIndex(), w.grid().cellIndex(toRow, toCol));
+    QCOMPARE(w.grid().topRow(), topRow < 0 ? topBefore : topRow);
+    QVERIFY(!w.view().isEditing()); // Enter opens no editor
+}
+
+void TestOrderGrid::f1SendsAltDown()
+{
+    OrderWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.goTo(2, 11);
+    KeyRecorder recorder;
+    w.view().installEventFilter(&recorder);
+    QTest::keyClick(&w.view(), Qt::Key_F1);
+    QCOMPARE(recorder.keys, (QStringList{u"F1"_qs, u"Alt+Down"_qs}));
+}
+
+void TestOrderGrid::doubleClickFoldsTypeRows_data()
+{
+    QTest::addColumn<QList<int>>("clickedRows");
+    QTest::addColumn<QStringList>("hiddenRows");
+
+    QTest::newRow("type row folds its products") << QList<int>{1} << rowNumbers(2, 16);
+    QTest::newRow("second type row") << QList<int>{17} << rowNumbers(18, 32);
+    QTest::newRow("twice unfolds") << QList<int>{1, 1} << QStringList{};
+    QTest::newRow("both types") << QList<int>{1, 17} << rowNumbers(2, 16) + rowNumbers(18, 32);
+    QTest::newRow("product row does nothing") << QList<int>{2} << QStringList{};
+}
+
+void TestOrderGrid::doubleClickFoldsTypeRows()
+{
+    QFETCH(QList<int>, clickedRows);
+    QFETCH(QStringList, hiddenRows);
+
+    OrderWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.window.elaMsg->setCaption(OldMessage);
+    for (int row : clickedRows) {
+        const QRect cell = w.view().visualRect(w.grid().cellIndex(row, 0));
+        QTest::mouseDClick(w.view().viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(w.grid().row(), row);
+    }
+    QCOMPARE(w.hiddenSections(), hiddenRows);
+    QCOMPARE(w.window.elaMsg->caption(), QString());
+    QVERIFY(!w.view().isEditing());
+}
+
+void TestOrderGrid::foldAllBox()
+{
+    OrderWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QTest::mouseClick(w.window.chkCollapsed, Qt::LeftButton);
+    QVERIFY(w.window.chkCollapsed->isChecked());
+    QCOMPARE(w.hiddenSections(), rowNumbers(2, 16) + rowNumbers(18, 32));
+    for (int row : {1, 17})
+        QVERIFY(w.grid().isCollapsed(row));
+
+    QTest::mouseClick(w.window.chkCollapsed, Qt::LeftButton);
+    QVERIFY(!w.window.chkCollapsed->isChecked());
+    QCOMPARE(w.hiddenSections(), QStringList{});
+}
+
+void TestOrderGrid::clearReloadsTheCatalogue()
+{
+    OrderWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    const QStringList loaded = gridLines(w.grid());
+    w.goTo(2, 11);
+    typeEntry(w.view(), u"3"_qs);
+    QCOMPARE(w.grid().textMatrix(2, TotalCol), u"3"_qs);
+    w.grid().setCollapsed(1, true);
+
+    QTest::mouseClick(w.window.cmdClear, Qt::LeftButton);
+    QCOMPARE(gridLines(w.grid()), loaded);
+    QCOMPARE(rowFormProblem(w.grid()), QString());
+    QVERIFY(m_clerk->calls().isEmpty());
+}
+
+QTEST_MAIN(TestOrderGrid)
+#include "tst_ordergrid.moc"
