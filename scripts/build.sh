@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (warnings are errors).
+# Configures and builds into build/ (warnings are errors): everything, or the targets named.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOZE_WERROR=ON
-cmake --build "$root/build" -j"$(nproc)"
+if (($#)); then
+  cmake --build "$root/build" -j"$(nproc)" --target "$@"
+else
+  cmake --build "$root/build" -j"$(nproc)"
+fi

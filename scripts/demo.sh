@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" ZOZE zoze_demo_seed
 
 demo="$root/demo"
 program="$demo/program"
@@ -23,7 +23,7 @@ APID=ZOZE
 INI
 cat >"$XDG_CONFIG_HOME/store-system/WQ_KIT.ini" <<INI
 [ADOCntStr]
-ZOZE=Provider=SQLite;Data Source=$demo/store.db
+ZOZE="Provider=SQLite;Data Source=$demo/store.db"
 INI
 
 if [ -n "${DISPLAY:-}" ]; then

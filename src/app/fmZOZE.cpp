@@ -22,6 +22,7 @@
 #include "platform/Twips.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QDate>
 #include <QGridLayout>
@@ -309,6 +310,9 @@ void fmZOZE::tabPage_Switch(int oldPage, int newPage)
 void fmZOZE::InitFrom()
 {
     common::Trap(QStringLiteral("fmZOZE_InitFrom"), [&] {
+        // Without a window manager (a bare X server) maximising does nothing: take the screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            setGeometry(screen->availableGeometry());
         setWindowState(windowState() | Qt::WindowMaximized);
         readPersistedSettings();
         db::gDateQuote = QStringLiteral("'");
