@@ -34,8 +34,7 @@ QString decimalText(double value)
 
 InsertText::InsertText(QStringView table)
     : m_columns(u"INSERT INTO " + table + u" ( ")
-{
-}
+{}
 
 InsertText& InsertText::add(QStringView column, const QString& literal)
 {

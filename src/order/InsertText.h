@@ -22,9 +22,9 @@ class InsertText {
 public:
     explicit InsertText(QStringView table);
 
-    InsertText& text(QStringView column, const QString& value);   // through QuotStr
-    InsertText& date(QStringView column, const QVariant& value);  // through QuotDate
-    InsertText& number(QStringView column, double value);         // decimalText
+    InsertText& text(QStringView column, const QString& value);  // through QuotStr
+    InsertText& date(QStringView column, const QVariant& value); // through QuotDate
+    InsertText& number(QStringView column, double value);        // decimalText
 
     QString sql() const;
 

@@ -150,8 +150,7 @@ public:
     ProductionWriter(const OrderPage& page, const QString& orderDate)
         : m_page(page)
         , m_orderDate(orderDate)
-    {
-    }
+    {}
 
     void startBatch(int batch, const QString& batchHeading) override
     {
@@ -166,8 +165,8 @@ public:
 
     void deleteEarlierRows(platform::Db& connection) override
     {
-        const QString where = u" Where OPDate = " + QuotDate(m_head.OPDate) + u"   And ProdID = " +
-                              QuotStr(m_head.ProdID);
+        const QString where =
+            u" Where OPDate = " + QuotDate(m_head.OPDate) + u"   And ProdID = " + QuotStr(m_head.ProdID);
         connection.execute(u"Delete from ProdH " + where);
         connection.execute(u"Delete from ProdI " + where);
     }
@@ -213,8 +212,7 @@ public:
         : m_page(page)
         , m_orderDate(orderDate)
         , m_storeCode(storeCode)
-    {
-    }
+    {}
 
     void startBatch(int batch, const QString& batchHeading) override
     {

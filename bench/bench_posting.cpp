@@ -1,0 +1,411 @@
+// Saving an order into the store database: WriteProd + WritePO against the floor of the same
+// rows inserted with one prepared statement per table in one transaction.
+//
+// PostgreSQL runs on the server named by ZOZE_TEST_PG* (skipped when unset), SQLite on a file.
+#include "db/TableChecks.h"
+#include "db/basADODB.h"
+#include "db/globals.h"
+#include "demostore/PgTestDatabase.h"
+#include "demostore/StoreSeed.h"
+#include "order/OrderGrid.h"
+#include "order/OrderPage.h"
+#include "order/Posting.h"
+#include "platform/ElasticPanel.h"
+#include "platform/FlexGrid.h"
+#include "platform/FlexGridView.h"
+#include "support/ScriptedClerk.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+using demostore::Dialect;
+
+constexpr int Batches = 6;
+constexpr int LinesPerBatch = 400;
+constexpr int ProductTypes = 20;
+
+const QString OrderDate = QStringLiteral("2024/03/05");
+const QString StoreCode = QStringLiteral("A01");
+const QString PosID = QStringLiteral("WS01");
+
+demostore::SeedOptions catalogueOptions()
+{
+    demostore::SeedOptions options;
+    options.productCount = LinesPerBatch;
+    options.typeCount = ProductTypes;
+    options.salesDays = 0;
+    return options;
+}
+
+// A store database of the dialect with a catalogue of one product per order line, open as gConn.
+class BenchStore {
+public:
+    // False, with the reason, when the store cannot be had.
+    bool open(Dialect dialect, QString& reason)
+    {
+        QString connectionString;
+        if (dialect == Dialect::PostgreSQL) {
+            const auto server = demostore::PgServer::fromEnvironment();
+            if (!server) {
+                reason = QStringLiteral("ZOZE_TEST_PGHOST not set");
+                return false;
+            }
+            m_pg = std::make_unique<demostore::PgTestDatabase>(*server);
+            connectionString = m_pg->connectionString();
+            if (!db::basADODB::ConnectADO(connectionString, db::gConn)) {
+                reason = QStringLiteral("cannot connect to the PostgreSQL server");
+                return false;
+            }
+            demostore::createStore(*db::gConn, dialect, catalogueOptions());
+        } else {
+            connectionString =
+                demostore::createSqliteStore(m_dir.filePath(QStringLiteral("store.db")), catalogueOptions());
+            if (!db::basADODB::ConnectADO(connectionString, db::gConn)) {
+                reason = QStringLiteral("cannot open the SQLite store");
+                return false;
+            }
+        }
+        db::basADODB::SetDBType();
+        db::CheckPO_H(*db::gConn);
+        db::CheckPO_I(*db::gConn);
+        return true;
+    }
+    ~BenchStore() { db::gConn.reset(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<demostore::PgTestDatabase> m_pg;
+};
+
+// One product row of the order: what the grid shows and what the catalogue adds.
+struct Line {
+    demostore::MenuItemRow item;
+    QString typeName;
+    QString priceCap;
+    int qty(int batch) const { return (item.itemNo + batch) % 9 + 1; }
+};
+
+QList<Line> orderLines()
+{
+    const demostore::StoreContent content = demostore::storeContent(catalogueOptions());
+    QList<Line> lines;
+    for (const demostore::MenuItemRow& item : content.items) {
+        for (const demostore::MenuTypeRow& type : content.types)
+            if (type.typeNo == item.typeNo)
+                lines << Line{item, type.typeName, type.price1Cap};
+    }
+    return lines;
+}
+
+// The order page with every product ordered in every batch, type rows between the types.
+struct OrderPageFixture {
+    platform::FlexGridView fgOrder;
+    platform::ElasticPanel elaMsg;
+    order::OrderPage page;
+
+    explicit OrderPageFixture(const QList<Line>& lines)
+    {
+        page.fgOrder = &fgOrder;
+        page.elaMsg = &elaMsg;
+        page.dbConnected = true;
+        page.storeParameterID = [] { return StoreCode; };
+        page.posID = [] { return PosID; };
+        platform::FlexGrid& grid = fgOrder.grid();
+        order::layOutOrderGrid(grid, Batches, [](int n) {
+            return QStringLiteral("%1:00").arg(6 + 2 * n, 2, 10, QLatin1Char('0'));
+        });
+        int typeNo = -1;
+        for (const Line& line : lines) {
+            if (line.item.typeNo != typeNo) {
+                typeNo = line.item.typeNo;
+                grid.addItem(line.typeName);
+                grid.setRowData(grid.rows() - 1, order::TypeRowMark);
+            }
+            grid.addItem(QString());
+            const int row = grid.rows() - 1;
+            grid.setTextMatrix(row, order::col::TypeNo, QString::number(line.item.typeNo));
+            grid.setTextMatrix(row, order::col::TypeName, line.typeName);
+            grid.setTextMatrix(row, order::col::ItemName, line.item.itemName);
+            grid.setTextMatrix(row, order::col::Price1Cap, line.priceCap);
+            grid.setTextMatrix(row, order::col::KPType, line.item.kpType);
+            for (int n = 1; n <= Batches; ++n)
+                grid.setTextMatrix(row, order::batchColumn(n), QString::number(line.qty(n)));
+        }
+    }
+};
+
+qint64 countRows(const QString& table)
+{
+    return db::gConn->execute(QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).toLongLong();
+}
+
+bool holdsTheWholeOrder()
+{
+    return countRows(QStringLiteral("PRODH")) == Batches && countRows(QStringLiteral("PO_H")) == Batches &&
+           countRows(QStringLiteral("PRODI")) == Batches * LinesPerBatch &&
+           countRows(QStringLiteral("PO_I")) == Batches * LinesPerBatch;
+}
+
+void setRowCounters(benchmark::State& state)
+{
+    const double rows = 2.0 * Batches * (1 + LinesPerBatch);
+    state.counters["rows/s"] =
+        benchmark::Counter(rows * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_SaveOrder(benchmark::State& state, Dialect dialect)
+{
+    BenchStore store;
+    QString reason;
+    if (!store.open(dialect, reason)) {
+        state.SkipWithError(qPrintable(reason));
+        return;
+    }
+    OrderPageFixture order(orderLines());
+    for (auto _ : state) {
+        if (!order::WriteProd(order.page, OrderDate, StoreCode) ||
+            !order::WritePO(order.page, OrderDate, StoreCode)) {
+            state.SkipWithError("the save failed");
+            return;
+        }
+    }
+    if (!holdsTheWholeOrder())
+        state.SkipWithError("the tables do not hold the order");
+    setRowCounters(state);
+}
+
+// The four inserts as prepared statements, bound per row.
+struct PreparedInserts {
+    QSqlQuery prodH;
+    QSqlQuery prodI;
+    QSqlQuery poH;
+    QSqlQuery poI;
+
+    explicit PreparedInserts(const QSqlDatabase& database)
+        : prodH(database)
+        , prodI(database)
+        , poH(database)
+        , poI(database)
+    {
+        const QString now = db::gNowFunc;
+        prodH.prepare(
+            u"INSERT INTO PRODH (OPDate, ProdID, ProdTime, Remark, UserID, POSID, StoreID, FileDate) "
+            u"VALUES (?, ?, ?, ?, ?, ?, ?, " +
+            now + u')');
+        prodI.prepare(
+            u"INSERT INTO PRODI (OPDate, ProdID, ProdTime, ListNo, ItemName, TypeNo, ItemCode, ItemType, "
+            u"Price, Qty, Amt, PriceType, PriceCap, Remark, POSID, StoreID, FileDate) VALUES (?, ?, ?, ?, "
+            u"?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, " +
+            now + u')');
+        poH.prepare(
+            u"INSERT INTO PO_H (SourceID, OrderType, OrderNo, OrderDate, AreaCode, CustName, VIPNo, Addr, "
+            u"TEL1, TEL2, UBNo, INVCustName, INVType, PayType, ShipDate, ShipTime, ShipCustName, ShipAddr, "
+            u"ShipTerm, ShipTEL1, ShipTEL2, Discount, MiscAmt, Amt, Remark, INVMark, PayedAmt, ClearMark, "
+            u"Status, POSID, UserID, UpdUserID, StoreID, FileDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            u"?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, " +
+            now + u')');
+        poI.prepare(
+            u"INSERT INTO PO_I (SourceID, OrderType, OrderNo, OrderDate, AreaCode, ShipDate, ShipTime, "
+            u"PayType, ListNo, TypeNo, TypeName, ItemName, Price, PriceType, PriceCap, Qty, Amt, KPType, "
+            u"ItemType, ItemCode, DelMark, Remark, POSID, UserID, UpdUserID, StoreID, FileDate) VALUES (?, "
+            u"?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, " +
+            now + u')');
+    }
+
+    static bool run(QSqlQuery& query, const QVariantList& values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+        return query.exec();
+    }
+};
+
+bool insertFloorRows(PreparedInserts& inserts, const QList<Line>& lines, const QString& heading, int batch)
+{
+    const QString day = QStringLiteral("2024/03/05 00:00:00");
+    const QString prodID = order::productionBatchID(OrderDate, batch);
+    const QString orderNo = order::orderNumber(OrderDate, StoreCode, batch);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd 00:00:00"));
+    const QString e;
+    bool ok = PreparedInserts::run(inserts.prodH, {day, prodID, heading, e, e, PosID, StoreCode});
+    ok = ok && PreparedInserts::run(inserts.poH,
+                                    {StoreCode, u"1"_qs,  orderNo, today,   e, e,     e, e, e,        e, e, e,
+                                     e,         u"SO"_qs, day,     heading, e, e,     e, e, e,        e, 0, 0,
+                                     e,         e,        0,       e,       e, PosID, e, e, StoreCode});
+    int listNo = 0;
+    for (const Line& line : lines) {
+        ++listNo;
+        const int qty = line.qty(batch);
+        const double amt = line.item.price1 * qty;
+        ok = ok &&
+             PreparedInserts::run(inserts.prodI, {day, prodID, heading, listNo, line.item.itemName,
+                                                  line.item.typeNo, e, line.item.itemType, line.item.price1,
+                                                  qty, amt, u"1"_qs, e, e, PosID, StoreCode});
+        ok = ok && PreparedInserts::run(inserts.poI, {StoreCode,
+                                                      u"1"_qs,
+                                                      orderNo,
+                                                      today,
+                                                      e,
+                                                      day,
+                                                      heading,
+                                                      u"SO"_qs,
+                                                      listNo,
+                                                      line.item.typeNo,
+                                                      line.typeName,
+                                                      line.item.itemName,
+                                                      line.item.price1,
+                                                      e,
+                                                      line.priceCap,
+                                                      qty,
+                                                      amt,
+                                                      line.item.kpType,
+                                                      line.item.itemType,
+                                                      line.item.itemCode,
+                                                      e,
+                                                      e,
+                                                      PosID,
+                                                      e,
+                                                      e,
+                                                      StoreCode});
+    }
+    return ok;
+}
+
+void emptyPostingTables()
+{
+    for (const char* table : {"PRODH", "PRODI", "PO_H", "PO_I"})
+        db::gConn->execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+}
+
+void BM_PreparedFloor(benchmark::State& state, Dialect dialect)
+{
+    BenchStore store;
+    QString reason;
+    if (!store.open(dialect, reason)) {
+        state.SkipWithError(qPrintable(reason));
+        return;
+    }
+    const QList<Line> lines = orderLines();
+    const OrderPageFixture order(lines);
+    QSqlDatabase database = db::gConn->database();
+    PreparedInserts inserts(database);
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyPostingTables();
+        state.ResumeTiming();
+        database.transaction();
+        bool ok = true;
+        for (int n = 1; n <= Batches && ok; ++n)
+            ok =
+                insertFloorRows(inserts, lines, order.fgOrder.grid().textMatrix(0, order::batchColumn(n)), n);
+        if (!ok || !database.commit()) {
+            state.SkipWithError("a prepared insert failed");
+            return;
+        }
+    }
+    if (!holdsTheWholeOrder())
+        state.SkipWithError("the tables do not hold the order");
+    setRowCounters(state);
+}
+
+// Where the save's time goes: the statements of one save, captured, then sent again without
+// the grid, the records and the text building, once through Db::execute and once through one
+// reused QSqlQuery, each batch in its transaction as the save runs it.
+enum class Replay { DbExecute, ReusedQuery };
+
+QStringList capturedSaveStatements(OrderPageFixture& order)
+{
+    QStringList statements;
+    db::gConn->setStatementObserver([&](const QString& sql) { statements << sql; });
+    order::WriteProd(order.page, OrderDate, StoreCode);
+    order::WritePO(order.page, OrderDate, StoreCode);
+    db::gConn->setStatementObserver({});
+    return statements;
+}
+
+bool startsBatch(const QString& sql)
+{
+    return sql.startsWith(u"Delete from ProdH") || sql.startsWith(u"Delete from po_h");
+}
+
+bool replay(const QStringList& statements, Replay path)
+{
+    QSqlDatabase database = db::gConn->database();
+    QSqlQuery reused(database);
+    reused.setForwardOnly(true);
+    bool open = false;
+    for (const QString& sql : statements) {
+        if (startsBatch(sql)) {
+            if (open && !database.commit())
+                return false;
+            open = database.transaction();
+        }
+        if (path == Replay::DbExecute) {
+            const platform::Recordset records = db::gConn->execute(sql);
+            benchmark::DoNotOptimize(records.eof());
+        } else {
+            if (!reused.exec(sql))
+                return false;
+            benchmark::DoNotOptimize(reused.next());
+        }
+    }
+    return !open || database.commit();
+}
+
+void BM_ReplaySaveStatements(benchmark::State& state, Dialect dialect, Replay path)
+{
+    BenchStore store;
+    QString reason;
+    if (!store.open(dialect, reason)) {
+        state.SkipWithError(qPrintable(reason));
+        return;
+    }
+    OrderPageFixture order(orderLines());
+    const QStringList statements = capturedSaveStatements(order);
+    for (auto _ : state) {
+        if (!replay(statements, path)) {
+            state.SkipWithError("a statement failed");
+            return;
+        }
+    }
+    state.counters["statements"] = double(statements.size());
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_SaveOrder, PostgreSQL, Dialect::PostgreSQL)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PreparedFloor, PostgreSQL, Dialect::PostgreSQL)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReplaySaveStatements, PostgreSQL_DbExecute, Dialect::PostgreSQL, Replay::DbExecute)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReplaySaveStatements, PostgreSQL_ReusedQuery, Dialect::PostgreSQL, Replay::ReusedQuery)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SaveOrder, SQLite, Dialect::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PreparedFloor, SQLite, Dialect::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Error records go to a throw-away program folder, and no window waits for a clerk.
+    testsupport::ProgramSandbox sandbox;
+    ScriptedClerk clerk;
+    common::setClerk(&clerk);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

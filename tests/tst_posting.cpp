@@ -1,0 +1,667 @@
+#include "db/TableChecks.h"
+#include "db/basADODB.h"
+#include "db/globals.h"
+#include "demostore/PgTestDatabase.h"
+#include "demostore/StoreSchema.h"
+#include "order/InsertText.h"
+#include "order/OrderGrid.h"
+#include "order/OrderPage.h"
+#include "order/Posting.h"
+#include "platform/ElasticPanel.h"
+#include "platform/FlexGrid.h"
+#include "platform/FlexGridView.h"
+#include "support/ScriptedClerk.h"
+#include "support/TestEnv.h"
+
+#include <QtTest>
+#include <limits>
+
+// An expected column value that stands for the moment the database stamped the row.
+struct Moment {};
+Q_DECLARE_METATYPE(Moment)
+
+using order::batchColumn;
+using platform::FlexGrid;
+
+namespace {
+
+const QString OrderDate = u"2024/03/05"_qs;
+const QDate OrderDay(2024, 3, 5);
+const QString StoreParameter = u"A01"_qs; // gStoreID
+const QString WorkstationID = u"WS07"_qs; // POSID
+
+// The order page the posting reads: the grid and the status line, and the store values.
+struct Page {
+    platform::FlexGridView fgOrder;
+    platform::ElasticPanel elaMsg;
+    order::OrderPage page;
+
+    explicit Page(int batches, const QStringList& headings = {})
+    {
+        page.fgOrder = &fgOrder;
+        page.elaMsg = &elaMsg;
+        page.dbConnected = true;
+        page.storeParameterID = [] { return StoreParameter; };
+        page.posID = [] { return WorkstationID; };
+        order::layOutOrderGrid(grid(), batches,
+                               [&](int n) { return headings.value(n - 1, QString::number(n)); });
+    }
+    FlexGrid& grid() { return fgOrder.grid(); }
+
+    void addType(const QString& name)
+    {
+        grid().addItem(name);
+        grid().setRowData(grid().rows() - 1, order::TypeRowMark);
+    }
+    // A product row: type number and name, product name, price class, kitchen-print type
+    // and the quantity texts of batches 1, 2, ...
+    int addProduct(const QString& typeNo, const QString& typeName, const QString& itemName,
+                   const QString& priceCap, const QString& kpType, const QStringList& quantities)
+    {
+        grid().addItem(QString());
+        const int row = grid().rows() - 1;
+        grid().setTextMatrix(row, order::col::TypeNo, typeNo);
+        grid().setTextMatrix(row, order::col::TypeName, typeName);
+        grid().setTextMatrix(row, order::col::ItemName, itemName);
+        grid().setTextMatrix(row, order::col::Price1Cap, priceCap);
+        grid().setTextMatrix(row, order::col::KPType, kpType);
+        setQuantities(row, quantities);
+        return row;
+    }
+    void setQuantities(int row, const QStringList& quantities)
+    {
+        for (int n = 1; n <= quantities.size(); ++n)
+            grid().setTextMatrix(row, batchColumn(n), quantities[n - 1]);
+    }
+    QString statusLine() const { return elaMsg.caption(); }
+};
+
+// The moments between which the database stamped a save's rows, read through the same
+// expression and column kind the rows get, so that both sides share the engine's clock and zone.
+struct SaveWindow {
+    QDateTime from;
+    QDateTime to;
+};
+
+const QVariant SaveMoment = QVariant::fromValue(Moment{});
+
+QString tableRowName(const QString& table, int row, const QString& column)
+{
+    return table + u" row " + QString::number(row + 1) + u' ' + column;
+}
+
+} // namespace
+
+class TestPosting : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::ProgramSandbox> m_sandbox;
+    std::unique_ptr<ScriptedClerk> m_clerk;
+    std::unique_ptr<demostore::PgTestDatabase> m_pg;
+
+    static void addDialects() { QTest::addColumn<QString>("dialect"); }
+
+    // The point-of-sale tables and the purchase-order tables, with a few products of our own.
+    void openStore(const QString& dialect)
+    {
+        QString connectionString;
+        if (dialect == u"PostgreSQL") {
+            m_pg = std::make_unique<demostore::PgTestDatabase>(*demostore::PgServer::fromEnvironment());
+            connectionString = m_pg->connectionString();
+        } else {
+            connectionString =
+                testsupport::sqliteConnectionString(testsupport::createSqliteFile(m_sandbox->folder()));
+        }
+        QVERIFY(db::basADODB::ConnectADO(connectionString, db::gConn));
+        db::basADODB::SetDBType();
+        demostore::createTables(*db::gConn, demostore::dialectOf(*db::gConn));
+        QVERIFY(db::CheckPO_H(*db::gConn));
+        QVERIFY(db::CheckPO_I(*db::gConn));
+        db::gConn->execute(u"CREATE TABLE Clock (At timestamp)"_qs);
+        const char* const products[] = {
+            "1, 101, '菠蘿麵包', 25, 'A', 'B101', 'K1'",  "1, 102, '奶酥麵包', 32.5, 'A', 'B102', 'K1'",
+            "2, 201, '起司蛋糕', 0.1, 'B', 'C201', 'K2'", "2, 202, '老奶奶''s 派', 48, 'B', 'C202', 'K2'",
+            "3, 301, '試吃包', NULL, NULL, NULL, NULL",
+        };
+        for (const char* product : products)
+            db::gConn->execute(u"INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName, Price1, ItemType, ItemCode, "
+                               u"KPType) VALUES ("_qs +
+                               QString::fromUtf8(product) + u')');
+    }
+
+    static QDateTime databaseClock()
+    {
+        db::gConn->execute(u"DELETE FROM Clock"_qs);
+        db::gConn->execute(u"INSERT INTO Clock (At) VALUES ("_qs + db::gNowFunc + u')');
+        return db::basADODB::readAsDate(db::gConn->execute(u"SELECT At FROM Clock"_qs).value(0));
+    }
+
+    static QList<QVariantList> select(const QString& table, const QStringList& columns, const QString& where)
+    {
+        QList<QVariantList> rows;
+        platform::Recordset records = db::gConn->execute(u"SELECT "_qs + columns.join(u", "_qs) + u" FROM " +
+                                                         table + u' ' + where + u" ORDER BY RNo");
+        for (; !records.eof(); records.moveNext()) {
+            QVariantList row;
+            for (int i = 0; i < columns.size(); ++i)
+                row << records.value(i);
+            rows << row;
+        }
+        return rows;
+    }
+
+    // Every column of every row, compared by kind: dates by their day, numbers by value, texts
+    // exactly (an empty text must not be NULL), FileDate within the save's window.
+    static void compareRows(const QString& table, const QStringList& columns, const QString& where,
+                            const QList<QVariantList>& expected, const SaveWindow& window)
+    {
+        const QList<QVariantList> actual = select(table, columns, where);
+        QCOMPARE(actual.size(), expected.size());
+        for (int r = 0; r < expected.size(); ++r) {
+            for (int c = 0; c < columns.size(); ++c) {
+                const QVariant& want = expected[r][c];
+                const QVariant& got = actual[r][c];
+                const QByteArray detail =
+                    QByteArray(tableRowName(table, r, columns[c]).toUtf8() + ": " + got.toString().toUtf8() +
+                               " != " + want.toString().toUtf8());
+                QVERIFY2(!got.isNull(), detail.constData());
+                if (want.userType() == qMetaTypeId<Moment>()) {
+                    const QDateTime stamped = db::basADODB::readAsDate(got);
+                    QVERIFY2(stamped >= window.from && stamped <= window.to, detail.constData());
+                } else if (want.typeId() == QMetaType::QDate) {
+                    QVERIFY2(db::basADODB::readAsDate(got).date() == want.toDate(), detail.constData());
+                } else if (want.typeId() == QMetaType::QString) {
+                    QVERIFY2(got.toString() == want.toString(), detail.constData());
+                } else {
+                    QVERIFY2(qAbs(got.toDouble() - want.toDouble()) < 1e-9, detail.constData());
+                }
+            }
+        }
+    }
+
+    // All columns of a batch's rows, record numbers included.
+    static QList<QVariantList> snapshot(const QString& table, const QString& where)
+    {
+        QStringList columns;
+        platform::Recordset probe = db::gConn->execute(u"SELECT * FROM "_qs + table + u" WHERE 1 <> 1");
+        for (int i = 0; i < probe.fieldCount(); ++i)
+            columns << probe.fieldName(i);
+        return select(table, columns, where);
+    }
+
+    static QList<qint64> recordNumbers(const QString& table, const QString& where)
+    {
+        QList<qint64> numbers;
+        for (const QVariantList& row : select(table, {u"RNo"_qs}, where))
+            numbers << row[0].toLongLong();
+        return numbers;
+    }
+
+    static QString prodBatch(int batch)
+    {
+        return u"WHERE ProdID = 'P240305S0"_qs + QString::number(batch) + u'\'';
+    }
+    static QString orderBatch(int batch)
+    {
+        return u"WHERE OrderNo = '240305SA01-"_qs + QString::number(batch) + u'\'';
+    }
+
+    // The confirmation windows shown: message, title and the other arguments, one line each.
+    QStringList confirmations() const
+    {
+        QStringList shown;
+        for (const ScriptedClerk::Call& call : m_clerk->calls(ScriptedClerk::Kind::SureShowMsg))
+            shown << QStringList({call.message, call.title, call.args.join(u',')}).join(u'|');
+        return shown;
+    }
+
+    // Three batches of three products; the failure tests save it, then save other quantities.
+    static void fillThreeBatches(Page& order)
+    {
+        order.addType(u"麵包"_qs);
+        order.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs,
+                         {u"2"_qs, u"3"_qs, u"5"_qs});
+        order.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs,
+                         {u"1"_qs, u"4"_qs, u"6"_qs});
+        order.addType(u"蛋糕"_qs);
+        order.addProduct(u"2"_qs, u"蛋糕"_qs, u"起司蛋糕"_qs, u"中"_qs, u"K2"_qs,
+                         {u"1"_qs, QString(), u"7"_qs});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_sandbox = std::make_unique<testsupport::ProgramSandbox>();
+        m_clerk = std::make_unique<ScriptedClerk>();
+        common::setClerk(m_clerk.get());
+    }
+    void cleanup()
+    {
+        db::gConn.reset();
+        m_pg.reset();
+        m_clerk.reset();
+        m_sandbox.reset();
+    }
+
+    void identifiers_data()
+    {
+        QTest::addColumn<int>("batch");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("orderNo");
+        QTest::addColumn<QString>("prodID");
+        QTest::newRow("batch 2") << 2 << "-2"
+                                 << "240305SA01-2"
+                                 << "P240305S02";
+        QTest::newRow("batch 10") << 10 << "-10"
+                                  << "240305SA01-10"
+                                  << "P240305S10";
+        QTest::newRow("batch 100") << 100 << "-100"
+                                   << "240305SA01-100"
+                                   << "P240305S100";
+    }
+    void identifiers()
+    {
+        QFETCH(int, batch);
+        QFETCH(QString, tag);
+        QFETCH(QString, orderNo);
+        QFETCH(QString, prodID);
+        QCOMPARE(order::batchTag(batch), tag);
+        QCOMPARE(order::orderNumber(OrderDate, u"A01"_qs, batch), orderNo);
+        QCOMPARE(order::productionBatchID(OrderDate, batch), prodID);
+    }
+
+    void decimalText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 125.0 << "125";
+        QTest::newRow("negative") << -96.0 << "-96";
+        QTest::newRow("fraction") << 37.5 << "37.5";
+        QTest::newRow("binary noise of 0.1 * 3") << 0.1 * 3 << "0.3";
+        QTest::newRow("a third") << 1.0 / 3 << "0.333333333333333";
+        QTest::newRow("small") << 0.0001 << "0.0001";
+        QTest::newRow("large, no exponent") << 1e20 << "100000000000000000000";
+        QTest::newRow("negative zero") << -0.0 << "0";
+    }
+    void decimalText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(order::decimalText(value), text);
+    }
+
+    void infiniteNumberIsAnOverflow()
+    {
+        QVERIFY_THROWS_EXCEPTION(platform::RuntimeError,
+                                 order::decimalText(std::numeric_limits<double>::infinity()));
+    }
+
+    void postsEveryColumn_data()
+    {
+        addDialects();
+        QTest::newRow("SQLite") << "SQLite";
+        QTest::newRow("PostgreSQL") << "PostgreSQL";
+    }
+    void postsEveryColumn()
+    {
+        QFETCH(QString, dialect);
+        if (dialect == u"PostgreSQL")
+            ZOZE_REQUIRE_POSTGRES();
+        openStore(dialect);
+        if (QTest::currentTestFailed())
+            return;
+
+        // Batch 2 adds up to 0: it is not posted.
+        Page order(2, {u"08:30"_qs});
+        order.addType(u"麵包"_qs);
+        order.addProduct(u" 1 "_qs, u"麵包"_qs, u"  菠蘿麵包 "_qs, u"大"_qs, u"K1"_qs, {u"5"_qs, u"+1"_qs});
+        order.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs, {QString(), u"-1"_qs});
+        order.addType(u"蛋糕"_qs);
+        order.addProduct(u"2"_qs, u"蛋糕"_qs, u"老奶奶's 派"_qs, u"中"_qs, u"K2"_qs, {u" -2 "_qs});
+        order.addProduct(u"2"_qs, u"蛋糕"_qs, u"幽靈蛋糕"_qs, u"中"_qs, u"K2"_qs, {u"3個"_qs});
+        order.addProduct(u"2"_qs, u"蛋糕"_qs, u"起司蛋糕"_qs, u"中"_qs, u"K2"_qs, {u"3"_qs, u"0"_qs});
+        order.addType(u"試吃"_qs);
+        order.addProduct(u"3"_qs, u"試吃"_qs, u"試吃包"_qs, QString(), QString(), {u"1"_qs});
+
+        const QDate postedOn = QDate::currentDate();
+        SaveWindow window{databaseClock(), {}};
+        QVERIFY(order::WriteProd(order.page, OrderDate, u"A'1"_qs));
+        QVERIFY(order::WritePO(order.page, OrderDate, u"A'1"_qs));
+        window.to = databaseClock();
+        QVERIFY2(QDate::currentDate() == postedOn, "the test ran over midnight");
+
+        // Once from each procedure, with only the OK button.
+        const QString notOrdered = u"本批次未訂貨:-2||N,false,確定,取消,false"_qs;
+        QCOMPARE(confirmations(), QStringList({notOrdered, notOrdered}));
+        QCOMPARE(order.statusLine(), QString());
+        QCOMPARE(m_clerk->count(ScriptedClerk::Kind::MsgBox), 0);
+
+        // The production tables carry the store parameter, not the store-code box.
+        compareRows(u"PRODH"_qs,
+                    {u"OPDate"_qs, u"ProdID"_qs, u"ProdTime"_qs, u"Remark"_qs, u"UserID"_qs, u"POSID"_qs,
+                     u"StoreID"_qs, u"FileDate"_qs},
+                    {},
+                    {{OrderDay, u"P240305S01"_qs, u"08:30"_qs, u""_qs, u""_qs, WorkstationID, StoreParameter,
+                      SaveMoment}},
+                    window);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList prodiColumns = {
+            u"OPDate"_qs,   u"ProdID"_qs,   u"ProdTime"_qs, u"ListNo"_qs,  u"ItemName"_qs, u"TypeNo"_qs,
+            u"ItemCode"_qs, u"ItemType"_qs, u"Price"_qs,    u"Qty"_qs,     u"Amt"_qs,      u"PriceType"_qs,
+            u"PriceCap"_qs, u"Remark"_qs,   u"POSID"_qs,    u"StoreID"_qs, u"FileDate"_qs};
+        const auto prodi = [&](int listNo, const QString& itemName, int typeNo, const QString& itemType,
+                               double price, double qty, double amt) {
+            return QVariantList{OrderDay,      u"P240305S01"_qs,
+                                u"08:30"_qs,   listNo,
+                                itemName,      typeNo,
+                                u""_qs,        itemType,
+                                price,         qty,
+                                amt,           u"1"_qs,
+                                u""_qs,        u""_qs,
+                                WorkstationID, StoreParameter,
+                                SaveMoment};
+        };
+        compareRows(u"PRODI"_qs, prodiColumns, {},
+                    {prodi(1, u"菠蘿麵包"_qs, 1, u"A"_qs, 25, 5, 125),
+                     prodi(2, u"老奶奶's 派"_qs, 2, u"B"_qs, 48, -2, -96),
+                     prodi(3, u"幽靈蛋糕"_qs, 2, u""_qs, 0, 3, 0),
+                     prodi(4, u"起司蛋糕"_qs, 2, u"B"_qs, 0.1, 3, 0.3),
+                     prodi(5, u"試吃包"_qs, 3, u""_qs, 0, 1, 0)},
+                    window);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The purchase orders carry the store-code box, apostrophe and all.
+        const QStringList poHColumns = {
+            u"SourceID"_qs, u"OrderType"_qs,    u"OrderNo"_qs,   u"OrderDate"_qs, u"AreaCode"_qs,
+            u"CustName"_qs, u"VIPNo"_qs,        u"Addr"_qs,      u"TEL1"_qs,      u"TEL2"_qs,
+            u"UBNo"_qs,     u"INVCustName"_qs,  u"INVType"_qs,   u"PayType"_qs,   u"ShipDate"_qs,
+            u"ShipTime"_qs, u"ShipCustName"_qs, u"ShipAddr"_qs,  u"ShipTerm"_qs,  u"ShipTEL1"_qs,
+            u"ShipTEL2"_qs, u"Discount"_qs,     u"MiscAmt"_qs,   u"Amt"_qs,       u"Remark"_qs,
+            u"INVMark"_qs,  u"PayedAmt"_qs,     u"ClearMark"_qs, u"Status"_qs,    u"POSID"_qs,
+            u"UserID"_qs,   u"UpdUserID"_qs,    u"StoreID"_qs,   u"FileDate"_qs};
+        const QString e;
+        compareRows(u"PO_H"_qs, poHColumns, {}, {{u"A'1"_qs,   u"1"_qs,  u"240305SA'1-1"_qs,
+                                                  postedOn,    e,        e,
+                                                  e,           e,        e,
+                                                  e,           e,        e,
+                                                  e,           u"SO"_qs, OrderDay,
+                                                  u"08:30"_qs, e,        e,
+                                                  e,           e,        e,
+                                                  e,           0,        0,
+                                                  e,           e,        0,
+                                                  e,           e,        WorkstationID,
+                                                  e,           e,        u"A'1"_qs,
+                                                  SaveMoment}},
+                    window);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList poIColumns = {
+            u"SourceID"_qs,  u"OrderType"_qs, u"OrderNo"_qs,  u"OrderDate"_qs, u"AreaCode"_qs, u"ShipDate"_qs,
+            u"ShipTime"_qs,  u"PayType"_qs,   u"ListNo"_qs,   u"TypeNo"_qs,    u"TypeName"_qs, u"ItemName"_qs,
+            u"Price"_qs,     u"PriceType"_qs, u"PriceCap"_qs, u"Qty"_qs,       u"Amt"_qs,      u"KPType"_qs,
+            u"ItemType"_qs,  u"ItemCode"_qs,  u"DelMark"_qs,  u"Remark"_qs,    u"POSID"_qs,    u"UserID"_qs,
+            u"UpdUserID"_qs, u"StoreID"_qs,   u"FileDate"_qs};
+        const auto poI = [&](int listNo, int typeNo, const QString& typeName, const QString& itemName,
+                             double price, const QString& priceCap, double qty, double amt,
+                             const QString& kpType, const QString& itemType, const QString& itemCode) {
+            return QVariantList{
+                u"A'1"_qs, u"1"_qs,   u"240305SA'1-1"_qs, postedOn, e,     OrderDay, u"08:30"_qs,   u"SO"_qs,
+                listNo,    typeNo,    typeName,           itemName, price, e,        priceCap,      qty,
+                amt,       kpType,    itemType,           itemCode, e,     e,        WorkstationID, e,
+                e,         u"A'1"_qs, SaveMoment};
+        };
+        compareRows(
+            u"PO_I"_qs, poIColumns, {},
+            {poI(1, 1, u"麵包"_qs, u"菠蘿麵包"_qs, 25, u"大"_qs, 5, 125, u"K1"_qs, u"A"_qs, u"B101"_qs),
+             poI(2, 2, u"蛋糕"_qs, u"老奶奶's 派"_qs, 48, u"中"_qs, -2, -96, u"K2"_qs, u"B"_qs, u"C202"_qs),
+             poI(3, 2, u"蛋糕"_qs, u"幽靈蛋糕"_qs, 0, u"中"_qs, 3, 0, u"K2"_qs, e, e),
+             poI(4, 2, u"蛋糕"_qs, u"起司蛋糕"_qs, 0.1, u"中"_qs, 3, 0.3, u"K2"_qs, u"B"_qs, u"C201"_qs),
+             poI(5, 3, u"試吃"_qs, u"試吃包"_qs, 0, e, 1, 0, e, e, e)},
+            window);
+    }
+
+    // The statements of one line, as the database receives them.
+    void statementTexts()
+    {
+        openStore(u"SQLite"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        Page order(1, {u"08:30"_qs});
+        order.addType(u"蛋糕"_qs);
+        order.addProduct(u"2號"_qs, u"蛋糕"_qs, u"起司蛋糕"_qs, u"中"_qs, u"K2"_qs, {u"3"_qs});
+        QStringList statements;
+        db::gConn->setStatementObserver([&](const QString& sql) { statements << sql; });
+        QVERIFY(order::WriteProd(order.page, OrderDate, u"A'1"_qs));
+        QVERIFY(order::WritePO(order.page, OrderDate, u"A'1"_qs));
+
+        const QString identity = u" SELECT last_insert_rowid() AS NewRNo "_qs;
+        const QString lookup =
+            u"Select ItemType , ItemCode , Price1 from MenuItem  Where TypeNo = 2 And ItemName = '起司蛋糕'"_qs;
+        const QString now = u"datetime('now','localtime')"_qs;
+        const QString today = QDate::currentDate().toString(u"yyyy/MM/dd"_qs);
+        QCOMPARE(
+            statements,
+            QStringList({
+                u"Delete from ProdH  Where OPDate = '2024/03/05 00:00:00'   And ProdID = 'P240305S01'"_qs,
+                u"Delete from ProdI  Where OPDate = '2024/03/05 00:00:00'   And ProdID = 'P240305S01'"_qs,
+                u"INSERT INTO PRODH (  OPDate,  ProdID,  ProdTime,  Remark,  UserID,  POSID,  StoreID,  "
+                u"FileDate  ) VALUES ( '2024/03/05 00:00:00', 'P240305S01', '08:30', '', '', 'WS07', 'A01', "_qs +
+                    now + u") ",
+                identity,
+                lookup,
+                u"INSERT INTO PRODI (  OPDate,  ProdID,  ProdTime,  ListNo,  ItemName,  TypeNo,  ItemCode,  "
+                u"ItemType,  Price,  Qty,  Amt,  PriceType,  PriceCap,  Remark,  POSID,  StoreID,  FileDate  "
+                u") "
+                u"VALUES ( '2024/03/05 00:00:00', 'P240305S01', '08:30', 1, '起司蛋糕', 2, '', 'B', 0.1, 3, "
+                u"0.3, '1', '', '', 'WS07', 'A01', "_qs +
+                    now + u") ",
+                identity,
+                u"Delete from po_h  Where OrderNo = '240305SA''1-1'"_qs,
+                u"Delete from po_i  Where OrderNo = '240305SA''1-1'"_qs,
+                u"INSERT INTO PO_H (  SourceID,  OrderType,  OrderNo,  OrderDate,  AreaCode,  CustName,  "
+                u"VIPNo,  Addr,  TEL1,  TEL2,  UBNo,  INVCustName,  INVType,  PayType,  ShipDate,  ShipTime, "
+                u" "
+                u"ShipCustName,  ShipAddr,  ShipTerm,  ShipTEL1,  ShipTEL2,  Discount,  MiscAmt,  Amt,  "
+                u"Remark,  INVMark,  PayedAmt,  ClearMark,  Status,  POSID,  UserID,  UpdUserID,  StoreID,  "
+                u"FileDate  ) VALUES ( 'A''1', '1', '240305SA''1-1', '"_qs +
+                    today +
+                    u" 00:00:00', '', '', '', '', '', '', '', '', '', 'SO', '2024/03/05 00:00:00', '08:30', "
+                    u"'', '', '', '', '', '', 0, 0, '', '', 0, '', '', 'WS07', '', '', 'A''1', " +
+                    now + u") ",
+                identity,
+                lookup,
+                u"INSERT INTO PO_I (  SourceID,  OrderType,  OrderNo,  OrderDate,  AreaCode,  ShipDate,  "
+                u"ShipTime,  PayType,  ListNo,  TypeNo,  TypeName,  ItemName,  Price,  PriceType,  PriceCap, "
+                u" "
+                u"Qty,  Amt,  KPType,  ItemType,  ItemCode,  DelMark,  Remark,  POSID,  UserID,  UpdUserID,  "
+                u"StoreID,  FileDate  ) VALUES ( 'A''1', '1', '240305SA''1-1', '"_qs +
+                    today +
+                    u" 00:00:00', '', '2024/03/05 00:00:00', '08:30', 'SO', 1, 2, '蛋糕', '起司蛋糕', 0.1, "
+                    u"'', "
+                    u"'中', 3, 0.3, 'K2', 'B', 'C201', '', '', 'WS07', '', '', 'A''1', " +
+                    now + u") ",
+                identity,
+            }));
+    }
+
+    void savingTwiceRewrites_data()
+    {
+        addDialects();
+        QTest::newRow("SQLite") << "SQLite";
+        QTest::newRow("PostgreSQL") << "PostgreSQL";
+    }
+    void savingTwiceRewrites()
+    {
+        QFETCH(QString, dialect);
+        if (dialect == u"PostgreSQL")
+            ZOZE_REQUIRE_POSTGRES();
+        openStore(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        Page order(2, {u"08:30"_qs, u"14:00"_qs});
+        order.addType(u"麵包"_qs);
+        const int pineapple =
+            order.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {u"5"_qs, u"2"_qs});
+        const int custard =
+            order.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs, {u"1"_qs, u"4"_qs});
+        QVERIFY(order::WriteProd(order.page, OrderDate, u"A01"_qs));
+        QVERIFY(order::WritePO(order.page, OrderDate, u"A01"_qs));
+        const QStringList tables = {u"PRODH"_qs, u"PRODI"_qs, u"PO_H"_qs, u"PO_I"_qs};
+        const auto batchWhere = [](const QString& table, int batch) {
+            return table.startsWith(u"PROD") ? prodBatch(batch) : orderBatch(batch);
+        };
+        QMap<QString, QList<qint64>> firstNumbers;
+        QMap<QString, QList<QVariantList>> firstBatch2;
+        for (const QString& table : tables) {
+            firstNumbers[table] = recordNumbers(table, batchWhere(table, 1));
+            firstBatch2[table] = snapshot(table, batchWhere(table, 2));
+            QCOMPARE(firstNumbers[table].size(), table.endsWith(u'H') ? 1 : 2);
+        }
+
+        // Other quantities for batch 1; batch 2 emptied, so it keeps what the first save wrote.
+        order.setQuantities(pineapple, {u"7"_qs, QString()});
+        order.setQuantities(custard, {u"0"_qs, QString()});
+        const QDateTime secondSave = databaseClock();
+        QVERIFY(order::WriteProd(order.page, OrderDate, u"A01"_qs));
+        QVERIFY(order::WritePO(order.page, OrderDate, u"A01"_qs));
+
+        for (const QString& table : tables) {
+            const QList<qint64> numbers = recordNumbers(table, batchWhere(table, 1));
+            QCOMPARE(numbers.size(), 1);
+            QVERIFY2(numbers.first() > firstNumbers[table].last(), qPrintable(table));
+            const QVariantList stamp = select(table, {u"FileDate"_qs}, batchWhere(table, 1)).first();
+            QVERIFY2(db::basADODB::readAsDate(stamp.first()) >= secondSave, qPrintable(table));
+            QCOMPARE(snapshot(table, batchWhere(table, 2)), firstBatch2[table]);
+        }
+        QCOMPARE(select(u"PRODI"_qs, {u"ItemName"_qs, u"Qty"_qs}, prodBatch(1)).first().first().toString(),
+                 u"菠蘿麵包"_qs);
+        QCOMPARE(select(u"PO_I"_qs, {u"Qty"_qs}, orderBatch(1)).first().first().toDouble(), 7.0);
+    }
+
+    void noBatchColumnsSendsNothing()
+    {
+        openStore(u"SQLite"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        Page order(0);
+        order.addType(u"麵包"_qs);
+        order.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {});
+        QStringList statements;
+        db::gConn->setStatementObserver([&](const QString& sql) { statements << sql; });
+        QVERIFY(order::WriteProd(order.page, OrderDate, u"A01"_qs));
+        QVERIFY(order::WritePO(order.page, OrderDate, u"A01"_qs));
+        QCOMPARE(statements, QStringList());
+        QCOMPARE(m_clerk->calls().size(), 0);
+        QCOMPARE(order.statusLine(), QString());
+    }
+
+    void failureKeepsTheBatch_data()
+    {
+        addDialects();
+        QTest::addColumn<QString>("table");   // the table whose insert is refused
+        QTest::addColumn<QString>("refusal"); // the refused rows: column = value
+        QTest::addColumn<bool>("production"); // WriteProd (true) or WritePO
+        QTest::addColumn<int>("failingBatch");
+        QTest::addColumn<QString>("statusLine");
+        QTest::addColumn<QString>("errorLabel");
+        for (const char* dialect : {"SQLite", "PostgreSQL"}) {
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::addRow("%s, %s", dialect, name) << dialect;
+            };
+            // The product has no quantity in batch 1 of the second save and is line 2 of batch 2.
+            row("second line of PRODI") << "PRODI"
+                                        << "ItemName = '奶酥麵包'" << true << 2 << "轉入生產記錄失敗..."
+                                        << "ADD_PRODI";
+            row("PRODH header") << "PRODH"
+                                << "ProdID = 'P240305S02'" << true << 2
+                                << "轉入生產記錄失敗,批次號:P240305S02"
+                                << "ADD_PRODH";
+            row("second line of PO_I")
+                << "PO_I"
+                << "ItemName = '奶酥麵包'" << false << 2 << "轉入訂單記錄失敗,訂單號:240305SA01-2"
+                << "ADD_PO_I";
+            row("PO_H header") << "PO_H"
+                               << "OrderNo = '240305SA01-2'" << false << 2
+                               << "轉入訂單記錄失敗,訂單號:240305SA01-2"
+                               << "ADD_PO_H";
+            // The catalogue gone: the first lookup fails, with the procedure's own record only.
+            row("product lookup") << "MENUITEM" << QString() << false << 1 << QString() << "fmZOZE_WritePO";
+        }
+    }
+    void failureKeepsTheBatch()
+    {
+        QFETCH(QString, dialect);
+        QFETCH(QString, table);
+        QFETCH(QString, refusal);
+        QFETCH(bool, production);
+        QFETCH(int, failingBatch);
+        QFETCH(QString, statusLine);
+        QFETCH(QString, errorLabel);
+        if (dialect == u"PostgreSQL")
+            ZOZE_REQUIRE_POSTGRES();
+        openStore(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        Page order(3, {u"08:00"_qs, u"12:00"_qs, u"16:00"_qs});
+        fillThreeBatches(order);
+        QVERIFY(order::WriteProd(order.page, OrderDate, u"A01"_qs));
+        QVERIFY(order::WritePO(order.page, OrderDate, u"A01"_qs));
+
+        const QString header = production ? u"PRODH"_qs : u"PO_H"_qs;
+        const QString lines = production ? u"PRODI"_qs : u"PO_I"_qs;
+        const auto batchWhere = [&](int batch) { return production ? prodBatch(batch) : orderBatch(batch); };
+        QList<QList<QVariantList>> before;
+        for (int batch = 1; batch <= 3; ++batch)
+            before << snapshot(header, batchWhere(batch)) + snapshot(lines, batchWhere(batch));
+
+        // The database refuses: a trigger on the insert, or a catalogue that is no longer there.
+        if (refusal.isEmpty()) {
+            db::gConn->execute(u"DROP TABLE "_qs + table);
+        } else if (dialect == u"PostgreSQL") {
+            db::gConn->execute(
+                u"CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW."_qs +
+                refusal + u" THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$");
+            db::gConn->execute(u"CREATE TRIGGER refuse BEFORE INSERT ON "_qs + table +
+                               u" FOR EACH ROW EXECUTE FUNCTION refuse()");
+        } else {
+            db::gConn->execute(u"CREATE TRIGGER refuse BEFORE INSERT ON "_qs + table + u" WHEN NEW." +
+                               refusal + u" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        }
+
+        Page second(3, {u"08:00"_qs, u"12:00"_qs, u"16:00"_qs});
+        second.addType(u"麵包"_qs);
+        second.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs,
+                          {u"20"_qs, u"30"_qs, u"50"_qs});
+        second.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs,
+                          {QString(), u"40"_qs, u"60"_qs});
+        second.addType(u"蛋糕"_qs);
+        second.addProduct(u"2"_qs, u"蛋糕"_qs, u"起司蛋糕"_qs, u"中"_qs, u"K2"_qs, {u"10"_qs, u"35"_qs});
+        const bool posted = production ? order::WriteProd(second.page, OrderDate, u"A01"_qs)
+                                       : order::WritePO(second.page, OrderDate, u"A01"_qs);
+        QVERIFY(!posted);
+        QCOMPARE(second.statusLine(), statusLine);
+        QCOMPARE(m_clerk->count(ScriptedClerk::Kind::MsgBox), 1);
+        QVERIFY(
+            m_clerk->calls(ScriptedClerk::Kind::MsgBox).first().message.contains(u'(' + errorLabel + u')'));
+        QVERIFY(m_sandbox->readFile(u"LOG/ZOZE.ERR"_qs).contains(errorLabel.toLatin1()));
+
+        for (int batch = 1; batch < failingBatch; ++batch) {
+            const QList<qint64> headerNumbers = recordNumbers(header, batchWhere(batch));
+            QCOMPARE(headerNumbers.size(), 1);
+            QVERIFY(headerNumbers.first() > before[batch - 1].first().first().toLongLong());
+            QList<double> quantities;
+            for (const QVariantList& line : select(lines, {u"Qty"_qs}, batchWhere(batch)))
+                quantities << line.first().toDouble();
+            QCOMPARE(quantities, QList<double>({20, 10}));
+        }
+        for (int batch = failingBatch; batch <= 3; ++batch)
+            QCOMPARE(snapshot(header, batchWhere(batch)) + snapshot(lines, batchWhere(batch)),
+                     before[batch - 1]);
+    }
+};
+
+QTEST_MAIN(TestPosting)
+#include "tst_posting.moc"
