@@ -48,10 +48,11 @@ void addTypeRow(platform::FlexGrid& grid, const QString& typeName)
 
 void addItemRow(platform::FlexGrid& grid, const platform::FlexGrid& work, int record)
 {
-    QString item;
+    // Column 0 stays empty on an item row. Joined at once, the row text is allocated once.
+    QStringList cells(field::Count + 1);
     for (int f = 0; f < field::Count; ++f)
-        item += u'\t' + work.textMatrix(record, f);
-    grid.addItem(item);
+        cells[f + 1] = work.textMatrix(record, f);
+    grid.addItem(cells.join(u'\t'));
     grid.setRowOutlineLevel(grid.rows() - 1, 2);
 }
 
