@@ -15,6 +15,7 @@
 #include "platform/Db.h"
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
+#include <QHash>
 
 #include <QDate>
 
@@ -81,21 +82,41 @@ struct MenuItemFacts {
     double price = 0;
 };
 
-MenuItemFacts lookUpProduct(platform::Db& connection, const ProductLine& line)
-{
-    // The type number goes in as the number read from the cell, never as the cell's text.
-    const platform::Recordset found =
-        connection.execute(u"Select ItemType , ItemCode , Price1 from MenuItem  Where TypeNo = " +
-                           decimalText(line.typeNo) + u" And ItemName = " + QuotStr(line.itemName));
-    MenuItemFacts facts;
-    if (found.eof())
+// The catalogue facts of the products a procedure run posts. A product ordered in several
+// batches is looked up once per run: the catalogue does not change while an order is saved,
+// and the lookups were most of the statements a save sent.
+class ProductFacts {
+public:
+    const MenuItemFacts& of(platform::Db& connection, const ProductLine& line)
+    {
+        const Key key{line.typeNo, line.itemName};
+        auto found = m_known.find(key);
+        if (found == m_known.end())
+            found = m_known.insert(key, lookUp(connection, line));
+        return *found;
+    }
+
+private:
+    using Key = std::pair<double, QString>;
+
+    static MenuItemFacts lookUp(platform::Db& connection, const ProductLine& line)
+    {
+        // The type number goes in as the number read from the cell, never as the cell's text.
+        const platform::Recordset found =
+            connection.execute(u"Select ItemType , ItemCode , Price1 from MenuItem  Where TypeNo = " +
+                               decimalText(line.typeNo) + u" And ItemName = " + QuotStr(line.itemName));
+        MenuItemFacts facts;
+        if (found.eof())
+            return facts;
+        const QVariant price = found.value(QStringLiteral("Price1"));
+        facts.price = price.isNull() ? 0 : price.toDouble();
+        facts.itemType = db::basADODB::fieldText(found.value(QStringLiteral("ItemType")));
+        facts.itemCode = db::basADODB::fieldText(found.value(QStringLiteral("ItemCode")));
         return facts;
-    const QVariant price = found.value(QStringLiteral("Price1"));
-    facts.price = price.isNull() ? 0 : price.toDouble();
-    facts.itemType = db::basADODB::fieldText(found.value(QStringLiteral("ItemType")));
-    facts.itemCode = db::basADODB::fieldText(found.value(QStringLiteral("ItemCode")));
-    return facts;
-}
+    }
+
+    QHash<Key, MenuItemFacts> m_known;
+};
 
 // A batch's delete and inserts succeed or fail together, so that a failure leaves the batch as
 // the previous save wrote it instead of half deleted. Rolled back unless committed.
@@ -299,7 +320,7 @@ bool failBatch(OrderPage& page, BatchTransaction& transaction, const QString& me
     return false;
 }
 
-bool postBatch(OrderPage& page, const FlexGrid& grid, int column, BatchWriter& writer)
+bool postBatch(OrderPage& page, const FlexGrid& grid, int column, BatchWriter& writer, ProductFacts& products)
 {
     platform::Db& connection = db::conn();
     BatchTransaction transaction(connection);
@@ -315,7 +336,7 @@ bool postBatch(OrderPage& page, const FlexGrid& grid, int column, BatchWriter& w
             continue;
         ++listNo;
         const ProductLine line = readLine(grid, row, qty);
-        if (!writer.addLine(connection, listNo, line, lookUpProduct(connection, line)))
+        if (!writer.addLine(connection, listNo, line, products.of(connection, line)))
             return failBatch(page, transaction, writer.lineFailure());
     }
     transaction.commit();
@@ -325,6 +346,7 @@ bool postBatch(OrderPage& page, const FlexGrid& grid, int column, BatchWriter& w
 bool postBatches(OrderPage& page, BatchWriter& writer)
 {
     const FlexGrid& grid = page.fgOrder->grid();
+    ProductFacts products;
     for (int batch = 1; batch <= batchCount(grid); ++batch) {
         const int column = batchColumn(batch);
         writer.startBatch(batch, grid.textMatrix(HeadingRow, column));
@@ -332,7 +354,7 @@ bool postBatches(OrderPage& page, BatchWriter& writer)
             tellBatchNotOrdered(batch);
             continue;
         }
-        if (!postBatch(page, grid, column, writer))
+        if (!postBatch(page, grid, column, writer, products))
             return false;
     }
     return true;
