@@ -15,9 +15,9 @@
 #include "platform/Db.h"
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
-#include <QHash>
 
 #include <QDate>
+#include <QHash>
 
 namespace order {
 
