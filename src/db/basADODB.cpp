@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace db::basADODB {
 
@@ -32,7 +33,8 @@ constexpr Dialect Dialects[] = {
 constexpr Dialect OtherDialect = {u"",  u"SQL_DB", u"getDate()",
                                   u"'", u"%",      u" SELECT @@IDENTITY AS 'NewRNo' "};
 
-const Dialect& dialectFor(const QString& kind) {
+const Dialect& dialectFor(const QString& kind)
+{
     for (const Dialect& dialect : Dialects)
         if (kind == QStringView(dialect.kind))
             return dialect;
@@ -43,7 +45,8 @@ constexpr int ConnectionTimeoutSeconds = 10;
 
 // The store system's date patterns (y, m, d, h, n, s) in Qt's notation; "m" after an hour
 // or before a second is the minute, as in the store system.
-QString qtDatePattern(const QString& pattern) {
+QString qtDatePattern(const QString& pattern)
+{
     QString result;
     bool afterHour = false;
     for (qsizetype i = 0; i < pattern.size();) {
@@ -76,13 +79,15 @@ QString qtDatePattern(const QString& pattern) {
     return result;
 }
 
-QString twoDigits(int value) {
+QString twoDigits(int value)
+{
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
 
-bool ConnectADO(const QString& connectionString, std::shared_ptr<platform::Db>& connection) {
+bool ConnectADO(const QString& connectionString, std::shared_ptr<platform::Db>& connection)
+{
     bool result = false;
     common::Trap(
         QStringLiteral("ConnectADO"),
@@ -95,7 +100,8 @@ bool ConnectADO(const QString& connectionString, std::shared_ptr<platform::Db>& 
     return result;
 }
 
-void SetDBType(platform::Db* connection, const QString& kind) {
+void SetDBType(platform::Db* connection, const QString& kind)
+{
     common::Trap(QStringLiteral("basADODB_SetDBType"), [&] {
         platform::Db& source = connection ? *connection : conn();
         QString key = source.provider().left(7).toUpper();
@@ -112,7 +118,8 @@ void SetDBType(platform::Db* connection, const QString& kind) {
     });
 }
 
-QDateTime readAsDate(const QVariant& value) {
+QDateTime readAsDate(const QVariant& value)
+{
     if (value.isNull())
         return {};
     switch (value.typeId()) {
@@ -138,7 +145,8 @@ QDateTime readAsDate(const QVariant& value) {
     return QDateTime(date, time);
 }
 
-QString QuotDate(const QVariant& value, const QString& kind) {
+QString QuotDate(const QVariant& value, const QString& kind)
+{
     QString result;
     common::Trap(QStringLiteral("QuotDate"), [&] {
         const QDateTime date = readAsDate(value);
@@ -155,12 +163,14 @@ QString QuotDate(const QVariant& value, const QString& kind) {
     return result;
 }
 
-QString QuotStr(const QVariant& value) {
+QString QuotStr(const QVariant& value)
+{
     const QString text = value.isNull() ? QString() : value.toString();
     return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")).trimmed() + u'\'';
 }
 
-QString DBDateDisp(const QVariant& value, const QString& format) {
+QString DBDateDisp(const QVariant& value, const QString& format)
+{
     QString result;
     common::Trap(QStringLiteral("DBDateDisp"), [&] {
         const QDateTime dateTime = readAsDate(value);
@@ -191,7 +201,8 @@ QString DBDateDisp(const QVariant& value, const QString& format) {
     return result;
 }
 
-QString dateAddSep(const QString& text) {
+QString dateAddSep(const QString& text)
+{
     const QString sep(DateSeparator);
     if (text.contains(sep))
         return text;
@@ -202,7 +213,8 @@ QString dateAddSep(const QString& text) {
     return {};
 }
 
-QString fieldText(const QVariant& value) {
+QString fieldText(const QVariant& value)
+{
     if (value.isNull())
         return {};
     switch (value.typeId()) {
@@ -214,14 +226,20 @@ QString fieldText(const QVariant& value) {
     case QMetaType::QDate:
         return value.toDate().toString(u"yyyy/MM/dd"_qs);
     case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        // Whole numbers, the usual case, skip the slow general formatting.
+        if (number == std::trunc(number) && std::abs(number) < 1e15 && !std::signbit(number))
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', 15);
+    }
     default:
         return value.toString();
     }
 }
 
-platform::Recordset Execute(const QString& sql) {
+platform::Recordset Execute(const QString& sql)
+{
     return conn().execute(sql);
 }
 

@@ -12,12 +12,14 @@ namespace {
 
 enum class DateFields { AsStored, AsDisplayDates };
 
-bool isDateType(int adoType) {
+bool isDateType(int adoType)
+{
     return adoType == platform::adotype::Date || adoType == platform::adotype::DBTimeStamp ||
            adoType == 133; // adDBDate
 }
 
-bool keepsItsTime(const QString& fieldName) {
+bool keepsItsTime(const QString& fieldName)
+{
     return fieldName.compare(u"FileDate", Qt::CaseInsensitive) == 0 ||
            fieldName.compare(u"UpdDate", Qt::CaseInsensitive) == 0;
 }
@@ -26,8 +28,10 @@ bool keepsItsTime(const QString& fieldName) {
 class FillCleanUp {
 public:
     explicit FillCleanUp(platform::FlexGrid& grid)
-        : m_grid(grid) {}
-    ~FillCleanUp() {
+        : m_grid(grid)
+    {}
+    ~FillCleanUp()
+    {
         m_grid.setRedraw(true);
         if (m_grid.rows() > 1)
             m_grid.setRow(1);
@@ -40,7 +44,8 @@ private:
 };
 
 // Runs the query and adds its records; the number added, or -1 when there was none.
-int fillGrid(platform::FlexGrid& grid, const QString& sql, bool keepRows, DateFields dates) {
+int fillGrid(platform::FlexGrid& grid, const QString& sql, bool keepRows, DateFields dates)
+{
     platform::Recordset records = basADODB::Execute(sql);
     FillCleanUp cleanUp(grid);
     grid.setRedraw(false);
@@ -56,10 +61,11 @@ int fillGrid(platform::FlexGrid& grid, const QString& sql, bool keepRows, DateFi
                     !keepsItsTime(records.fieldName(i));
     int count = 0;
     for (; !records.eof(); records.moveNext()) {
-        QString item;
+        QStringList item;
+        item.reserve(fields);
         for (int i = 0; i < fields; ++i) {
             const QVariant value = records.value(i);
-            item += (asDate[i] ? basADODB::DBDateDisp(value) : basADODB::fieldText(value)) + u'\t';
+            item << (asDate[i] ? basADODB::DBDateDisp(value) : basADODB::fieldText(value));
         }
         grid.addItem(item);
         grid.setRowData(grid.rows() - 1, LoadedRowMark);
@@ -69,13 +75,15 @@ int fillGrid(platform::FlexGrid& grid, const QString& sql, bool keepRows, DateFi
 }
 
 // The error record names the failing statement.
-QString procedureWithStatement(const char* procedure, const QString& sql) {
+QString procedureWithStatement(const char* procedure, const QString& sql)
+{
     return QLatin1String(procedure) + u"\r\npvSQL:" + sql;
 }
 
 } // namespace
 
-bool FGLoad(platform::FlexGrid& grid, const QString& sql, int* rowCount) {
+bool FGLoad(platform::FlexGrid& grid, const QString& sql, int* rowCount)
+{
     bool result = false;
     common::Trap(procedureWithStatement("FGLoad", sql), [&] {
         const int added = fillGrid(grid, sql, false, DateFields::AsStored);
@@ -88,7 +96,8 @@ bool FGLoad(platform::FlexGrid& grid, const QString& sql, int* rowCount) {
     return result;
 }
 
-bool LoadFG(platform::FlexGrid& grid, const QString& sql, bool keepRows) {
+bool LoadFG(platform::FlexGrid& grid, const QString& sql, bool keepRows)
+{
     bool result = false;
     common::Trap(procedureWithStatement("LoadFG", sql),
                  [&] { result = fillGrid(grid, sql, keepRows, DateFields::AsDisplayDates) >= 0; });

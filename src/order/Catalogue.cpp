@@ -48,11 +48,11 @@ void addTypeRow(platform::FlexGrid& grid, const QString& typeName)
 
 void addItemRow(platform::FlexGrid& grid, const platform::FlexGrid& work, int record)
 {
-    // Column 0 stays empty on an item row. Joined at once, the row text is allocated once.
+    // Column 0 stays empty on an item row; cell by cell, a name may hold a tab.
     QStringList cells(field::Count + 1);
     for (int f = 0; f < field::Count; ++f)
         cells[f + 1] = work.textMatrix(record, f);
-    grid.addItem(cells.join(u'\t'));
+    grid.addItem(cells);
     grid.setRowOutlineLevel(grid.rows() - 1, 2);
 }
 

@@ -363,7 +363,24 @@ void FlexGrid::fillRow(int row, const QString& item)
     }
 }
 
+void FlexGrid::fillRow(int row, const QStringList& cells)
+{
+    const int count = std::min<int>(cols(), int(cells.size()));
+    for (int c = 0; c < count; ++c)
+        cell(row, c) = cells[c];
+}
+
+void FlexGrid::addItem(const QStringList& cells, int row)
+{
+    insertFilledRow(row, [&](int at) { fillRow(at, cells); });
+}
+
 void FlexGrid::addItem(const QString& item, int row)
+{
+    insertFilledRow(row, [&](int at) { fillRow(at, item); });
+}
+
+void FlexGrid::insertFilledRow(int row, const std::function<void(int)>& fill)
 {
     const int at = row < 0 ? rows() : row;
     if (at > rows())
@@ -371,12 +388,12 @@ void FlexGrid::addItem(const QString& item, int row)
     if (!quietChange() && at >= m_fixedRows) {
         beginInsertRows({}, at - m_fixedRows, at - m_fixedRows);
         insertRowAt(at);
-        fillRow(at, item);
+        fill(at);
         endInsertRows();
     } else {
         resetAround([&] {
             insertRowAt(at);
-            fillRow(at, item);
+            fill(at);
         });
     }
     markOutlineChanged(true);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -57,6 +58,8 @@ public:
     // Adds one row at `row` (-1: at the end). The text is split at the column separator
     // into the cells from column 0 on; missing cells stay empty, surplus fields are dropped.
     void addItem(const QString& item, int row = -1);
+    // The same with the cells given one by one, so that a cell may hold the separator.
+    void addItem(const QStringList& cells, int row = -1);
     // Empties every cell and its back colour; the shape and the row and column data stay.
     void clear();
     // Two characters: the column separator of addItem and a row separator; "" means tab and
@@ -178,6 +181,8 @@ private:
     void resizeCols(int count);
     void insertRowAt(int row);
     void fillRow(int row, const QString& item);
+    void fillRow(int row, const QStringList& cells);
+    void insertFilledRow(int row, const std::function<void(int)>& fill);
     void clampCursor();
     void markOutlineChanged(bool visibilityMayChange);
     void recountCollapsed();

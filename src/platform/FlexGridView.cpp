@@ -285,10 +285,12 @@ void FlexGridView::applyHeaderHeight()
 
 void FlexGridView::applyRowHeights()
 {
-    const int defaultHeight = twipsToPixelsY(m_grid->defaultRowHeight());
+    const int defaultTwips = m_grid->defaultRowHeight();
+    const int defaultHeight = twipsToPixelsY(defaultTwips);
     verticalHeader()->setDefaultSectionSize(defaultHeight);
     for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r) {
-        const int height = twipsToPixelsY(m_grid->rowHeight(r));
+        const int twips = m_grid->rowHeight(r);
+        const int height = twips == defaultTwips ? defaultHeight : twipsToPixelsY(twips);
         const int section = r - m_grid->fixedRows();
         if (height != defaultHeight || rowHeight(section) != height)
             setRowHeight(section, height);
