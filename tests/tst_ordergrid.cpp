@@ -559,6 +559,8 @@ void TestOrderGrid::f1SendsAltDown()
     w.view().installEventFilter(&recorder);
     QTest::keyClick(&w.view(), Qt::Key_F1);
     QCOMPARE(recorder.keys, (QStringList{u"F1"_qs, u"Alt+Down"_qs}));
+    QVERIFY(w.view().isEditing()); // F1 opens the batch cell's editor
+    QCOMPARE(w.grid().row(), 2);
 }
 
 void TestOrderGrid::doubleClickFoldsTypeRows_data()

@@ -419,6 +419,13 @@ void FlexGridView::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
+    // Alt+Down opens the current cell's editor, as the grid control's drop-down key did.
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier) {
+        if (currentIndex().isValid())
+            edit(currentIndex(), QAbstractItemView::EditKeyPressed, event);
+        event->accept();
+        return;
+    }
     if (event->text().isEmpty()) {
         QTableView::keyPressEvent(event);
         return;
