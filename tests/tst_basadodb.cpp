@@ -12,12 +12,14 @@ class TestBasADODB : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         gDateQuote = QStringLiteral("'");
         gDBType.clear();
     }
 
-    void quotStr_data() {
+    void quotStr_data()
+    {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("literal");
         QTest::newRow("apostrophe doubled, blank trimmed") << QVariant(u"O'Neil "_qs) << u"'O''Neil'"_qs;
@@ -28,13 +30,15 @@ private Q_SLOTS:
         QTest::newRow("injection stays one literal")
             << QVariant(u"x'; DROP TABLE PO_H; --"_qs) << u"'x''; DROP TABLE PO_H; --'"_qs;
     }
-    void quotStr() {
+    void quotStr()
+    {
         QFETCH(QVariant, value);
         QFETCH(QString, literal);
         QCOMPARE(QuotStr(value), literal);
     }
 
-    void quotDate_data() {
+    void quotDate_data()
+    {
         QTest::addColumn<QString>("dateQuote");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("kind");
@@ -59,7 +63,8 @@ private Q_SLOTS:
         QTest::newRow("null") << "'" << QVariant() << ""
                               << "NULL";
     }
-    void quotDate() {
+    void quotDate()
+    {
         QFETCH(QString, dateQuote);
         QFETCH(QVariant, value);
         QFETCH(QString, kind);
@@ -68,7 +73,8 @@ private Q_SLOTS:
         QCOMPARE(QuotDate(value, kind), literal);
     }
 
-    void dbDateDisp_data() {
+    void dbDateDisp_data()
+    {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
@@ -94,14 +100,16 @@ private Q_SLOTS:
         QTest::newRow("not a date") << QVariant(u"abc"_qs) << ""
                                     << "";
     }
-    void dbDateDisp() {
+    void dbDateDisp()
+    {
         QFETCH(QVariant, value);
         QFETCH(QString, format);
         QFETCH(QString, text);
         QCOMPARE(DBDateDisp(value, format), text);
     }
 
-    void dateAddSep_data() {
+    void dateAddSep_data()
+    {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("text");
         QTest::newRow("has separators") << "2024/01/02"
@@ -115,7 +123,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << ""
                                << "";
     }
-    void dateAddSep() {
+    void dateAddSep()
+    {
         QFETCH(QString, typed);
         QFETCH(QString, text);
         QCOMPARE(basADODB::dateAddSep(typed), text);
@@ -123,7 +132,8 @@ private Q_SLOTS:
 
     // The kind key comes from the provider, or from "PostgreSQL" in the string; a given
     // kind overrides both. SQLite connections are real; the others give their kind directly.
-    void setDBType_data() {
+    void setDBType_data()
+    {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("dbType");
         QTest::addColumn<QString>("nowFunc");
@@ -165,7 +175,8 @@ private Q_SLOTS:
                                          << "'"
                                          << " SELECT last_insert_rowid() AS NewRNo ";
     }
-    void setDBType() {
+    void setDBType()
+    {
         QFETCH(QString, kind);
         QFETCH(QString, dbType);
         QFETCH(QString, nowFunc);
@@ -183,7 +194,8 @@ private Q_SLOTS:
         QCOMPARE(gIdentitySQL, identitySQL);
     }
 
-    void sqliteConnectionRunsTheDialect() {
+    void sqliteConnectionRunsTheDialect()
+    {
         testsupport::ProgramSandbox sandbox;
         const QString file = testsupport::createSqliteFile(sandbox.folder());
         std::shared_ptr<platform::Db> connection;
@@ -201,7 +213,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, rows.value(u"Missing"_qs));
     }
 
-    void missingSqliteFileFailsQuietly() {
+    void missingSqliteFileFailsQuietly()
+    {
         testsupport::ProgramSandbox sandbox;
         std::shared_ptr<platform::Db> connection;
         QVERIFY(!ConnectADO(testsupport::sqliteConnectionString(sandbox.path(u"none.db"_qs)), connection));
@@ -209,7 +222,8 @@ private Q_SLOTS:
         QVERIFY(platform::fromAnsi(sandbox.readFile(u"LOG/ZOZE.ERR"_qs)).contains(u"處理程序: (ConnectADO)"));
     }
 
-    void postgresConnection() {
+    void postgresConnection()
+    {
         ZOZE_REQUIRE_POSTGRES();
         testsupport::ProgramSandbox sandbox;
         std::shared_ptr<platform::Db> connection;
@@ -227,7 +241,8 @@ private Q_SLOTS:
         QCOMPARE(rows.value(1).toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
     }
 
-    void odbcConnectionToPostgres() {
+    void odbcConnectionToPostgres()
+    {
         ZOZE_REQUIRE_POSTGRES();
         testsupport::ProgramSandbox sandbox;
         const QString odbc =
@@ -247,7 +262,8 @@ private Q_SLOTS:
         QCOMPARE(connection->execute(gIdentitySQL).value(u"NewRNo"_qs).toInt(), 2);
     }
 
-    void postgresWrongPasswordFails() {
+    void postgresWrongPasswordFails()
+    {
         ZOZE_REQUIRE_POSTGRES();
         testsupport::ProgramSandbox sandbox;
         std::shared_ptr<platform::Db> connection;
@@ -257,7 +273,8 @@ private Q_SLOTS:
         QVERIFY(!log.contains(u"wrong"));
     }
 
-    void maskPassword_data() {
+    void maskPassword_data()
+    {
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("masked");
         QTest::newRow("Password") << "Provider=X;Password=secret;User ID=a"
@@ -271,7 +288,8 @@ private Q_SLOTS:
         QTest::newRow("no password") << "Provider=X;User ID=a"
                                      << "Provider=X;User ID=a";
     }
-    void maskPassword() {
+    void maskPassword()
+    {
         QFETCH(QString, connection);
         QFETCH(QString, masked);
         QCOMPARE(platform::maskPassword(connection), masked);

@@ -15,7 +15,8 @@ class TestBasBase : public QObject {
 private Q_SLOTS:
     // The error record, byte for byte (Big5, CR LF, the blank before a non-negative number,
     // the empty last line), after a time line of the fixed pattern.
-    void errorRecordBytes_data() {
+    void errorRecordBytes_data()
+    {
         QTest::addColumn<QString>("name");
         QTest::addColumn<long>("number");
         QTest::addColumn<QString>("numberText");
@@ -23,7 +24,8 @@ private Q_SLOTS:
         QTest::newRow("negative number has none") << "ConnectADO" << -2147467259L << " -2147467259";
         QTest::newRow("empty name") << "" << 0L << "  0";
     }
-    void errorRecordBytes() {
+    void errorRecordBytes()
+    {
         QFETCH(QString, name);
         QFETCH(long, number);
         QFETCH(QString, numberText);
@@ -42,7 +44,8 @@ private Q_SLOTS:
                  qPrintable(timeLine));
     }
 
-    void twoErrorsGiveTwoRecords() {
+    void twoErrorsGiveTwoRecords()
+    {
         testsupport::ProgramSandbox sandbox;
         ScriptedClerk clerk;
         setClerk(&clerk);
@@ -63,7 +66,8 @@ private Q_SLOTS:
         QCOMPARE(box.message, u"處理程序: (first)\r\n執行錯誤, 代碼:  5\r\n訊息: \r\n     one\r\n\r\n"_qs);
     }
 
-    void trapReturnsTheFailureResult() {
+    void trapReturnsTheFailureResult()
+    {
         testsupport::ProgramSandbox sandbox;
         ScriptedClerk clerk;
         setClerk(&clerk);
@@ -78,7 +82,8 @@ private Q_SLOTS:
         QCOMPARE(clerk.count(ScriptedClerk::Kind::MsgBox), 1);
     }
 
-    void writeTextIntoMissingFolderShowsTheBox() {
+    void writeTextIntoMissingFolderShowsTheBox()
+    {
         testsupport::ProgramSandbox sandbox;
         ScriptedClerk clerk;
         setClerk(&clerk);
@@ -90,7 +95,8 @@ private Q_SLOTS:
         QVERIFY(platform::fromAnsi(sandbox.readFile(u"LOG/ZOZE.ERR"_qs)).contains(u"(WriteLog)"));
     }
 
-    void textWritersAppendLines() {
+    void textWritersAppendLines()
+    {
         testsupport::ProgramSandbox sandbox;
         WriteTEXT(u"許功,1"_qs, sandbox.path(u"out.txt"_qs));
         WriteTEXT(u"second"_qs, sandbox.path(u"out.txt"_qs));
@@ -103,7 +109,8 @@ private Q_SLOTS:
                  qPrintable(log));
     }
 
-    void encrypt_data() {
+    void encrypt_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key");
         QTest::newRow("digits, key repeats") << "48264826"
@@ -113,7 +120,8 @@ private Q_SLOTS:
         QTest::newRow("empty text") << ""
                                     << "WQ_KIT";
     }
-    void encrypt() {
+    void encrypt()
+    {
         QFETCH(QString, text);
         QFETCH(QString, key);
         const QString scrambled = Encrypt(text, key);
@@ -123,12 +131,14 @@ private Q_SLOTS:
         QCOMPARE(Encrypt(scrambled, key), text);
     }
 
-    void encryptXorsCodes() {
+    void encryptXorsCodes()
+    {
         QCOMPARE(Encrypt(u"A"_qs, u"a"_qs), QString(QChar(0x20))); // 0x41 ^ 0x61
         QCOMPARE(Encrypt(u"AB"_qs, u"\x01"_qs), u"@C"_qs);         // one-character key repeats
     }
 
-    void encryptWithEmptyKeyFails() {
+    void encryptWithEmptyKeyFails()
+    {
         testsupport::ProgramSandbox sandbox;
         ScriptedClerk clerk;
         setClerk(&clerk);
@@ -136,7 +146,8 @@ private Q_SLOTS:
         QVERIFY(clerk.calls().first().message.contains(u"(Encrypt)"));
     }
 
-    void fileTests() {
+    void fileTests()
+    {
         testsupport::ProgramSandbox sandbox;
         const QString file = sandbox.path(u"LOG/a.txt"_qs);
         WriteTEXT(u"x"_qs, file);
@@ -148,7 +159,8 @@ private Q_SLOTS:
         QVERIFY(!FileExists(QString()));
     }
 
-    void pathAddSep_data() {
+    void pathAddSep_data()
+    {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("result");
         QTest::newRow("adds") << "/srv/ORDER"
@@ -158,13 +170,15 @@ private Q_SLOTS:
         QTest::newRow("empty") << ""
                                << "";
     }
-    void pathAddSep() {
+    void pathAddSep()
+    {
         QFETCH(QString, path);
         QFETCH(QString, result);
         QCOMPARE(common::pathAddSep(path, u"/"_qs), result);
     }
 
-    void readIni() {
+    void readIni()
+    {
         testsupport::ProgramSandbox sandbox;
         WriteTEXT(u"[POS]"_qs, sandbox.path(u"VE3.ini"_qs));
         WriteTEXT(u"StoreName=Main, North"_qs, sandbox.path(u"VE3.ini"_qs));
@@ -175,7 +189,8 @@ private Q_SLOTS:
         QCOMPARE(ReadIni(sandbox.path(u"none.ini"_qs), u"POS"_qs, u"StoreName"_qs), QString());
     }
 
-    void portCanOpenOnlyTriesPorts() {
+    void portCanOpenOnlyTriesPorts()
+    {
         QVERIFY(!PortCanOpen(u"PRN"_qs));
         QVERIFY(!PortCanOpen(u"com99"_qs));
     }

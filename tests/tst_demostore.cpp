@@ -21,7 +21,8 @@ struct SeededStore {
     platform::Db db;
 };
 
-void openSeededStore(SeededStore& store, Dialect dialect, const demostore::SeedOptions& options = {}) {
+void openSeededStore(SeededStore& store, Dialect dialect, const demostore::SeedOptions& options = {})
+{
     if (dialect == Dialect::SQLite) {
         store.db.open(demostore::createSqliteStore(store.dir.filePath(QStringLiteral("store.db")), options),
                       10);
@@ -32,19 +33,22 @@ void openSeededStore(SeededStore& store, Dialect dialect, const demostore::SeedO
     demostore::createStore(store.db, Dialect::PostgreSQL, options);
 }
 
-QVariant scalar(platform::Db& db, const QString& sql) {
+QVariant scalar(platform::Db& db, const QString& sql)
+{
     const platform::Recordset rs = db.execute(sql);
     return rs.eof() ? QVariant() : rs.value(0);
 }
 
-QStringList column(platform::Db& db, const QString& sql) {
+QStringList column(platform::Db& db, const QString& sql)
+{
     QStringList values;
     for (platform::Recordset rs = db.execute(sql); !rs.eof(); rs.moveNext())
         values << rs.value(0).toString();
     return values;
 }
 
-bool roundTripsBig5(const QString& text) {
+bool roundTripsBig5(const QString& text)
+{
     return platform::fromAnsi(platform::toAnsi(text)) == text;
 }
 
@@ -61,7 +65,8 @@ class TestDemostore : public QObject {
     Q_OBJECT
 
 private:
-    static void addDialects() {
+    static void addDialects()
+    {
         QTest::addColumn<Dialect>("dialect");
         QTest::newRow("SQLite") << Dialect::SQLite;
         QTest::newRow("PostgreSQL") << Dialect::PostgreSQL;
@@ -69,7 +74,8 @@ private:
 
 private Q_SLOTS:
     void seedsTheBakeryCatalogue_data() { addDialects(); }
-    void seedsTheBakeryCatalogue() {
+    void seedsTheBakeryCatalogue()
+    {
         QFETCH(Dialect, dialect);
         SeededStore store;
         OPEN_SEEDED_STORE(store, dialect);
@@ -91,7 +97,8 @@ private Q_SLOTS:
     }
 
     void namesWithTheBig5TrailByte5CAreThere_data() { addDialects(); }
-    void namesWithTheBig5TrailByte5CAreThere() {
+    void namesWithTheBig5TrailByte5CAreThere()
+    {
         QFETCH(Dialect, dialect);
         SeededStore store;
         OPEN_SEEDED_STORE(store, dialect);
@@ -109,7 +116,8 @@ private Q_SLOTS:
     }
 
     void everyNameRoundTripsThroughBig5_data() { addDialects(); }
-    void everyNameRoundTripsThroughBig5() {
+    void everyNameRoundTripsThroughBig5()
+    {
         QFETCH(Dialect, dialect);
         SeededStore store;
         OPEN_SEEDED_STORE(store, dialect);
@@ -125,7 +133,8 @@ private Q_SLOTS:
 
     // Every filter of the catalogue has products to leave out: only the filter keeps each away.
     void catalogueHasEveryKitchenPrintCase_data() { addDialects(); }
-    void catalogueHasEveryKitchenPrintCase() {
+    void catalogueHasEveryKitchenPrintCase()
+    {
         QFETCH(Dialect, dialect);
         SeededStore store;
         OPEN_SEEDED_STORE(store, dialect);
@@ -153,7 +162,8 @@ private Q_SLOTS:
     }
 
     void seedsCodesParametersAndPeriods_data() { addDialects(); }
-    void seedsCodesParametersAndPeriods() {
+    void seedsCodesParametersAndPeriods()
+    {
         QFETCH(Dialect, dialect);
         SeededStore store;
         OPEN_SEEDED_STORE(store, dialect);
@@ -187,7 +197,8 @@ private Q_SLOTS:
     }
 
     void leavesThePurchaseOrderTablesToTheWorkstation_data() { addDialects(); }
-    void leavesThePurchaseOrderTablesToTheWorkstation() {
+    void leavesThePurchaseOrderTablesToTheWorkstation()
+    {
         QFETCH(Dialect, dialect);
         SeededStore store;
         OPEN_SEEDED_STORE(store, dialect);
@@ -201,7 +212,8 @@ private Q_SLOTS:
     // The sales and production rows answer the workstation's own literals: dates as
     // 'YYYY/MM/DD hh:mm:ss', times as quoted HH:MM, both ends included.
     void salesAndProductionMatchTheSystemsLiterals_data() { addDialects(); }
-    void salesAndProductionMatchTheSystemsLiterals() {
+    void salesAndProductionMatchTheSystemsLiterals()
+    {
         QFETCH(Dialect, dialect);
         SeededStore store;
         OPEN_SEEDED_STORE(store, dialect);
@@ -254,7 +266,8 @@ private Q_SLOTS:
     }
 
     void recordNumbersComeFromTheDatabase_data() { addDialects(); }
-    void recordNumbersComeFromTheDatabase() {
+    void recordNumbersComeFromTheDatabase()
+    {
         QFETCH(Dialect, dialect);
         SeededStore store;
         OPEN_SEEDED_STORE(store, dialect);
@@ -269,7 +282,8 @@ private Q_SLOTS:
         QCOMPARE(scalar(store.db, identity).toInt(), last + 1);
     }
 
-    void generatesABenchmarkCatalogue() {
+    void generatesABenchmarkCatalogue()
+    {
         SeededStore store;
         demostore::SeedOptions options;
         options.productCount = 5000;
@@ -288,7 +302,8 @@ private Q_SLOTS:
             QVERIFY2(roundTripsBig5(name), qPrintable(name));
     }
 
-    void sameOptionsGiveTheSameContent() {
+    void sameOptionsGiveTheSameContent()
+    {
         demostore::SeedOptions options;
         options.businessDate = QDate(2025, 12, 24);
         QVERIFY(demostore::storeContent(options) == demostore::storeContent(options));
@@ -297,7 +312,8 @@ private Q_SLOTS:
         QVERIFY(demostore::storeContent(options) == demostore::storeContent(options));
     }
 
-    void refusesToOverwriteAnExistingFile() {
+    void refusesToOverwriteAnExistingFile()
+    {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("store.db"));
         demostore::createSqliteStore(file);
@@ -306,7 +322,8 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(file).size(), size);
     }
 
-    void testDatabaseIsDroppedAfterTheTest() {
+    void testDatabaseIsDroppedAfterTheTest()
+    {
         ZOZE_REQUIRE_POSTGRES();
         const demostore::PgServer server = *demostore::PgServer::fromEnvironment();
         platform::Db admin;

@@ -16,7 +16,8 @@ struct Arguments {
     demostore::SeedOptions options;
 };
 
-int wholeNumber(const QCommandLineParser& parser, const QString& name) {
+int wholeNumber(const QCommandLineParser& parser, const QString& name)
+{
     bool ok = false;
     const int value = parser.value(name).toInt(&ok);
     if (!ok || value < 0)
@@ -25,7 +26,8 @@ int wholeNumber(const QCommandLineParser& parser, const QString& name) {
     return value;
 }
 
-Arguments readArguments(const QCoreApplication& app) {
+Arguments readArguments(const QCoreApplication& app)
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Creates a SQLite store database filled with the demo bakery."));
@@ -75,7 +77,8 @@ Arguments readArguments(const QCoreApplication& app) {
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     try {

@@ -12,7 +12,8 @@
 
 namespace app {
 
-int sub_Main(int argc, char** argv) {
+int sub_Main(int argc, char** argv)
+{
     QApplication application(argc, argv);
     int exitCode = 0;
     std::unique_ptr<platform::SingleInstance> instance;

@@ -22,7 +22,6 @@
 #include "platform/Twips.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QCheckBox>
 #include <QDate>
 #include <QGridLayout>
@@ -30,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTcpSocket>
 #include <QVBoxLayout>

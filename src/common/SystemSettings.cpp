@@ -16,7 +16,8 @@ QString shippedDefault(const QString& key)
 
 QString systemSetting(const QString& key)
 {
-    return platform::Settings::get(QStringLiteral("ZOZE"), QStringLiteral("System"), key, shippedDefault(key));
+    return platform::Settings::get(QStringLiteral("ZOZE"), QStringLiteral("System"), key,
+                                   shippedDefault(key));
 }
 
 } // namespace common

@@ -25,19 +25,22 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 
 // Opens, appends and closes: nothing stays open between writes.
-bool appendBytes(const QString& path, const QByteArray& bytes) {
+bool appendBytes(const QString& path, const QByteArray& bytes)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     return file.write(bytes) == bytes.size();
 }
 
-QString logPath(const char* extension) {
+QString logPath(const char* extension)
+{
     return QDir(platform::programFolder())
         .filePath(QStringLiteral("LOG/") + platform::programName() + QLatin1String(extension));
 }
 
-void writeErrorRecord(const QString& message) {
+void writeErrorRecord(const QString& message)
+{
     const QString timeLine =
         QDateTime::currentDateTime().toString(QStringLiteral("'**記錄時間 - 'yy/MM/dd, HH:mm:ss' '"));
     appendBytes(errorLogPath(), platform::toAnsi(QString(timeLine + CrLf + message)));
@@ -45,15 +48,18 @@ void writeErrorRecord(const QString& message) {
 
 } // namespace
 
-QString errorLogPath() {
+QString errorLogPath()
+{
     return logPath(".ERR");
 }
 
-QString generalLogPath() {
+QString generalLogPath()
+{
     return logPath(".LOG");
 }
 
-QString errorMessageText(const QString& procedureName, const platform::RuntimeError& error) {
+QString errorMessageText(const QString& procedureName, const platform::RuntimeError& error)
+{
     // A non-negative number gets the leading blank the store system's number-to-text gives it.
     const QString number =
         (error.number() >= 0 ? QStringLiteral(" ") : QString()) + QString::number(error.number());
@@ -61,11 +67,13 @@ QString errorMessageText(const QString& procedureName, const platform::RuntimeEr
            CrLf + u"     " + error.description() + CrLf + CrLf;
 }
 
-void LogErrorQuiet(const QString& procedureName, const platform::RuntimeError& error) {
+void LogErrorQuiet(const QString& procedureName, const platform::RuntimeError& error)
+{
     writeErrorRecord(errorMessageText(procedureName, error));
 }
 
-int LogErrorAsk(const QString& procedureName, const platform::RuntimeError& error) {
+int LogErrorAsk(const QString& procedureName, const platform::RuntimeError& error)
+{
     platform::ui::beep();
     const QString message = errorMessageText(procedureName, error);
     writeErrorRecord(message);
@@ -75,11 +83,13 @@ int LogErrorAsk(const QString& procedureName, const platform::RuntimeError& erro
     return static_cast<int>(answer);
 }
 
-void LogError(const QString& procedureName, const platform::RuntimeError& error) {
+void LogError(const QString& procedureName, const platform::RuntimeError& error)
+{
     LogErrorAsk(procedureName, error);
 }
 
-void WriteLog(const QString& text, const QString& path) {
+void WriteLog(const QString& text, const QString& path)
+{
     const QString target = path.isEmpty() ? generalLogPath() : path;
     const QString line =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss' => '")) + text + CrLf;
@@ -88,13 +98,15 @@ void WriteLog(const QString& text, const QString& path) {
                                                                          QStringLiteral("Path not found")));
 }
 
-void WriteTEXT(const QString& text, const QString& path) {
+void WriteTEXT(const QString& text, const QString& path)
+{
     if (!appendBytes(path, platform::toAnsi(QString(text + CrLf))))
         LogError(QStringLiteral("WriteTEXT"),
                  platform::RuntimeError(platform::errnum::PathNotFound, QStringLiteral("Path not found")));
 }
 
-platform::RuntimeError currentError(std::exception_ptr failure) {
+platform::RuntimeError currentError(std::exception_ptr failure)
+{
     try {
         std::rethrow_exception(failure);
     } catch (const platform::RuntimeError& error) {
@@ -108,7 +120,8 @@ platform::RuntimeError currentError(std::exception_ptr failure) {
     }
 }
 
-void Raise(long number, const QString& description) {
+void Raise(long number, const QString& description)
+{
     throw platform::RuntimeError(number, description);
 }
 
@@ -116,7 +129,8 @@ void Raise(long number, const QString& description) {
 
 // Reads the file the way the Windows profile reader does: sections and keys without regard to
 // case, the value trimmed and freed of one pair of surrounding quotes, in the store code page.
-QString ReadIni(const QString& file, const QString& section, const QString& key) {
+QString ReadIni(const QString& file, const QString& section, const QString& key)
+{
     QFile ini(file);
     if (!ini.open(QIODevice::ReadOnly))
         return {};
@@ -141,34 +155,40 @@ QString ReadIni(const QString& file, const QString& section, const QString& key)
     return {};
 }
 
-bool FolderExists(const QString& path) {
+bool FolderExists(const QString& path)
+{
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
-bool FileExists(const QString& path) {
+bool FileExists(const QString& path)
+{
     const QFileInfo info(path);
     return !path.isEmpty() && info.exists() && !info.isDir();
 }
 
-QString pathAddSep(const QString& path, const QString& sep) {
+QString pathAddSep(const QString& path, const QString& sep)
+{
     if (path.isEmpty() || path.endsWith(sep))
         return path;
     return path + sep;
 }
 
-void SelectAllText(QWidget* textBox) {
+void SelectAllText(QWidget* textBox)
+{
     if (auto* edit = qobject_cast<QLineEdit*>(textBox))
         edit->selectAll();
 }
 
-void KeyToTab(int keyCode) {
+void KeyToTab(int keyCode)
+{
     if (keyCode == keycode::Enter || keyCode == keycode::Down)
         platform::ui::sendTab(false);
     else if (keyCode == keycode::Up)
         platform::ui::sendTab(true);
 }
 
-void Wait(float seconds) {
+void Wait(float seconds)
+{
     const auto milliseconds = static_cast<unsigned long>(seconds * 1000.0f);
     if (milliseconds > 0)
         QThread::msleep(milliseconds);
@@ -196,7 +216,8 @@ bool PortCanOpen(const QString& deviceName)
     return true;
 }
 
-QString Encrypt(const QString& text, const QString& key) {
+QString Encrypt(const QString& text, const QString& key)
+{
     QString result;
     Trap(QStringLiteral("Encrypt"), [&] {
         if (text.isEmpty())

@@ -46,7 +46,8 @@ platform::RuntimeError currentError(std::exception_ptr failure);
 //     Trap("fmZOZE_LoadItem", [&] { ...; result = true; });
 //     return result;
 template <class Body>
-bool Trap(const QString& procedureName, Body&& body, ErrorWriter writer = ErrorWriter::Box) {
+bool Trap(const QString& procedureName, Body&& body, ErrorWriter writer = ErrorWriter::Box)
+{
     try {
         body();
         return true;

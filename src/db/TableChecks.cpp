@@ -110,14 +110,16 @@ constexpr const char* PoIIndexes[] = {
     " CREATE  INDEX PO_I_Idx_KPType ON PO_I(KPType)",
 };
 
-QString columnName(const Column& column, bool postgres) {
+QString columnName(const Column& column, bool postgres)
+{
     const QString name = QLatin1String(column.name);
     // The PostgreSQL texts write the two time-stamp columns in lower case.
     return postgres && (name == u"FileDate" || name == u"UpdDate") ? name.toLower() : name;
 }
 
 // "CREATE TABLE PO_H ( RNo int IDENTITY (1, 1) NOT NULL  , SourceID nvarchar (12)  NULL ...".
-QString generalText(const QString& table, std::span<const Column> columns) {
+QString generalText(const QString& table, std::span<const Column> columns)
+{
     QString text = u"CREATE TABLE " + table + u" ( RNo int IDENTITY (1, 1) NOT NULL ";
     for (const Column& column : columns)
         text += u" , " + QLatin1String(column.name) + u' ' + QLatin1String(column.generalType) + u"  NULL ";
@@ -125,14 +127,16 @@ QString generalText(const QString& table, std::span<const Column> columns) {
 }
 
 // The embedded database numbers RNo itself and takes the general column types.
-QString sqliteText(const QString& table, std::span<const Column> columns) {
+QString sqliteText(const QString& table, std::span<const Column> columns)
+{
     QString text = u"CREATE TABLE " + table + u" ( RNo INTEGER PRIMARY KEY AUTOINCREMENT ";
     for (const Column& column : columns)
         text += u" , " + QLatin1String(column.name) + u' ' + QLatin1String(column.generalType) + u"  NULL ";
     return text + u")";
 }
 
-QString postgresColumns(std::span<const Column> columns, const QString& lead) {
+QString postgresColumns(std::span<const Column> columns, const QString& lead)
+{
     QStringList pieces;
     for (const Column& column : columns) {
         const QString type = QLatin1String(column.pgType);
@@ -141,7 +145,8 @@ QString postgresColumns(std::span<const Column> columns, const QString& lead) {
     return pieces.join(u" ,");
 }
 
-QString postgresPoHText() {
+QString postgresPoHText()
+{
     // Remark stands between Status and POSID in the PostgreSQL table.
     QList<Column> columns(std::begin(PoHColumns), std::end(PoHColumns));
     const auto remark = std::find_if(columns.begin(), columns.end(),
@@ -154,11 +159,13 @@ QString postgresPoHText() {
     return u"CREATE TABLE PO_H ( RNo serial PRIMARY KEY ," + postgresColumns(columns, u" "_qs) + u" )";
 }
 
-QString postgresPoIText() {
+QString postgresPoIText()
+{
     return u" CREATE TABLE PO_I (RNo serial PRIMARY KEY ," + postgresColumns(PoIColumns, QString()) + u")";
 }
 
-bool runSuppressed(platform::Db& connection, const QString& sql) {
+bool runSuppressed(platform::Db& connection, const QString& sql)
+{
     try {
         connection.execute(sql);
         return true;
@@ -168,7 +175,8 @@ bool runSuppressed(platform::Db& connection, const QString& sql) {
 }
 
 bool checkTable(platform::Db& connection, const QString& table, const QString& creationText,
-                std::span<const char* const> indexes) {
+                std::span<const char* const> indexes)
+{
     if (runSuppressed(connection, u"select * from " + table + u"  Where 1 <> 1 "))
         return true;
     if (!runSuppressed(connection, creationText))
@@ -178,7 +186,8 @@ bool checkTable(platform::Db& connection, const QString& table, const QString& c
     return true;
 }
 
-QString creationText(const QString& table, std::span<const Column> columns, QString (*postgresText)()) {
+QString creationText(const QString& table, std::span<const Column> columns, QString (*postgresText)())
+{
     if (gDBType == u"PG_SQL")
         return postgresText();
     if (gDBType == u"SQLITE")
@@ -188,12 +197,14 @@ QString creationText(const QString& table, std::span<const Column> columns, QStr
 
 } // namespace
 
-bool CheckPO_H(platform::Db& connection) {
+bool CheckPO_H(platform::Db& connection)
+{
     return checkTable(connection, u"PO_H"_qs, creationText(u"PO_H"_qs, PoHColumns, postgresPoHText),
                       PoHIndexes);
 }
 
-bool CheckPO_I(platform::Db& connection) {
+bool CheckPO_I(platform::Db& connection)
+{
     return checkTable(connection, u"PO_I"_qs, creationText(u"PO_I"_qs, PoIColumns, postgresPoIText),
                       PoIIndexes);
 }

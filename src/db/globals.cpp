@@ -12,7 +12,8 @@ QString gLikeChar;
 QString gIdentitySQL;
 QString gSQL;
 
-platform::Db& conn() {
+platform::Db& conn()
+{
     if (!gConn)
         throw platform::RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
     return *gConn;

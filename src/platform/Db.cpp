@@ -16,7 +16,8 @@ namespace {
 
 constexpr long ProviderNotFound = 3706;
 
-QString firstValue(const QList<std::pair<QString, QString>>& parts, std::initializer_list<const char*> keys) {
+QString firstValue(const QList<std::pair<QString, QString>>& parts, std::initializer_list<const char*> keys)
+{
     for (const char* key : keys)
         for (const auto& [name, value] : parts)
             if (name == QLatin1String(key))
@@ -24,7 +25,8 @@ QString firstValue(const QList<std::pair<QString, QString>>& parts, std::initial
     return {};
 }
 
-int adoTypeOf(const QMetaType& type) {
+int adoTypeOf(const QMetaType& type)
+{
     switch (type.id()) {
     case QMetaType::Short:
     case QMetaType::UShort:
@@ -57,7 +59,8 @@ int adoTypeOf(const QMetaType& type) {
 
 // SQL Server's LEFT(text, n), which the store's statements use, for the embedded database.
 // SQLite reads "left(" as the start of a join, so statements call it under another name.
-void sqliteLeft(sqlite3_context* context, int argc, sqlite3_value** argv) {
+void sqliteLeft(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
     if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
@@ -67,7 +70,8 @@ void sqliteLeft(sqlite3_context* context, int argc, sqlite3_value** argv) {
     sqlite3_result_text(context, left.constData(), int(left.size()), SQLITE_TRANSIENT);
 }
 
-void registerSqliteFunctions(const QSqlDatabase& db) {
+void registerSqliteFunctions(const QSqlDatabase& db)
+{
     const QVariant handle = db.driver()->handle();
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return;
@@ -76,13 +80,15 @@ void registerSqliteFunctions(const QSqlDatabase& db) {
                             nullptr, nullptr);
 }
 
-QString sqliteDialect(const QString& sql) {
+QString sqliteDialect(const QString& sql)
+{
     static const QRegularExpression leftCall(QStringLiteral(R"(\bleft\s*\()"),
                                              QRegularExpression::CaseInsensitiveOption);
     return QString(sql).replace(leftCall, QStringLiteral("zoze_left("));
 }
 
-QString odbcConnectionString(const QList<std::pair<QString, QString>>& parts, int timeoutSeconds) {
+QString odbcConnectionString(const QList<std::pair<QString, QString>>& parts, int timeoutSeconds)
+{
     Q_UNUSED(timeoutSeconds)
     QStringList pieces;
     for (const auto& [key, value] : parts) {
@@ -102,14 +108,16 @@ QString odbcConnectionString(const QList<std::pair<QString, QString>>& parts, in
     return pieces.join(u';');
 }
 
-QString nextConnectionName() {
+QString nextConnectionName()
+{
     static QAtomicInt counter;
     return QStringLiteral("zoze-db-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
 } // namespace
 
-QList<std::pair<QString, QString>> parseConnectionString(const QString& connectionString) {
+QList<std::pair<QString, QString>> parseConnectionString(const QString& connectionString)
+{
     QList<std::pair<QString, QString>> parts;
     qsizetype pos = 0;
     const qsizetype size = connectionString.size();
@@ -144,7 +152,8 @@ QList<std::pair<QString, QString>> parseConnectionString(const QString& connecti
     return parts;
 }
 
-QString maskPassword(const QString& connectionString) {
+QString maskPassword(const QString& connectionString)
+{
     QString masked = connectionString;
     static const QRegularExpression passwordPart(
         QStringLiteral(R"((^|;)(\s*(?:[^;=]*database\s+password|password|pwd)\s*=)([^;]*))"),
@@ -161,7 +170,8 @@ QString maskPassword(const QString& connectionString) {
     return masked;
 }
 
-RuntimeError errorFrom(const QSqlError& error) {
+RuntimeError errorFrom(const QSqlError& error)
+{
     bool numeric = false;
     const long code = error.nativeErrorCode().toLong(&numeric);
     QString text = error.text();
@@ -175,34 +185,41 @@ RuntimeError errorFrom(const QSqlError& error) {
 Recordset::Recordset() = default;
 
 Recordset::Recordset(std::shared_ptr<QSqlQuery> query)
-    : m_query(std::move(query)) {
+    : m_query(std::move(query))
+{
     m_eof = !(m_query && m_query->isSelect() && m_query->next());
 }
 
-bool Recordset::eof() const {
+bool Recordset::eof() const
+{
     return m_eof;
 }
 
-void Recordset::moveNext() {
+void Recordset::moveNext()
+{
     if (m_eof)
         throw RuntimeError(
             3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
     m_eof = !m_query->next();
 }
 
-int Recordset::fieldCount() const {
+int Recordset::fieldCount() const
+{
     return m_query ? m_query->record().count() : 0;
 }
 
-QString Recordset::fieldName(int index) const {
+QString Recordset::fieldName(int index) const
+{
     return m_query->record().fieldName(index);
 }
 
-int Recordset::fieldType(int index) const {
+int Recordset::fieldType(int index) const
+{
     return adoTypeOf(m_query->record().field(index).metaType());
 }
 
-int Recordset::fieldIndex(const QString& name) const {
+int Recordset::fieldIndex(const QString& name) const
+{
     if (!m_query)
         return -1;
     const QSqlRecord record = m_query->record();
@@ -212,14 +229,16 @@ int Recordset::fieldIndex(const QString& name) const {
     return -1;
 }
 
-QVariant Recordset::value(int index) const {
+QVariant Recordset::value(int index) const
+{
     if (m_eof)
         throw RuntimeError(
             3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
     return m_query->value(index);
 }
 
-QVariant Recordset::value(const QString& name) const {
+QVariant Recordset::value(const QString& name) const
+{
     const int index = fieldIndex(name);
     if (index < 0)
         throw RuntimeError(
@@ -230,20 +249,24 @@ QVariant Recordset::value(const QString& name) const {
     return value(index);
 }
 
-bool Recordset::isNull(int index) const {
+bool Recordset::isNull(int index) const
+{
     return value(index).isNull();
 }
 
 // --- Db --------------------------------------------------------------------------------
 
 Db::Db()
-    : m_connectionName(nextConnectionName()) {}
+    : m_connectionName(nextConnectionName())
+{}
 
-Db::~Db() {
+Db::~Db()
+{
     close();
 }
 
-void Db::open(const QString& connectionString, int timeoutSeconds) {
+void Db::open(const QString& connectionString, int timeoutSeconds)
+{
     close();
     m_connectionString = connectionString;
     const auto parts = parseConnectionString(connectionString);
@@ -299,12 +322,14 @@ void Db::open(const QString& connectionString, int timeoutSeconds) {
         registerSqliteFunctions(db);
 }
 
-bool Db::isOpen() const {
+bool Db::isOpen() const
+{
     return QSqlDatabase::contains(m_connectionName) &&
            QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 
-void Db::close() {
+void Db::close()
+{
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -314,7 +339,8 @@ void Db::close() {
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-Recordset Db::execute(const QString& sql, int* recordsAffected) {
+Recordset Db::execute(const QString& sql, int* recordsAffected)
+{
     if (m_observer)
         m_observer(sql);
     if (!isOpen())
@@ -335,25 +361,30 @@ Recordset Db::execute(const QString& sql, int* recordsAffected) {
     return Recordset(std::move(query));
 }
 
-void Db::beginTransaction() {
+void Db::beginTransaction()
+{
     if (!database().transaction())
         throw errorFrom(database().lastError());
 }
 
-void Db::commit() {
+void Db::commit()
+{
     if (!database().commit())
         throw errorFrom(database().lastError());
 }
 
-void Db::rollback() {
+void Db::rollback()
+{
     database().rollback();
 }
 
-void Db::setStatementObserver(std::function<void(const QString&)> observer) {
+void Db::setStatementObserver(std::function<void(const QString&)> observer)
+{
     m_observer = std::move(observer);
 }
 
-QSqlDatabase Db::database() const {
+QSqlDatabase Db::database() const
+{
     return QSqlDatabase::database(m_connectionName, false);
 }
 

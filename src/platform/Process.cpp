@@ -7,7 +7,8 @@
 namespace platform {
 
 ProcessResult runProcess(const QString& program, const QStringList& arguments,
-                         const std::function<void(const QByteArray&)>& onOutput) {
+                         const std::function<void(const QByteArray&)>& onOutput)
+{
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     QEventLoop loop;

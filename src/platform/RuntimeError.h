@@ -13,8 +13,7 @@ public:
         : m_number(number)
         , m_description(std::move(description))
         , m_what(m_description.toUtf8())
-    {
-    }
+    {}
 
     long number() const { return m_number; }
     const QString& description() const { return m_description; }

@@ -5,7 +5,8 @@
 namespace platform {
 
 SingleInstance::SingleInstance(const QString& programName)
-    : m_lock(std::make_unique<QLockFile>(QDir::temp().filePath(programName + QStringLiteral(".instance.lock"))))
+    : m_lock(
+          std::make_unique<QLockFile>(QDir::temp().filePath(programName + QStringLiteral(".instance.lock"))))
 {
     // A lock left by a crashed copy is stale and is taken over.
     m_lock->setStaleLockTime(0);

@@ -11,7 +11,8 @@
 
 namespace testsupport {
 
-ProgramSandbox::ProgramSandbox() {
+ProgramSandbox::ProgramSandbox()
+{
     QDir(m_dir.path()).mkpath(QStringLiteral("program/LOG"));
     QDir(m_dir.path()).mkpath(QStringLiteral("config"));
     platform::setProgramFolder(path(QString()));
@@ -19,37 +20,45 @@ ProgramSandbox::ProgramSandbox() {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("config")));
 }
 
-ProgramSandbox::~ProgramSandbox() {
+ProgramSandbox::~ProgramSandbox()
+{
     platform::setProgramFolder(QString());
 }
 
-QString ProgramSandbox::folder() const {
+QString ProgramSandbox::folder() const
+{
     return m_dir.filePath(QStringLiteral("program"));
 }
 
-QString ProgramSandbox::path(const QString& relative) const {
+QString ProgramSandbox::path(const QString& relative) const
+{
     return relative.isEmpty() ? folder() : QDir(folder()).filePath(relative);
 }
 
-QByteArray ProgramSandbox::readFile(const QString& relative) const {
+QByteArray ProgramSandbox::readFile(const QString& relative) const
+{
     QFile file(path(relative));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void ProgramSandbox::setSetting(const QString& application, const QString& section, const QString& key,
-                                const QString& value) const {
+                                const QString& value) const
+{
     platform::Settings::set(application, section, key, value);
 }
 
-bool postgresConfigured() {
+bool postgresConfigured()
+{
     return qEnvironmentVariableIsSet("ZOZE_TEST_PGHOST");
 }
 
-QString postgresPassword() {
+QString postgresPassword()
+{
     return qEnvironmentVariable("ZOZE_TEST_PGPASSWORD");
 }
 
-QString postgresConnectionString(const QString& database, const QString& password) {
+QString postgresConnectionString(const QString& database, const QString& password)
+{
     return QStringLiteral("Provider=PostgreSQL OLE DB Provider;Data Source=%1;Port=%2;Location=%3;User ID=%4;"
                           "Password=%5")
         .arg(qEnvironmentVariable("ZOZE_TEST_PGHOST"), qEnvironmentVariable("ZOZE_TEST_PGPORT"),
@@ -57,7 +66,8 @@ QString postgresConnectionString(const QString& database, const QString& passwor
              qEnvironmentVariable("ZOZE_TEST_PGUSER"), password.isEmpty() ? postgresPassword() : password);
 }
 
-QString createSqliteFile(const QString& folder, const QString& name) {
+QString createSqliteFile(const QString& folder, const QString& name)
+{
     const QString file = QDir(folder).filePath(name);
     const QString connection = QUuid::createUuid().toString();
     {
@@ -70,7 +80,8 @@ QString createSqliteFile(const QString& folder, const QString& name) {
     return file;
 }
 
-QString sqliteConnectionString(const QString& file) {
+QString sqliteConnectionString(const QString& file)
+{
     return QStringLiteral("Provider=SQLite;Data Source=") + file;
 }
 

@@ -313,12 +313,14 @@ constexpr ItemSpec BakeryItems[] = {
     {900, u"代訂麵包", 0, "A1"},
 };
 
-MenuTypeRow typeRow(int typeNo, const QString& name, const QString& remark) {
+MenuTypeRow typeRow(int typeNo, const QString& name, const QString& remark)
+{
     return {typeNo, name, QStringLiteral("售價"), QStringLiteral("會員價"), QStringLiteral("外帶價"), remark};
 }
 
 MenuItemRow itemRow(int typeNo, int itemNo, const QString& name, int price, const QString& kpType,
-                    const QString& itemType) {
+                    const QString& itemType)
+{
     // Members pay five percent less, rounded to the dollar; take-away costs the same.
     const double memberPrice = price > 0 ? std::round(price * 0.95) : price;
     const QString code =
@@ -326,7 +328,8 @@ MenuItemRow itemRow(int typeNo, int itemNo, const QString& name, int price, cons
     return {typeNo, itemNo, name, double(price), memberPrice, double(price), kpType, itemType, code};
 }
 
-const TypeSpec& bakeryType(int typeNo) {
+const TypeSpec& bakeryType(int typeNo)
+{
     for (const TypeSpec& spec : BakeryTypes)
         if (spec.typeNo == typeNo)
             return spec;
@@ -345,7 +348,8 @@ constexpr const char16_t* Forms[] = {
 
 } // namespace
 
-Catalogue bakeryCatalogue() {
+Catalogue bakeryCatalogue()
+{
     Catalogue catalogue;
     for (const TypeSpec& spec : BakeryTypes)
         catalogue.types << typeRow(spec.typeNo, QString::fromUtf16(spec.name),
@@ -367,7 +371,8 @@ Catalogue bakeryCatalogue() {
     return catalogue;
 }
 
-Catalogue generatedCatalogue(int productCount, int typeCount) {
+Catalogue generatedCatalogue(int productCount, int typeCount)
+{
     Catalogue catalogue;
     SeedRandom random(0x5A0E5EED);
     const int types = qMax(1, typeCount);

@@ -11,14 +11,16 @@ namespace demostore {
 
 namespace {
 
-QString environment(const char* name, const QString& fallback = {}) {
+QString environment(const char* name, const QString& fallback = {})
+{
     const QString value = qEnvironmentVariable(name);
     return value.isEmpty() ? fallback : value;
 }
 
 // Process, moment and a counter: unique among the tests running side by side and also against
 // databases that a crashed earlier run left behind.
-QString uniqueDatabaseName() {
+QString uniqueDatabaseName()
+{
     static QAtomicInt counter;
     return QStringLiteral("zoze_test_%1_%2_%3")
         .arg(QCoreApplication::applicationPid())
@@ -28,7 +30,8 @@ QString uniqueDatabaseName() {
 
 } // namespace
 
-std::optional<PgServer> PgServer::fromEnvironment() {
+std::optional<PgServer> PgServer::fromEnvironment()
+{
     const QString host = environment("ZOZE_TEST_PGHOST");
     if (host.isEmpty())
         return std::nullopt;
@@ -37,7 +40,8 @@ std::optional<PgServer> PgServer::fromEnvironment() {
                     environment("ZOZE_TEST_PGDATABASE", QStringLiteral("postgres"))};
 }
 
-QString PgServer::connectionString(const QString& database) const {
+QString PgServer::connectionString(const QString& database) const
+{
     return QStringLiteral("Provider=PostgreSQL OLE DB Provider;Data Source=%1;Port=%2;Location=%3;User ID=%4;"
                           "Password=%5")
         .arg(host, port, database, user, password);
@@ -45,13 +49,15 @@ QString PgServer::connectionString(const QString& database) const {
 
 PgTestDatabase::PgTestDatabase(PgServer server)
     : m_server(std::move(server))
-    , m_name(uniqueDatabaseName()) {
+    , m_name(uniqueDatabaseName())
+{
     // template0 with the C locale accepts UTF8 whatever locale the cluster was made with.
     runOnServer(u"CREATE DATABASE " + m_name +
                 u" TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'");
 }
 
-PgTestDatabase::~PgTestDatabase() {
+PgTestDatabase::~PgTestDatabase()
+{
     try {
         runOnServer(u"DROP DATABASE IF EXISTS " + m_name + u" WITH (FORCE)");
     } catch (const std::exception& error) {
@@ -59,7 +65,8 @@ PgTestDatabase::~PgTestDatabase() {
     }
 }
 
-void PgTestDatabase::runOnServer(const QString& sql) const {
+void PgTestDatabase::runOnServer(const QString& sql) const
+{
     platform::Db server;
     server.open(m_server.connectionString(m_server.maintenanceDatabase), 10);
     server.execute(sql);

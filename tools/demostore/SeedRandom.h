@@ -9,9 +9,11 @@ namespace demostore {
 class SeedRandom {
 public:
     explicit SeedRandom(std::uint64_t seed)
-        : m_state(seed) {}
+        : m_state(seed)
+    {}
 
-    std::uint64_t next() {
+    std::uint64_t next()
+    {
         std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;

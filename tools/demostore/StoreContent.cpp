@@ -16,7 +16,8 @@ const QTime LastSale(21, 30);
 // Expensive products (whole cakes, gift boxes) are made and sold one or two at a time.
 constexpr double BigTicketPrice = 300;
 
-QList<CodeRow> codeRows() {
+QList<CodeRow> codeRows()
+{
     QList<CodeRow> codes;
     const QStringList times = batchTimes();
     for (int n = 1; n <= times.size(); ++n)
@@ -34,7 +35,8 @@ QList<CodeRow> codeRows() {
     return codes;
 }
 
-QList<ParamRow> paramRows(const SeedOptions& options) {
+QList<ParamRow> paramRows(const SeedOptions& options)
+{
     auto param = [](const char* id, const QString& value, const QString& remark = {}) {
         return ParamRow{QLatin1String(id), value, remark};
     };
@@ -90,7 +92,8 @@ QList<ParamRow> paramRows(const SeedOptions& options) {
     };
 }
 
-QList<TimePeriodRow> timePeriodRows() {
+QList<TimePeriodRow> timePeriodRows()
+{
     return {
         {1, QStringLiteral("早餐時段"), QStringLiteral("07:00"), QStringLiteral("10:59"),
          QStringLiteral("開店")},
@@ -102,7 +105,8 @@ QList<TimePeriodRow> timePeriodRows() {
 }
 
 // The products that head office makes for the store and the order page offers.
-bool orderedFromHeadOffice(const MenuItemRow& item) {
+bool orderedFromHeadOffice(const MenuItemRow& item)
+{
     const QString& kp = item.kpType;
     return item.typeNo < 900 && item.itemNo < 900 && item.price1 >= 0 && !kp.isEmpty() && kp != u"NI" &&
            kp != u"DO" && !kp.startsWith(u'K') && !kp.startsWith(u'R');
@@ -114,7 +118,8 @@ struct SalesPeriod {
     QTime to;
 };
 
-QList<SalesPeriod> salesPeriods() {
+QList<SalesPeriod> salesPeriods()
+{
     const QStringList times = batchTimes();
     QList<SalesPeriod> periods;
     for (int n = 0; n < times.size(); ++n) {
@@ -134,9 +139,11 @@ public:
     DayBuilder(const QList<MenuItemRow>& items, SeedRandom& random)
         : m_items(items)
         , m_random(random)
-        , m_periods(salesPeriods()) {}
+        , m_periods(salesPeriods())
+    {}
 
-    void build(const QDate& day, QList<ProdBatchRow>& production, QList<SaleRow>& sales) {
+    void build(const QDate& day, QList<ProdBatchRow>& production, QList<SaleRow>& sales)
+    {
         const QStringList times = batchTimes();
         QList<ProdBatchRow> batches;
         for (int n = 1; n <= times.size(); ++n)
@@ -162,14 +169,16 @@ public:
     }
 
 private:
-    int madeQuantity(const MenuItemRow& item) {
+    int madeQuantity(const MenuItemRow& item)
+    {
         if (!m_random.chance(70))
             return 0;
         return item.price1 >= BigTicketPrice ? m_random.between(1, 2) : m_random.between(1, 6);
     }
 
     void produceAndSell(const MenuItemRow& item, const QDate& day, QList<ProdBatchRow>& batches,
-                        QList<SaleRow>& daySales) {
+                        QList<SaleRow>& daySales)
+    {
         int stock = 0;
         for (int n = 0; n < batches.size(); ++n) {
             const int made = madeQuantity(item);
@@ -189,7 +198,8 @@ private:
         }
     }
 
-    void sellOnly(const MenuItemRow& item, const QDate& day, QList<SaleRow>& daySales) {
+    void sellOnly(const MenuItemRow& item, const QDate& day, QList<SaleRow>& daySales)
+    {
         for (const SalesPeriod& period : m_periods) {
             const int sold =
                 item.price1 >= BigTicketPrice ? (m_random.chance(15) ? 1 : 0) : m_random.between(0, 3);
@@ -199,7 +209,8 @@ private:
 
     // Splits the units sold in a period into sales of one to three at random minutes.
     void ringUp(const MenuItemRow& item, const QDate& day, const SalesPeriod& period, int units,
-                QList<SaleRow>& daySales) {
+                QList<SaleRow>& daySales)
+    {
         const int firstMinute = period.from.msecsSinceStartOfDay() / 60000;
         const int lastMinute = period.to.msecsSinceStartOfDay() / 60000;
         while (units > 0) {
@@ -212,7 +223,8 @@ private:
         }
     }
 
-    static void numberChecks(const QDate& day, QList<SaleRow>& daySales) {
+    static void numberChecks(const QDate& day, QList<SaleRow>& daySales)
+    {
         std::stable_sort(daySales.begin(), daySales.end(),
                          [](const SaleRow& a, const SaleRow& b) { return a.orderTime < b.orderTime; });
         const QString prefix = day.toString(QStringLiteral("yyMMdd")) + u'-';
@@ -227,11 +239,13 @@ private:
 
 } // namespace
 
-QStringList batchTimes() {
+QStringList batchTimes()
+{
     return {QStringLiteral("08:00"), QStringLiteral("11:30"), QStringLiteral("15:00")};
 }
 
-StoreContent storeContent(const SeedOptions& options) {
+StoreContent storeContent(const SeedOptions& options)
+{
     const Catalogue catalogue = options.productCount > 0
                                     ? generatedCatalogue(options.productCount, options.typeCount)
                                     : bakeryCatalogue();

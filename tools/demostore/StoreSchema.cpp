@@ -38,7 +38,8 @@ struct Table {
 
 // The point-of-sale tables with the columns the workstation uses, and the few more a store's
 // tables carry (prices, check numbers, workstation and store codes).
-const std::vector<Table>& storeTables() {
+const std::vector<Table>& storeTables()
+{
     static const std::vector<Table> tables{
         {"MENUTYPE",
          {{"RNo", Kind::RecordNo},
@@ -134,7 +135,8 @@ const std::vector<Table>& storeTables() {
     return tables;
 }
 
-QString typeText(const Column& column, Dialect dialect) {
+QString typeText(const Column& column, Dialect dialect)
+{
     const bool pg = dialect == Dialect::PostgreSQL;
     switch (column.kind) {
     case Kind::RecordNo:
@@ -156,32 +158,37 @@ QString typeText(const Column& column, Dialect dialect) {
     return {};
 }
 
-QString createTableText(const Table& table, Dialect dialect) {
+QString createTableText(const Table& table, Dialect dialect)
+{
     QStringList columns;
     for (const Column& column : table.columns)
         columns << QLatin1String(column.name) + u' ' + typeText(column, dialect);
     return u"CREATE TABLE " + QLatin1String(table.name) + u" (" + columns.join(QStringLiteral(", ")) + u')';
 }
 
-QString createIndexText(const Table& table, const Index& index) {
+QString createIndexText(const Table& table, const Index& index)
+{
     return u"CREATE INDEX " + QLatin1String(index.name) + u" ON " + QLatin1String(table.name) + u" (" +
            QLatin1String(index.columns) + u')';
 }
 
 } // namespace
 
-Dialect dialectOf(const platform::Db& db) {
+Dialect dialectOf(const platform::Db& db)
+{
     return db.provider().contains(u"postgres", Qt::CaseInsensitive) ? Dialect::PostgreSQL : Dialect::SQLite;
 }
 
-QStringList storeTableNames() {
+QStringList storeTableNames()
+{
     QStringList names;
     for (const Table& table : storeTables())
         names << QLatin1String(table.name);
     return names;
 }
 
-QStringList createTableStatements(Dialect dialect) {
+QStringList createTableStatements(Dialect dialect)
+{
     QStringList statements;
     for (const Table& table : storeTables()) {
         statements << createTableText(table, dialect);
@@ -191,7 +198,8 @@ QStringList createTableStatements(Dialect dialect) {
     return statements;
 }
 
-void createTables(platform::Db& db, Dialect dialect) {
+void createTables(platform::Db& db, Dialect dialect)
+{
     for (const QString& statement : createTableStatements(dialect))
         db.execute(statement);
 }

@@ -16,15 +16,18 @@ using db::basADODB::QuotStr;
 // Many rows per statement: a benchmark catalogue with its week of sales is a hundred thousand rows.
 constexpr int RowsPerStatement = 250;
 
-QString dayLiteral(const QDate& day) {
+QString dayLiteral(const QDate& day)
+{
     return u'\'' + day.toString(QStringLiteral("yyyy/MM/dd")) + u" 00:00:00'";
 }
 
-QString momentLiteral(const QDateTime& moment) {
+QString momentLiteral(const QDateTime& moment)
+{
     return u'\'' + moment.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + u'\'';
 }
 
-QString number(double value) {
+QString number(double value)
+{
     return QString::number(value, 'g', 15);
 }
 
@@ -33,17 +36,20 @@ class RowWriter {
 public:
     RowWriter(platform::Db& db, const char* table, const char* columns)
         : m_db(db)
-        , m_head(u"INSERT INTO " + QLatin1String(table) + u" (" + QLatin1String(columns) + u") VALUES ") {}
+        , m_head(u"INSERT INTO " + QLatin1String(table) + u" (" + QLatin1String(columns) + u") VALUES ")
+    {}
     RowWriter(const RowWriter&) = delete;
     RowWriter& operator=(const RowWriter&) = delete;
 
-    void add(const QStringList& values) {
+    void add(const QStringList& values)
+    {
         m_rows << u'(' + values.join(QStringLiteral(", ")) + u')';
         if (m_rows.size() == RowsPerStatement)
             flush();
     }
 
-    void flush() {
+    void flush()
+    {
         if (m_rows.isEmpty())
             return;
         m_db.execute(m_head + m_rows.join(QStringLiteral(", ")));
@@ -56,7 +62,8 @@ private:
     QStringList m_rows;
 };
 
-void writeTypes(platform::Db& db, const QList<MenuTypeRow>& types) {
+void writeTypes(platform::Db& db, const QList<MenuTypeRow>& types)
+{
     RowWriter writer(db, "MENUTYPE", "TypeNo, TypeName, Price1Cap, Price2Cap, Price3Cap, Remark");
     for (const MenuTypeRow& type : types)
         writer.add({QString::number(type.typeNo), QuotStr(type.typeName), QuotStr(type.price1Cap),
@@ -64,7 +71,8 @@ void writeTypes(platform::Db& db, const QList<MenuTypeRow>& types) {
     writer.flush();
 }
 
-void writeItems(platform::Db& db, const QList<MenuItemRow>& items) {
+void writeItems(platform::Db& db, const QList<MenuItemRow>& items)
+{
     RowWriter writer(db, "MENUITEM",
                      "TypeNo, ItemNo, ItemName, Price1, Price2, Price3, KPType, ItemType, ItemCode, Remark");
     for (const MenuItemRow& item : items)
@@ -74,14 +82,16 @@ void writeItems(platform::Db& db, const QList<MenuItemRow>& items) {
     writer.flush();
 }
 
-void writeCodes(platform::Db& db, const QList<CodeRow>& codes, const QDateTime& setUp) {
+void writeCodes(platform::Db& db, const QList<CodeRow>& codes, const QDateTime& setUp)
+{
     RowWriter writer(db, "xxCODE", "CodeType, Code, Dscp, FileDate");
     for (const CodeRow& code : codes)
         writer.add({QuotStr(code.codeType), QuotStr(code.code), QuotStr(code.dscp), momentLiteral(setUp)});
     writer.flush();
 }
 
-void writeParams(platform::Db& db, const QList<ParamRow>& params, const QDateTime& setUp) {
+void writeParams(platform::Db& db, const QList<ParamRow>& params, const QDateTime& setUp)
+{
     RowWriter writer(db, "xxPARAM", "ParamID, ParamValue, Remark, FileDate, UpdDate");
     for (const ParamRow& param : params)
         writer.add({QuotStr(param.paramID), QuotStr(param.paramValue), QuotStr(param.remark),
@@ -89,7 +99,8 @@ void writeParams(platform::Db& db, const QList<ParamRow>& params, const QDateTim
     writer.flush();
 }
 
-void writeTimePeriods(platform::Db& db, const QList<TimePeriodRow>& periods) {
+void writeTimePeriods(platform::Db& db, const QList<TimePeriodRow>& periods)
+{
     RowWriter writer(db, "RPTTIMESET", "ListNo, RptTimeName, TimeB, TimeE, Remark");
     for (const TimePeriodRow& period : periods)
         writer.add({QString::number(period.listNo), QuotStr(period.rptTimeName), QuotStr(period.timeB),
@@ -98,7 +109,8 @@ void writeTimePeriods(platform::Db& db, const QList<TimePeriodRow>& periods) {
 }
 
 // Production is posted the evening before its day, the way the order page posts it.
-void writeProduction(platform::Db& db, const QList<ProdBatchRow>& production, const QString& storeID) {
+void writeProduction(platform::Db& db, const QList<ProdBatchRow>& production, const QString& storeID)
+{
     const QString posID = QuotStr(QString::fromUtf16(ProductionPOSID));
     const QString empty = QStringLiteral("''");
     RowWriter heads(db, "PRODH", "OPDate, ProdID, ProdTime, Remark, UserID, POSID, StoreID, FileDate");
@@ -121,7 +133,8 @@ void writeProduction(platform::Db& db, const QList<ProdBatchRow>& production, co
     lines.flush();
 }
 
-void writeSales(platform::Db& db, const QList<SaleRow>& sales, const QString& storeID) {
+void writeSales(platform::Db& db, const QList<SaleRow>& sales, const QString& storeID)
+{
     const QString posID = QuotStr(QString::fromUtf16(SalesPOSID));
     RowWriter writer(
         db, "ORDERI",
@@ -137,7 +150,8 @@ void writeSales(platform::Db& db, const QList<SaleRow>& sales, const QString& st
     writer.flush();
 }
 
-void writeContent(platform::Db& db, const StoreContent& content, const SeedOptions& options) {
+void writeContent(platform::Db& db, const StoreContent& content, const SeedOptions& options)
+{
     // The store was set up a month before its business date.
     const QDateTime setUp(options.businessDate.addDays(-30), QTime(9, 0));
     writeTypes(db, content.types);
@@ -151,7 +165,8 @@ void writeContent(platform::Db& db, const StoreContent& content, const SeedOptio
 
 } // namespace
 
-void seed(platform::Db& db, const StoreContent& content, const SeedOptions& options) {
+void seed(platform::Db& db, const StoreContent& content, const SeedOptions& options)
+{
     db.beginTransaction();
     try {
         writeContent(db, content, options);
@@ -162,20 +177,24 @@ void seed(platform::Db& db, const StoreContent& content, const SeedOptions& opti
     }
 }
 
-void seed(platform::Db& db, const SeedOptions& options) {
+void seed(platform::Db& db, const SeedOptions& options)
+{
     seed(db, storeContent(options), options);
 }
 
-void createStore(platform::Db& db, Dialect dialect, const SeedOptions& options) {
+void createStore(platform::Db& db, Dialect dialect, const SeedOptions& options)
+{
     createTables(db, dialect);
     seed(db, options);
 }
 
-QString sqliteConnectionString(const QString& file) {
+QString sqliteConnectionString(const QString& file)
+{
     return u"Provider=SQLite;Data Source=" + file;
 }
 
-QString createSqliteStore(const QString& file, const SeedOptions& options) {
+QString createSqliteStore(const QString& file, const SeedOptions& options)
+{
     if (QFileInfo::exists(file))
         throw platform::RuntimeError(platform::errnum::InvalidProcedureCall,
                                      QStringLiteral("The store database %1 exists already.").arg(file));
