@@ -24,31 +24,22 @@ bool keepsItsTime(const QString& fieldName)
            fieldName.compare(u"UpdDate", Qt::CaseInsensitive) == 0;
 }
 
-// Done on every way out: redraw back on and the first data row current.
-class FillCleanUp {
-public:
-    explicit FillCleanUp(platform::FlexGrid& grid)
-        : m_grid(grid)
-    {}
-    ~FillCleanUp()
+// Done on every way out, after the redraw is back on: the first data row current.
+struct FirstRowCurrent {
+    platform::FlexGrid& grid;
+    ~FirstRowCurrent()
     {
-        m_grid.setRedraw(true);
-        if (m_grid.rows() > 1)
-            m_grid.setRow(1);
+        if (grid.rows() > 1)
+            grid.setRow(1);
     }
-    FillCleanUp(const FillCleanUp&) = delete;
-    FillCleanUp& operator=(const FillCleanUp&) = delete;
-
-private:
-    platform::FlexGrid& m_grid;
 };
 
 // Runs the query and adds its records; the number added, or -1 when there was none.
 int fillGrid(platform::FlexGrid& grid, const QString& sql, bool keepRows, DateFields dates)
 {
     platform::Recordset records = basADODB::Execute(sql);
-    FillCleanUp cleanUp(grid);
-    grid.setRedraw(false);
+    const FirstRowCurrent firstRowCurrent{grid};
+    const platform::RedrawOff redrawOff(grid);
     if (!keepRows)
         grid.setRows(grid.fixedRows());
     if (records.eof())

@@ -89,12 +89,7 @@ void LoadItem(OrderPage& page)
         if (!readCatalogue(page, withoutDepartmentB))
             return;
 
-        grid.setRedraw(false);
-        // The redraw switch goes back on whatever happens, so the grid shows what was filled.
-        struct RedrawOn {
-            platform::FlexGrid& grid;
-            ~RedrawOn() { grid.setRedraw(true); }
-        } redrawOn{grid};
+        const platform::RedrawOff redrawOff(grid);
         std::optional<QString> previousType;
         for (int record = work.fixedRows(); record < work.rows(); ++record) {
             // The database has filtered already; the file is taken as it is but for department B.

@@ -160,11 +160,7 @@ bool LoadOrder(OrderPage& page, const QString& orderDate, const QString& storeCo
         }
         platform::FlexGrid& grid = page.fgOrder->grid();
         const QList<Heading> headings = headingsOf(grid);
-        grid.setRedraw(false);
-        struct RedrawOn {
-            platform::FlexGrid& grid;
-            ~RedrawOn() { grid.setRedraw(true); }
-        } redrawOn{grid};
+        const platform::RedrawOff redrawOff(grid);
         grid.setRows(grid.fixedRows());
         if (!grid.loadGrid(path))
             common::Raise(platform::errnum::PathNotFound,
@@ -194,11 +190,7 @@ bool LoadOrderFromDB(OrderPage& page, const QString& orderDate)
                     u"   And OrderType = '1' " + u"   And PayType = 'SO' ");
         if (orders.eof())
             return;
-        grid.setRedraw(false);
-        struct RedrawOn {
-            platform::FlexGrid& grid;
-            ~RedrawOn() { grid.setRedraw(true); }
-        } redrawOn{grid};
+        const platform::RedrawOff redrawOff(grid);
         for (; !orders.eof(); orders.moveNext()) {
             const QString orderNo = fieldText(orders.value(QStringLiteral("orderno")));
             const int target = batchColumn(batchOfOrderNumber(orderNo));

@@ -75,7 +75,7 @@ QString numberText(double value)
 
 void layOutOrderGrid(platform::FlexGrid& grid, int batches, const std::function<QString(int)>& batchHeading)
 {
-    grid.setRedraw(false);
+    const platform::RedrawOff redrawOff(grid);
     grid.setFixedRows(1);
     grid.setRows(1);
     grid.setCols(col::FirstBatch + batches);
@@ -95,7 +95,6 @@ void layOutOrderGrid(platform::FlexGrid& grid, int batches, const std::function<
         grid.setColWidth(c, BatchWidth);
         grid.setColHidden(c, false);
     }
-    grid.setRedraw(true);
 }
 
 double rowTotal(const platform::FlexGrid& grid, int row)

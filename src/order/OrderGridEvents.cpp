@@ -146,11 +146,10 @@ void OrderGridEvents::chkCollapsed_Click()
         grid.outline(-1);
         return;
     }
-    grid.setRedraw(false);
+    const platform::RedrawOff redrawOff(grid);
     for (int row = grid.fixedRows(); row < grid.rows(); ++row)
         if (isTypeRow(grid, row))
             grid.setCollapsed(row, true);
-    grid.setRedraw(true);
 }
 
 } // namespace order

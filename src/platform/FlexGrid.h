@@ -218,4 +218,21 @@ private:
     mutable int m_defaultRowHeight = -1; // measured on first use, again after a font change
 };
 
+// Switches a grid's redraw off for as long as it lives and back on at the end, on every way
+// out, so that a fill paints once and a failed fill still shows what it filled.
+class RedrawOff {
+public:
+    explicit RedrawOff(FlexGrid& grid)
+        : m_grid(grid)
+    {
+        m_grid.setRedraw(false);
+    }
+    ~RedrawOff() { m_grid.setRedraw(true); }
+    RedrawOff(const RedrawOff&) = delete;
+    RedrawOff& operator=(const RedrawOff&) = delete;
+
+private:
+    FlexGrid& m_grid;
+};
+
 } // namespace platform
