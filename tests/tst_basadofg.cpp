@@ -14,12 +14,11 @@ class TestBasADOFG : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testsupport::ProgramSandbox> m_sandbox;
-    std::unique_ptr<ScriptedClerk> m_clerk;
+    std::unique_ptr<testsupport::TestWorld> m_world;
 
     void useSqlite()
     {
-        const QString file = testsupport::createSqliteFile(m_sandbox->folder());
+        const QString file = testsupport::createSqliteFile(m_world->sandbox.folder());
         QVERIFY(db::basADODB::ConnectADO(testsupport::sqliteConnectionString(file), db::gConn));
         db::basADODB::SetDBType();
         db::gConn->execute(
@@ -33,18 +32,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_sandbox = std::make_unique<testsupport::ProgramSandbox>();
-        m_clerk = std::make_unique<ScriptedClerk>();
-        common::setClerk(m_clerk.get());
-    }
-    void cleanup()
-    {
-        db::gConn.reset();
-        m_clerk.reset();
-        m_sandbox.reset();
-    }
+    void init() { m_world = std::make_unique<testsupport::TestWorld>(); }
+    void cleanup() { m_world.reset(); }
 
     void noRecordsKeepsTheFixedRows()
     {
@@ -127,10 +116,10 @@ private Q_SLOTS:
         platform::FlexGrid grid;
         layOutSevenColumns(grid);
         QVERIFY(!LoadFG(grid, u"SELECT Nothing FROM Missing"_qs));
-        QCOMPARE(m_clerk->count(ScriptedClerk::Kind::MsgBox), 1);
-        QVERIFY(m_clerk->calls().first().message.startsWith(
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 1);
+        QVERIFY(m_world->clerk.calls().first().message.startsWith(
             u"處理程序: (LoadFG\r\npvSQL:SELECT Nothing FROM Missing)"));
-        QVERIFY(platform::fromAnsi(m_sandbox->readFile(u"LOG/ZOZE.ERR"_qs))
+        QVERIFY(platform::fromAnsi(m_world->sandbox.readFile(u"LOG/ZOZE.ERR"_qs))
                     .contains(u"pvSQL:SELECT Nothing FROM Missing"));
         QVERIFY(grid.redraw());
     }

@@ -71,22 +71,11 @@ class TestOrderFiles : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testsupport::ProgramSandbox> m_sandbox;
-    std::unique_ptr<ScriptedClerk> m_clerk;
+    std::unique_ptr<testsupport::TestWorld> m_world;
 
 private Q_SLOTS:
-    void init()
-    {
-        m_sandbox = std::make_unique<testsupport::ProgramSandbox>();
-        m_clerk = std::make_unique<ScriptedClerk>();
-        common::setClerk(m_clerk.get());
-    }
-    void cleanup()
-    {
-        db::gConn.reset();
-        m_clerk.reset();
-        m_sandbox.reset();
-    }
+    void init() { m_world = std::make_unique<testsupport::TestWorld>(); }
+    void cleanup() { m_world.reset(); }
 
     void saveWritesTheDaysFileInTheProgramFolder()
     {
@@ -97,16 +86,16 @@ private Q_SLOTS:
         QPushButton button;
         save(fixture, button);
 
-        const QString file = m_sandbox->path(u"240102S001.txt"_qs);
+        const QString file = m_world->sandbox.path(u"240102S001.txt"_qs);
         QVERIFY(QFile::exists(file));
         QCOMPARE(fixture.statusLine(), u"已存檔"_qs);
         QVERIFY(button.isEnabled());
-        QVERIFY(m_sandbox->readFile(u"240102S001.txt"_qs).contains(platform::toAnsi(u"許功吐司")));
+        QVERIFY(m_world->sandbox.readFile(u"240102S001.txt"_qs).contains(platform::toAnsi(u"許功吐司")));
 
         fixture.grid().setTextMatrix(2, order::batchColumn(1), u"9"_qs);
         save(fixture, button);
-        QVERIFY(m_sandbox->readFile(u"240102S001.txt"_qs).contains(",9,"));
-        QCOMPARE(QDir(m_sandbox->folder()).entryList({u"*.txt"_qs}).size(), 1);
+        QVERIFY(m_world->sandbox.readFile(u"240102S001.txt"_qs).contains(",9,"));
+        QCOMPARE(QDir(m_world->sandbox.folder()).entryList({u"*.txt"_qs}).size(), 1);
     }
 
     void saveRefusesBadInput_data()
@@ -140,8 +129,8 @@ private Q_SLOTS:
         save(fixture, button);
         QCOMPARE(fixture.statusLine(), message);
         QVERIFY(button.isEnabled());
-        QCOMPARE(QDir(m_sandbox->folder()).entryList(QDir::Files), QStringList());
-        QCOMPARE(QDir(m_sandbox->path(u".."_qs)).entryList({u"*.txt"_qs}), QStringList());
+        QCOMPARE(QDir(m_world->sandbox.folder()).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(m_world->sandbox.path(u".."_qs)).entryList({u"*.txt"_qs}), QStringList());
     }
 
     void saveOffersToSend_data()
@@ -165,14 +154,15 @@ private Q_SLOTS:
         fixture.page.txtOrderDate->setText(u"2024/01/02"_qs);
         fixture.page.txtStoreID->setText(u"001"_qs);
         fixture.page.txtHostIP->setText(hostAddress);
-        m_clerk->queueSure(confirm);
+        m_world->clerk.queueSure(confirm);
         int sent = 0;
         QPushButton button;
         save(fixture, button, &sent);
-        QCOMPARE(m_clerk->count(ScriptedClerk::Kind::SureShowMsg), questions);
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::SureShowMsg), questions);
         QCOMPARE(sent, sends);
         if (questions) {
-            const ScriptedClerk::Call question = m_clerk->calls(ScriptedClerk::Kind::SureShowMsg).first();
+            const ScriptedClerk::Call question =
+                m_world->clerk.calls(ScriptedClerk::Kind::SureShowMsg).first();
             QCOMPARE(question.message, u"是否要將訂貨/生產資料回傳總公司?"_qs);
             QCOMPARE(question.title, u"訊息視窗"_qs);
         }
@@ -258,10 +248,10 @@ private Q_SLOTS:
         QVERIFY(!order::LoadOrder(fixture.page, date, store));
         QCOMPARE(fixture.statusLine(), status);
         if (timedMessage.isEmpty()) {
-            QCOMPARE(m_clerk->count(ScriptedClerk::Kind::MsgShowMsg), 0);
+            QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgShowMsg), 0);
             QCOMPARE(fixture.grid().rows(), 1); // the empty catalogue (there is no product file)
         } else {
-            QCOMPARE(m_clerk->calls(ScriptedClerk::Kind::MsgShowMsg).first().message, timedMessage);
+            QCOMPARE(m_world->clerk.calls(ScriptedClerk::Kind::MsgShowMsg).first().message, timedMessage);
             QCOMPARE(fixture.grid().rows(), 5); // untouched
         }
     }
@@ -284,7 +274,7 @@ private Q_SLOTS:
             demostore::createStore(setup, demostore::Dialect::PostgreSQL);
             connectSeededStore(database->connectionString());
         } else {
-            connectSeededStore(demostore::createSqliteStore(m_sandbox->path(u"store.db"_qs)));
+            connectSeededStore(demostore::createSqliteStore(m_world->sandbox.path(u"store.db"_qs)));
         }
         addPurchaseOrder(u"240102SA01-2"_qs, u"2024/01/02"_qs, {{u"許願蛋糕"_qs, 4}, {u"草莓蛋糕"_qs, 6}});
         addPurchaseOrder(u"240102SA01-1"_qs, u"2024/01/02"_qs, {{u"許願蛋糕"_qs, 1}, {u"不在目錄"_qs, 9}});
@@ -309,13 +299,13 @@ private Q_SLOTS:
 
     void orderNumberWithoutDashFails()
     {
-        connectSeededStore(demostore::createSqliteStore(m_sandbox->path(u"store.db"_qs)));
+        connectSeededStore(demostore::createSqliteStore(m_world->sandbox.path(u"store.db"_qs)));
         addPurchaseOrder(u"240102SA01"_qs, u"2024/01/02"_qs, {{u"許願蛋糕"_qs, 4}});
         OrderPageFixture fixture(3, true);
         QVERIFY(!order::LoadOrderFromDB(fixture.page, u"2024/01/02"_qs));
-        QVERIFY(platform::fromAnsi(m_sandbox->readFile(u"LOG/ZOZE.ERR"_qs))
+        QVERIFY(platform::fromAnsi(m_world->sandbox.readFile(u"LOG/ZOZE.ERR"_qs))
                     .contains(u"(fmZOZE_LoadOrderFromDB)"));
-        QCOMPARE(m_clerk->count(ScriptedClerk::Kind::MsgBox), 1);
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 1);
     }
 
     void dateBoxCompletesAndRecalls_data()

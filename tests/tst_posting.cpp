@@ -96,8 +96,7 @@ class TestPosting : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testsupport::ProgramSandbox> m_sandbox;
-    std::unique_ptr<ScriptedClerk> m_clerk;
+    std::unique_ptr<testsupport::TestWorld> m_world;
     std::unique_ptr<demostore::PgTestDatabase> m_pg;
 
     static void addDialects() { QTest::addColumn<QString>("dialect"); }
@@ -111,7 +110,7 @@ private:
             connectionString = m_pg->connectionString();
         } else {
             connectionString =
-                testsupport::sqliteConnectionString(testsupport::createSqliteFile(m_sandbox->folder()));
+                testsupport::sqliteConnectionString(testsupport::createSqliteFile(m_world->sandbox.folder()));
         }
         QVERIFY(db::basADODB::ConnectADO(connectionString, db::gConn));
         db::basADODB::SetDBType();
@@ -211,7 +210,7 @@ private:
     QStringList confirmations() const
     {
         QStringList shown;
-        for (const ScriptedClerk::Call& call : m_clerk->calls(ScriptedClerk::Kind::SureShowMsg))
+        for (const ScriptedClerk::Call& call : m_world->clerk.calls(ScriptedClerk::Kind::SureShowMsg))
             shown << QStringList({call.message, call.title, call.args.join(u',')}).join(u'|');
         return shown;
     }
@@ -230,18 +229,11 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_sandbox = std::make_unique<testsupport::ProgramSandbox>();
-        m_clerk = std::make_unique<ScriptedClerk>();
-        common::setClerk(m_clerk.get());
-    }
+    void init() { m_world = std::make_unique<testsupport::TestWorld>(); }
     void cleanup()
     {
-        db::gConn.reset();
+        m_world.reset();
         m_pg.reset();
-        m_clerk.reset();
-        m_sandbox.reset();
     }
 
     void identifiers_data()
@@ -335,7 +327,7 @@ private Q_SLOTS:
         const QString notOrdered = u"本批次未訂貨:-2||N,false,確定,取消,false"_qs;
         QCOMPARE(confirmations(), QStringList({notOrdered, notOrdered}));
         QCOMPARE(order.statusLine(), QString());
-        QCOMPARE(m_clerk->count(ScriptedClerk::Kind::MsgBox), 0);
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 0);
 
         // The production tables carry the store parameter, not the store-code box.
         compareRows(u"PRODH"_qs,
@@ -554,7 +546,7 @@ private Q_SLOTS:
         QVERIFY(order::WriteProd(order.page, OrderDate, u"A01"_qs));
         QVERIFY(order::WritePO(order.page, OrderDate, u"A01"_qs));
         QCOMPARE(statements, QStringList());
-        QCOMPARE(m_clerk->calls().size(), 0);
+        QCOMPARE(m_world->clerk.calls().size(), 0);
         QCOMPARE(order.statusLine(), QString());
     }
 
@@ -643,10 +635,11 @@ private Q_SLOTS:
                                        : order::WritePO(second.page, OrderDate, u"A01"_qs);
         QVERIFY(!posted);
         QCOMPARE(second.statusLine(), statusLine);
-        QCOMPARE(m_clerk->count(ScriptedClerk::Kind::MsgBox), 1);
-        QVERIFY(
-            m_clerk->calls(ScriptedClerk::Kind::MsgBox).first().message.contains(u'(' + errorLabel + u')'));
-        QVERIFY(m_sandbox->readFile(u"LOG/ZOZE.ERR"_qs).contains(errorLabel.toLatin1()));
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 1);
+        QVERIFY(m_world->clerk.calls(ScriptedClerk::Kind::MsgBox)
+                    .first()
+                    .message.contains(u'(' + errorLabel + u')'));
+        QVERIFY(m_world->sandbox.readFile(u"LOG/ZOZE.ERR"_qs).contains(errorLabel.toLatin1()));
 
         for (int batch = 1; batch < failingBatch; ++batch) {
             const QList<qint64> headerNumbers = recordNumbers(header, batchWhere(batch));

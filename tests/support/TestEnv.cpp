@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 
+#include "db/globals.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 
@@ -45,6 +46,16 @@ void ProgramSandbox::setSetting(const QString& application, const QString& secti
                                 const QString& value) const
 {
     platform::Settings::set(application, section, key, value);
+}
+
+TestWorld::TestWorld()
+{
+    common::setClerk(&clerk);
+}
+
+TestWorld::~TestWorld()
+{
+    db::gConn.reset();
 }
 
 bool postgresConfigured()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScriptedClerk.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -21,6 +23,19 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// One test's world: its own program folder and settings, the scripted clerk answering the
+// windows, and no store connection left behind for the next test.
+class TestWorld {
+public:
+    TestWorld();
+    ~TestWorld();
+    TestWorld(const TestWorld&) = delete;
+    TestWorld& operator=(const TestWorld&) = delete;
+
+    ProgramSandbox sandbox;
+    ScriptedClerk clerk;
 };
 
 // The PostgreSQL server the test script started (ZOZE_TEST_PG* in the environment).
