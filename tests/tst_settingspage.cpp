@@ -446,7 +446,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << false;
         QTest::newRow("octet too big") << "127.0.0.256" << false;
         QTest::newRow("short form") << "127.1" << false;
-        QTest::newRow("octal-looking") << "010.0.0.1" << false;
+        QTest::newRow("octal-looking") << "0127.0.0.1" << false;
         QTest::newRow("leading hyphen") << "-c" << false;
         QTest::newRow("label ends in hyphen") << "host-.example" << false;
         QTest::newRow("empty label") << "a..b" << false;

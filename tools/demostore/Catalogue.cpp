@@ -330,9 +330,9 @@ MenuItemRow itemRow(int typeNo, int itemNo, const QString& name, int price, cons
 
 const TypeSpec& bakeryType(int typeNo)
 {
-    for (const TypeSpec& spec : BakeryTypes)
-        if (spec.typeNo == typeNo)
-            return spec;
+    for (const TypeSpec& bakery : BakeryTypes)
+        if (bakery.typeNo == typeNo)
+            return bakery;
     Q_UNREACHABLE();
 }
 
@@ -351,21 +351,21 @@ constexpr const char16_t* Forms[] = {
 Catalogue bakeryCatalogue()
 {
     Catalogue catalogue;
-    for (const TypeSpec& spec : BakeryTypes)
-        catalogue.types << typeRow(spec.typeNo, QString::fromUtf16(spec.name),
-                                   QString::fromUtf16(spec.remark));
+    for (const TypeSpec& bakery : BakeryTypes)
+        catalogue.types << typeRow(bakery.typeNo, QString::fromUtf16(bakery.name),
+                                   QString::fromUtf16(bakery.remark));
 
     int lastTypeNo = 0;
     int nextItemNo = 1;
-    for (const ItemSpec& spec : BakeryItems) {
-        if (spec.typeNo != lastTypeNo) {
-            lastTypeNo = spec.typeNo;
+    for (const ItemSpec& entry : BakeryItems) {
+        if (entry.typeNo != lastTypeNo) {
+            lastTypeNo = entry.typeNo;
             nextItemNo = 1;
         }
-        const TypeSpec& type = bakeryType(spec.typeNo);
-        const int itemNo = spec.itemNo ? spec.itemNo : nextItemNo++;
-        const QString kpType = QLatin1String(spec.kpType ? spec.kpType : type.kpType);
-        catalogue.items << itemRow(spec.typeNo, itemNo, QString::fromUtf16(spec.name), spec.price, kpType,
+        const TypeSpec& type = bakeryType(entry.typeNo);
+        const int itemNo = entry.itemNo ? entry.itemNo : nextItemNo++;
+        const QString kpType = QLatin1String(entry.kpType ? entry.kpType : type.kpType);
+        catalogue.items << itemRow(entry.typeNo, itemNo, QString::fromUtf16(entry.name), entry.price, kpType,
                                    QLatin1String(type.itemType));
     }
     return catalogue;
