@@ -162,6 +162,7 @@ void FlexGridView::connectGrid()
         m_syncing = false;
         forgetEdit();
         applyAll();
+        m_appliedOnReset = m_grid->redraw();
     });
     connect(m_grid, &FlexGrid::columnsInserted, this, [this](const QModelIndex&, int first, int last) {
         for (int c = first; c <= last; ++c)
@@ -208,10 +209,13 @@ int FlexGridView::pixelsToTwipsY(int pixels) const
 
 // --- Taking up the grid's state ----------------------------------------------------------
 
+// Switching redraw on after a bulk change closes the model reset first, which has applied the
+// grid's state already; it is applied here only when the changes made no reset.
 void FlexGridView::redrawSwitched(bool on)
 {
     setUpdatesEnabled(on);
-    if (on)
+    const bool applied = std::exchange(m_appliedOnReset, false);
+    if (on && !applied)
         applyAll();
 }
 

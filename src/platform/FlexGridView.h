@@ -105,9 +105,10 @@ private:
     QString m_editText;
     int m_editRow = -1;
     int m_editCol = -1;
-    bool m_editAccepted = false; // the last validateEdit let the text into the cell
-    bool m_keepEditor = false;   // the last validateEdit cancelled: the editor stays open
-    bool m_syncing = false;      // the view is taking up the grid's state, or the reverse
+    bool m_editAccepted = false;   // the last validateEdit let the text into the cell
+    bool m_keepEditor = false;     // the last validateEdit cancelled: the editor stays open
+    bool m_syncing = false;        // the view is taking up the grid's state, or the reverse
+    bool m_appliedOnReset = false; // the last model reset applied the state with redraw on
     int m_mouseRow = -1;
     int m_mouseCol = -1;
 };
