@@ -218,6 +218,9 @@ QString fieldText(const QVariant& value)
     if (value.isNull())
         return {};
     switch (value.typeId()) {
+    case QMetaType::QString:
+        // Most fields are texts; take them as they are rather than through a conversion.
+        return *static_cast<const QString*>(value.constData());
     case QMetaType::QDateTime: {
         const QDateTime dateTime = value.toDateTime();
         return dateTime.time() == QTime(0, 0) ? dateTime.toString(u"yyyy/MM/dd"_qs)

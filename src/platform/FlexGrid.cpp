@@ -370,17 +370,7 @@ void FlexGrid::fillRow(int row, const QStringList& cells)
         cell(row, c) = cells[c];
 }
 
-void FlexGrid::addItem(const QStringList& cells, int row)
-{
-    insertFilledRow(row, [&](int at) { fillRow(at, cells); });
-}
-
-void FlexGrid::addItem(const QString& item, int row)
-{
-    insertFilledRow(row, [&](int at) { fillRow(at, item); });
-}
-
-void FlexGrid::insertFilledRow(int row, const std::function<void(int)>& fill)
+template <class Fill> void FlexGrid::insertFilledRow(int row, Fill&& fill)
 {
     const int at = row < 0 ? rows() : row;
     if (at > rows())
@@ -397,6 +387,16 @@ void FlexGrid::insertFilledRow(int row, const std::function<void(int)>& fill)
         });
     }
     markOutlineChanged(true);
+}
+
+void FlexGrid::addItem(const QStringList& cells, int row)
+{
+    insertFilledRow(row, [&](int at) { fillRow(at, cells); });
+}
+
+void FlexGrid::addItem(const QString& item, int row)
+{
+    insertFilledRow(row, [&](int at) { fillRow(at, item); });
 }
 
 void FlexGrid::clear()

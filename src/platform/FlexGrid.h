@@ -7,7 +7,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <vector>
 
 namespace platform {
@@ -182,7 +181,7 @@ private:
     void insertRowAt(int row);
     void fillRow(int row, const QString& item);
     void fillRow(int row, const QStringList& cells);
-    void insertFilledRow(int row, const std::function<void(int)>& fill);
+    template <class Fill> void insertFilledRow(int row, Fill&& fill);
     void clampCursor();
     void markOutlineChanged(bool visibilityMayChange);
     void recountCollapsed();
