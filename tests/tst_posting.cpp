@@ -100,6 +100,12 @@ private:
     std::unique_ptr<demostore::PgTestDatabase> m_pg;
 
     static void addDialects() { QTest::addColumn<QString>("dialect"); }
+    static void addBothDialects()
+    {
+        addDialects();
+        QTest::newRow("SQLite") << "SQLite";
+        QTest::newRow("PostgreSQL") << "PostgreSQL";
+    }
 
     // The point-of-sale tables and the purchase-order tables, with a few products of our own.
     void openStore(const QString& dialect)
@@ -289,12 +295,7 @@ private Q_SLOTS:
                                  order::decimalText(std::numeric_limits<double>::infinity()));
     }
 
-    void postsEveryColumn_data()
-    {
-        addDialects();
-        QTest::newRow("SQLite") << "SQLite";
-        QTest::newRow("PostgreSQL") << "PostgreSQL";
-    }
+    void postsEveryColumn_data() { addBothDialects(); }
     void postsEveryColumn()
     {
         QFETCH(QString, dialect);
@@ -479,12 +480,7 @@ private Q_SLOTS:
             }));
     }
 
-    void savingTwiceRewrites_data()
-    {
-        addDialects();
-        QTest::newRow("SQLite") << "SQLite";
-        QTest::newRow("PostgreSQL") << "PostgreSQL";
-    }
+    void savingTwiceRewrites_data() { addBothDialects(); }
     void savingTwiceRewrites()
     {
         QFETCH(QString, dialect);

@@ -4,33 +4,7 @@
 #include "db/globals.h"
 #include "platform/Db.h"
 
-#include <cmath>
-
 namespace order {
-
-namespace {
-constexpr int SignificantDigits = 15;
-constexpr long Overflow = 6;
-} // namespace
-
-QString decimalText(double value)
-{
-    if (!std::isfinite(value))
-        throw platform::RuntimeError(Overflow, QStringLiteral("Overflow"));
-    if (value == 0)
-        return QStringLiteral("0");
-    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
-    const int decimals = qMax(0, SignificantDigits - 1 - magnitude);
-    QString text = QString::number(value, 'f', decimals);
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    // A tiny negative value rounds to "-0", which no reader wants.
-    return text == u"-0" ? QStringLiteral("0") : text;
-}
 
 InsertText::InsertText(QStringView table)
     : m_columns(u"INSERT INTO " + table + u" ( ")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "order/OrderGrid.h"
+
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -9,12 +11,6 @@ class Db;
 }
 
 namespace order {
-
-// A number as the inserts write it: plain decimal text, no grouping and no exponent, a
-// decimal point only when there is a fraction, rounded to 15 significant digits so that
-// Price * Qty does not carry the binary noise of the product into the row.
-// Throws RuntimeError 6 (overflow) for an infinite or undefined value.
-QString decimalText(double value);
 
 // The text of one insert of the posting tables: the columns named in the order they are
 // added, each value as its SQL literal, and FileDate as the database's current time.

@@ -54,7 +54,7 @@ void restoreStructure(platform::FlexGrid& grid)
         double sum = 0;
         for (int c = col::FirstBatch; c < grid.cols(); ++c)
             sum += leadingNumber(grid.textMatrix(row, c));
-        grid.setTextMatrix(row, col::Total, sum == 0 ? QString() : numberText(sum));
+        grid.setTextMatrix(row, col::Total, sum == 0 ? QString() : decimalText(sum));
         grid.setRowOutlineLevel(row, 2);
     }
 }
@@ -106,7 +106,7 @@ void fillTotals(platform::FlexGrid& grid)
         for (int c = col::FirstBatch; c < grid.cols(); ++c)
             sum += leadingNumber(grid.textMatrix(row, c));
         if (sum != 0)
-            grid.setTextMatrix(row, col::Total, numberText(sum));
+            grid.setTextMatrix(row, col::Total, decimalText(sum));
     }
 }
 
@@ -201,7 +201,7 @@ bool LoadOrderFromDB(OrderPage& page, const QString& orderDate)
                 if (row >= 0)
                     grid.setTextMatrix(
                         row, target,
-                        numberText(leadingNumber(fieldText(lines.value(QStringLiteral("Qty"))))));
+                        decimalText(leadingNumber(fieldText(lines.value(QStringLiteral("Qty"))))));
             }
         }
         fillTotals(grid);

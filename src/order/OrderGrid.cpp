@@ -1,10 +1,15 @@
 #include "order/OrderGrid.h"
 
 #include "platform/FlexGrid.h"
+#include "platform/RuntimeError.h"
+
+#include <cmath>
 
 namespace order {
 
 namespace {
+constexpr int SignificantDigits = 15;
+constexpr long Overflow = 6;
 constexpr int TypeTitleWidth = 600;
 constexpr int ItemNameWidth = 4000;
 constexpr int TotalWidth = 1000;
@@ -68,9 +73,23 @@ int batchCount(const platform::FlexGrid& grid)
     return qMax(0, grid.cols() - col::FirstBatch);
 }
 
-QString numberText(double value)
+QString decimalText(double value)
 {
-    return QString::number(value, 'g', 15);
+    if (!std::isfinite(value))
+        throw platform::RuntimeError(Overflow, QStringLiteral("Overflow"));
+    if (value == 0)
+        return QStringLiteral("0");
+    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
+    const int decimals = qMax(0, SignificantDigits - 1 - magnitude);
+    QString text = QString::number(value, 'f', decimals);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    // A tiny negative value rounds to "-0", which no reader wants.
+    return text == u"-0" ? QStringLiteral("0") : text;
 }
 
 void layOutOrderGrid(platform::FlexGrid& grid, int batches, const std::function<QString(int)>& batchHeading)

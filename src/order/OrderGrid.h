@@ -38,8 +38,11 @@ int batchColumn(int batch);
 // The number of batch columns the grid is laid out with.
 int batchCount(const platform::FlexGrid& grid);
 
-// A quantity as the grid shows it: whole numbers without a decimal point.
-QString numberText(double value);
+// A number as the system writes it, into the grid and into SQL: plain decimal text, no grouping and no
+// exponent, a decimal point only when there is a fraction, rounded to 15 significant digits so that Price *
+// Qty does not carry the binary noise of the product into the row. Throws RuntimeError 6 (overflow) for an
+// infinite or undefined value.
+QString decimalText(double value);
 
 // Lays the grid out for `batches` delivery batches: 11 + N columns, headings, widths, hidden
 // columns and each batch column's number as its column data. `batchHeading(n)` gives the

@@ -84,7 +84,7 @@ void OrderGridEvents::AfterEdit(int row, int col)
     common::Trap(QStringLiteral("fmZOZE_fgOrder_AfterEdit"), [&] {
         platform::FlexGrid& grid = m_page.fgOrder->grid();
         if (col > col::Total && col < grid.cols())
-            grid.setTextMatrix(row, col::Total, numberText(rowTotal(grid, row)));
+            grid.setTextMatrix(row, col::Total, decimalText(rowTotal(grid, row)));
     });
 }
 
