@@ -1,5 +1,6 @@
 #include "order/OrderGrid.h"
 
+#include "common/Decimal.h"
 #include "platform/FlexGrid.h"
 #include "platform/RuntimeError.h"
 
@@ -14,48 +15,11 @@ constexpr int TypeTitleWidth = 600;
 constexpr int ItemNameWidth = 4000;
 constexpr int TotalWidth = 1000;
 constexpr int BatchWidth = 650;
-
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
 } // namespace
 
 double leadingNumber(QStringView raw)
 {
-    // Blanks, tabs and line feeds count nowhere, not even between digits.
-    QString text;
-    text.reserve(raw.size());
-    for (QChar c : raw)
-        if (c != u' ' && c != u'\t' && c != u'\n')
-            text += c;
-    qsizetype i = 0;
-    const qsizetype size = text.size();
-    if (i < size && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    qsizetype digits = 0;
-    while (i < size && isDigit(text[i]))
-        ++i, ++digits;
-    if (i < size && text[i] == u'.') {
-        ++i;
-        while (i < size && isDigit(text[i]))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return 0;
-    qsizetype end = i;
-    // An exponent counts only when digits follow it.
-    if (i < size && (text[i] == u'e' || text[i] == u'E')) {
-        qsizetype j = i + 1;
-        if (j < size && (text[j] == u'+' || text[j] == u'-'))
-            ++j;
-        if (j < size && isDigit(text[j])) {
-            while (j < size && isDigit(text[j]))
-                ++j;
-            end = j;
-        }
-    }
-    return text.left(end).toDouble();
+    return common::leadingNumberText(raw).toDouble();
 }
 
 bool isTypeRow(const platform::FlexGrid& grid, int row)

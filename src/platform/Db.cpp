@@ -341,6 +341,16 @@ void Db::close()
 
 Recordset Db::execute(const QString& sql, int* recordsAffected)
 {
+    return run(sql, recordsAffected, false);
+}
+
+Recordset Db::executeExact(const QString& sql)
+{
+    return run(sql, nullptr, true);
+}
+
+Recordset Db::run(const QString& sql, int* recordsAffected, bool exactNumbers)
+{
     if (m_observer)
         m_observer(sql);
     if (!isOpen())
@@ -352,7 +362,7 @@ Recordset Db::execute(const QString& sql, int* recordsAffected)
     // on the connection; the procedures read one result while running others, so PostgreSQL
     // results are fetched whole.
     query->setForwardOnly(database().driverName() != u"QPSQL");
-    query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    query->setNumericalPrecisionPolicy(exactNumbers ? QSql::HighPrecision : QSql::LowPrecisionDouble);
     const bool sqlite = database().driverName() == u"QSQLITE";
     if (!query->exec(sqlite ? sqliteDialect(sql) : sql))
         throw errorFrom(query->lastError());

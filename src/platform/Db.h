@@ -75,6 +75,9 @@ public:
     // Runs one statement; a SELECT gives its records, any other statement an empty result
     // and, when asked, the number of rows it changed.
     Recordset execute(const QString& sql, int* recordsAffected = nullptr);
+    // A SELECT whose decimal numbers come back as the server writes them (text), for sums
+    // that must stay exact; whole numbers stay numbers.
+    Recordset executeExact(const QString& sql);
 
     void beginTransaction();
     void commit();
@@ -86,6 +89,8 @@ public:
     QSqlDatabase database() const;
 
 private:
+    Recordset run(const QString& sql, int* recordsAffected, bool exactNumbers);
+
     QString m_connectionName;
     QString m_provider;
     QString m_connectionString;

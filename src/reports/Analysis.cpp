@@ -1,0 +1,219 @@
+#include "reports/Analysis.h"
+
+#include "db/basADODB.h"
+#include "db/globals.h"
+
+#include <QDateTime>
+#include <QHash>
+
+namespace reports {
+
+using common::Decimal;
+
+namespace {
+
+constexpr int ProductWidth = 2250;
+constexpr int PeriodWidth = 1450; // production 500, sales 500, remainder 450
+constexpr int DayWidth = 550;
+const QString EndOfDay = QStringLiteral("23:59");
+
+// The figures of one product summed on the server: the whole day and each period.
+struct ServerSums {
+    Decimal day;
+    QList<Decimal> periods;
+};
+
+// Products and sums meet on the type number as a number and the name as the per-product
+// queries compare it: quoted, so trimmed. A type number that is no number matches nothing.
+QString productKey(const QString& typeNo, const QString& itemName)
+{
+    const QString number = common::leadingNumberText(typeNo);
+    if (number.isEmpty() || number.size() != typeNo.trimmed().size())
+        return {};
+    return Decimal::fromLeadingNumber(number).toString() + u'\x1f' + itemName;
+}
+
+QString periodEnd(const TimePeriod& period)
+{
+    return period.end.isEmpty() ? EndOfDay : period.end;
+}
+
+// Sum(Qty) of one table for the day per product: over the whole day and within each period,
+// with the bounds compared exactly as a per-period query compares them, so that a line counts
+// in every period whose bounds take it.
+QString periodSumsSQL(const QString& table, const QString& dateColumn, const QString& timeColumn,
+                      const AnalysisRequest& request)
+{
+    QString sql = QStringLiteral("Select TypeNo , ItemName , Sum(Qty) as SumQty ");
+    for (qsizetype p = 0; p < request.periods.size(); ++p) {
+        const TimePeriod& period = request.periods[p];
+        sql += u" , Sum(Case When " + timeColumn + u" >= " + db::basADODB::QuotStr(period.start) + u" And " +
+               timeColumn + u" <= " + db::basADODB::QuotStr(periodEnd(period)) + u" Then Qty End) as SumQty" +
+               QString::number(p + 1);
+    }
+    sql += u" From " + table + u" Where " + dateColumn + u" = " + db::basADODB::QuotDate(request.queryDate);
+    if (!request.typeFilter.isEmpty())
+        sql += u" And TypeNo in (" + request.typeFilter + u")";
+    sql += QStringLiteral(" Group by TypeNo , ItemName ");
+    return sql;
+}
+
+Decimal sumField(const platform::Recordset& records, int index)
+{
+    return Decimal::fromLeadingNumber(db::basADODB::fieldText(records.value(index)));
+}
+
+QHash<QString, ServerSums> periodSums(const QString& table, const QString& dateColumn,
+                                      const QString& timeColumn, const AnalysisRequest& request)
+{
+    db::gSQL = periodSumsSQL(table, dateColumn, timeColumn, request);
+    QHash<QString, ServerSums> sums;
+    for (platform::Recordset records = db::conn().executeExact(db::gSQL); !records.eof();
+         records.moveNext()) {
+        const QString key =
+            productKey(db::basADODB::fieldText(records.value(0)), db::basADODB::fieldText(records.value(1)));
+        if (key.isEmpty())
+            continue;
+        ServerSums& product = sums[key];
+        product.periods.resize(request.periods.size());
+        product.day += sumField(records, 2);
+        for (qsizetype p = 0; p < request.periods.size(); ++p)
+            product.periods[p] += sumField(records, 3 + int(p));
+    }
+    return sums;
+}
+
+// The type names by type number; the first row of a number counts.
+QHash<QString, QString> typeNames()
+{
+    db::gSQL = QStringLiteral("Select TypeNo , TypeName From MenuType ");
+    QHash<QString, QString> names;
+    for (platform::Recordset records = db::basADODB::Execute(db::gSQL); !records.eof(); records.moveNext()) {
+        const QString key = productKey(db::basADODB::fieldText(records.value(0)), {});
+        if (!key.isEmpty() && !names.contains(key))
+            names.insert(key, db::basADODB::fieldText(records.value(1)));
+    }
+    return names;
+}
+
+AnalysisLine productLine(const AnalysisRequest& request, const QString& itemName,
+                         const ServerSums* production, const ServerSums* sales)
+{
+    AnalysisLine line;
+    line.itemName = itemName;
+    Decimal running;
+    for (qsizetype p = 0; p < request.periods.size(); ++p) {
+        PeriodFigures figures;
+        if (production)
+            figures.production = production->periods[p];
+        if (sales)
+            figures.sales = sales->periods[p];
+        const Decimal change = figures.production - figures.sales;
+        running += change;
+        figures.remainder = request.perPeriodRemainder ? change : running;
+        line.day += change;
+        line.periods << figures;
+    }
+    return line;
+}
+
+} // namespace
+
+AnalysisLayout analysisLayout(const QList<TimePeriod>& periods)
+{
+    AnalysisLayout layout;
+    layout.fmtH1 = u'^' + QString::number(ProductWidth);
+    layout.fmtH2 = layout.fmtH1;
+    layout.bodyFormat = u'<' + QString::number(ProductWidth);
+    layout.head2 = QStringLiteral("單品");
+    for (const TimePeriod& period : periods) {
+        layout.fmtH1 += u"|^" + QString::number(PeriodWidth);
+        layout.head1 += u'|' + period.name;
+        layout.fmtH2 += QStringLiteral("|^500|^500|^450");
+        layout.head2 += QStringLiteral("|生產|銷售|殘量");
+        layout.bodyFormat += QStringLiteral("|>500|>500|>450");
+        layout.bufferHead1 += u'|' + period.name + u"||";
+    }
+    const QString dayWidth = QString::number(DayWidth) + u';';
+    layout.fmtH1 += u"|^" + dayWidth;
+    layout.fmtH2 += u"|^" + dayWidth;
+    layout.bodyFormat += u"|>" + dayWidth;
+    layout.head1 += QStringLiteral("|全日;");
+    layout.head2 += QStringLiteral("|殘量;");
+    layout.bufferHead1 += QStringLiteral("|全日");
+    layout.bufferColumns = 3 * int(periods.size()) + 2;
+    layout.tableWidth = ProductWidth + int(periods.size()) * PeriodWidth + DayWidth;
+    return layout;
+}
+
+QString typeFilter(const QStringList& typeNumbers)
+{
+    QStringList numbers;
+    for (const QString& typeNo : typeNumbers)
+        numbers << Decimal::fromLeadingNumber(typeNo).toString();
+    return numbers.join(u',');
+}
+
+bool isQueryDate(const QString& text)
+{
+    return db::basADODB::readAsDate(text).isValid();
+}
+
+QList<AnalysisProduct> analysisProducts(const QString& typeFilter)
+{
+    db::gSQL = QStringLiteral("Select TypeNo , ItemName from MenuItem ") +
+               QStringLiteral(" Where left(KPType,1) <> 'K' ") +
+               QStringLiteral("   And Left(KPType,1) <> 'R' ") + QStringLiteral("   And KPType <> 'NI' ") +
+               QStringLiteral("   And Price1 >= 0 ");
+    if (!typeFilter.isEmpty())
+        db::gSQL += u" And TypeNo in (" + typeFilter + u")";
+    db::gSQL += QStringLiteral(" Order by TypeNo , ItemNo ");
+    QList<AnalysisProduct> products;
+    for (platform::Recordset records = db::basADODB::Execute(db::gSQL); !records.eof(); records.moveNext())
+        products << AnalysisProduct{db::basADODB::fieldText(records.value(0)),
+                                    db::basADODB::fieldText(records.value(1))};
+    return products;
+}
+
+QList<AnalysisLine> analysisLines(const AnalysisRequest& request, const QList<AnalysisProduct>& products)
+{
+    const QHash<QString, ServerSums> production =
+        periodSums(QStringLiteral("ProdI"), QStringLiteral("OPDate"), QStringLiteral("ProdTime"), request);
+    const QHash<QString, ServerSums> sales = periodSums(QStringLiteral("OrderI"), QStringLiteral("OrderDate"),
+                                                        QStringLiteral("OrderTime"), request);
+    const QHash<QString, QString> names = typeNames();
+
+    QList<AnalysisLine> lines;
+    QString lastType;
+    for (const AnalysisProduct& product : products) {
+        const QString key = productKey(product.typeNo, product.itemName.trimmed());
+        const auto made = production.constFind(key);
+        const ServerSums* produced = key.isEmpty() || made == production.cend() ? nullptr : &*made;
+        if (request.skipZeroProduction && (!produced || produced->day.isZero()))
+            continue;
+        if (lastType.isEmpty() || product.typeNo != lastType) {
+            AnalysisLine typeLine;
+            typeLine.kind = AnalysisLine::Kind::Type;
+            typeLine.itemName = names.value(productKey(product.typeNo, {}));
+            lines << typeLine;
+            lastType = product.typeNo;
+        }
+        const auto sold = sales.constFind(key);
+        lines << productLine(request, product.itemName, produced,
+                             key.isEmpty() || sold == sales.cend() ? nullptr : &*sold);
+    }
+    return lines;
+}
+
+QString AnalysisLine::text() const
+{
+    if (kind == Kind::Type)
+        return itemName + u';';
+    QString text = u"  " + itemName;
+    for (const PeriodFigures& figures : periods)
+        text += u'|' + figures.production.toString() + u'|' + figures.sales.toString() + u'|' +
+                figures.remainder.toString();
+    return text + u'|' + day.toString() + u';';
+}
+
+} // namespace reports

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "common/Decimal.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The per-item time-period production and sales analysis without its window: the report's
+// layout texts, the products it covers and the figures of every report line.
+namespace reports {
+
+// One row of the time-period grid: name, start and end time as HH:MM texts.
+struct TimePeriod {
+    QString name;
+    QString start;
+    QString end; // empty: up to the end of the day
+};
+
+// The column layout of the report for its periods: table formats and heading texts in the
+// print document's table notation ("|" between cells, ";" at the end of a row).
+struct AnalysisLayout {
+    QString fmtH1; // heading 1: the period names
+    QString head1;
+    QString fmtH2; // heading 2: the quantity captions
+    QString head2;
+    QString bodyFormat;    // type and product lines
+    QString bufferHead1;   // heading 1 as the table buffer holds it, three cells per period
+    int bufferColumns = 0; // product, three per period, whole day
+    int tableWidth = 0;    // twips
+};
+
+AnalysisLayout analysisLayout(const QList<TimePeriod>& periods);
+
+// The type filter of the product query: the selected type numbers, each written as a number,
+// joined with ","; empty for no filter.
+QString typeFilter(const QStringList& typeNumbers);
+
+// Whether the text of the query-date box names a day.
+bool isQueryDate(const QString& text);
+
+// A product of the catalogue that the analysis covers: its type number and name as the
+// catalogue query gives them.
+struct AnalysisProduct {
+    QString typeNo;
+    QString itemName;
+};
+
+// The products of the report, in type and product-number order (one query on gConn).
+// Throws RuntimeError when the query fails.
+QList<AnalysisProduct> analysisProducts(const QString& typeFilter);
+
+struct AnalysisRequest {
+    QString queryDate;
+    QList<TimePeriod> periods;
+    QString typeFilter;
+    bool perPeriodRemainder = false; // each period's remainder alone instead of the running one
+    bool skipZeroProduction = false; // leave out products with no production on the day
+};
+
+struct PeriodFigures {
+    common::Decimal production;
+    common::Decimal sales;
+    common::Decimal remainder;
+};
+
+// A line of the report body: a type line (its type name) or a product line with its figures.
+struct AnalysisLine {
+    enum class Kind { Type, Product };
+    Kind kind = Kind::Product;
+    QString itemName; // the type name on a type line
+    QList<PeriodFigures> periods;
+    common::Decimal day; // the whole day's production minus sales
+
+    // The line in the table notation, ended by ";": the type name, or two blanks, the
+    // product name, production|sales|remainder per period and the day's remainder.
+    QString text() const;
+};
+
+// The report body for the products: each product's production and sales per period, summed
+// on the server with one query per table for the day and matched to the products by type
+// number and name. Throws RuntimeError when a query fails.
+QList<AnalysisLine> analysisLines(const AnalysisRequest& request, const QList<AnalysisProduct>& products);
+
+} // namespace reports

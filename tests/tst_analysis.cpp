@@ -1,0 +1,461 @@
+#include "common/Decimal.h"
+#include "db/basADODB.h"
+#include "db/globals.h"
+#include "demostore/PgTestDatabase.h"
+#include "demostore/StoreSchema.h"
+#include "reports/Analysis.h"
+#include "support/TestEnv.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using reports::AnalysisLine;
+using reports::AnalysisProduct;
+using reports::AnalysisRequest;
+using reports::TimePeriod;
+
+namespace {
+
+const QString Day = u"2024/03/05"_qs;
+const QString OtherDay = u"2024/03/04"_qs;
+
+// "name,start,end" per period.
+QList<TimePeriod> periodsFrom(const QStringList& texts)
+{
+    QList<TimePeriod> periods;
+    for (const QString& text : texts) {
+        const QStringList parts = text.split(u',');
+        periods << TimePeriod{parts.value(0), parts.value(1), parts.value(2)};
+    }
+    return periods;
+}
+
+QStringList texts(const QList<AnalysisLine>& lines)
+{
+    QStringList result;
+    for (const AnalysisLine& line : lines)
+        result << line.text();
+    return result;
+}
+
+QString quoted(const QString& text)
+{
+    return db::basADODB::QuotStr(text);
+}
+
+// The report's figures as the per-product queries define them: one sum query per table,
+// product and period, run literally, with the running and whole-day remainders added up in
+// exact decimals. The reference the batched report must equal.
+QStringList perQueryLines(const AnalysisRequest& request, const QList<AnalysisProduct>& products)
+{
+    const auto sum = [](const QString& sql) {
+        platform::Recordset records = db::gConn->executeExact(sql);
+        return records.eof() ? common::Decimal()
+                             : common::Decimal::fromLeadingNumber(db::basADODB::fieldText(records.value(0)));
+    };
+    QStringList lines;
+    QString lastType;
+    for (const AnalysisProduct& product : products) {
+        const QString where =
+            u"   And ItemName = "_qs + quoted(product.itemName) + u"   And TypeNo = "_qs + product.typeNo;
+        if (request.skipZeroProduction && sum(u"Select Sum(Qty) as SumQty From ProdI  Where OPDate = "_qs +
+                                              db::basADODB::QuotDate(request.queryDate) + where)
+                                              .isZero())
+            continue;
+        if (lastType.isEmpty() || product.typeNo != lastType) {
+            platform::Recordset type =
+                db::gConn->execute(u"Select TypeName From MenuType  Where TypeNo = "_qs + product.typeNo);
+            lines << (type.eof() ? QString() : db::basADODB::fieldText(type.value(0))) + u';';
+            lastType = product.typeNo;
+        }
+        QString line = u"  "_qs + product.itemName;
+        common::Decimal running;
+        common::Decimal day;
+        for (const TimePeriod& period : request.periods) {
+            const QString end = period.end.isEmpty() ? u"23:59"_qs : period.end;
+            const common::Decimal sales =
+                sum(u"Select Sum(Qty) as SumQty From OrderI  Where OrderDate = "_qs +
+                    db::basADODB::QuotDate(request.queryDate) + where + u"   And OrderTime >= "_qs +
+                    quoted(period.start) + u"   And OrderTime <= "_qs + quoted(end));
+            const common::Decimal production =
+                sum(u"Select Sum(Qty) as SumQty From ProdI  Where OPDate = "_qs +
+                    db::basADODB::QuotDate(request.queryDate) + where + u"   And ProdTime >= "_qs +
+                    quoted(period.start) + u"   And ProdTime <= "_qs + quoted(end));
+            running += production - sales;
+            day += production - sales;
+            line += u'|' + production.toString() + u'|' + sales.toString() + u'|' +
+                    (request.perPeriodRemainder ? production - sales : running).toString();
+        }
+        lines << line + u'|' + day.toString() + u';';
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestAnalysis : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::TestWorld> m_world;
+    std::unique_ptr<demostore::PgTestDatabase> m_pg;
+
+    // The store tables on a fresh PostgreSQL database, with quantities that may carry
+    // fractions, and the catalogue of the tests: types 3, 7 and 9 (9 without a type row).
+    void openStore()
+    {
+        m_pg = std::make_unique<demostore::PgTestDatabase>(*demostore::PgServer::fromEnvironment());
+        QVERIFY(db::basADODB::ConnectADO(m_pg->connectionString(), db::gConn));
+        db::basADODB::SetDBType();
+        demostore::createTables(*db::gConn, demostore::Dialect::PostgreSQL);
+        for (const char* table : {"ORDERI", "PRODI"})
+            db::gConn->execute(u"ALTER TABLE "_qs + QLatin1String(table) +
+                               u" ALTER COLUMN Qty TYPE numeric(15,4)"_qs);
+        db::gConn->execute(
+            u"INSERT INTO MENUTYPE (TypeNo, TypeName) VALUES (3, '麵包'), (7, '蛋糕'), (8, '飲料')"_qs);
+        addProduct(3, 1, u"菠蘿麵包"_qs);
+        addProduct(3, 2, u"奶酥麵包"_qs);
+        addProduct(7, 1, u"起司蛋糕"_qs);
+        addProduct(8, 1, u"紅茶"_qs);
+        addProduct(9, 1, u"試吃包"_qs);
+    }
+
+    static void addProduct(int typeNo, int itemNo, const QString& name, const QString& kpType = u"B1"_qs,
+                           double price = 30)
+    {
+        db::gConn->execute(u"INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName, Price1, KPType) VALUES ("_qs +
+                           QString::number(typeNo) + u", "_qs + QString::number(itemNo) + u", "_qs +
+                           quoted(name) + u", "_qs + QString::number(price) + u", "_qs + quoted(kpType) +
+                           u')');
+    }
+    static void sell(const QString& day, const QString& time, int typeNo, const QString& name,
+                     const QString& qty)
+    {
+        db::gConn->execute(u"INSERT INTO ORDERI (OrderDate, OrderTime, TypeNo, ItemName, Qty) VALUES ("_qs +
+                           quoted(day) + u", "_qs + quoted(time) + u", "_qs + QString::number(typeNo) +
+                           u", "_qs + quoted(name) + u", "_qs + qty + u')');
+    }
+    static void produce(const QString& day, const QString& time, int typeNo, const QString& name,
+                        const QString& qty)
+    {
+        db::gConn->execute(u"INSERT INTO PRODI (OPDate, ProdTime, TypeNo, ItemName, Qty) VALUES ("_qs +
+                           quoted(day) + u", "_qs + quoted(time) + u", "_qs + QString::number(typeNo) +
+                           u", "_qs + quoted(name) + u", "_qs + qty + u')');
+    }
+    // "time,qty" lines of one product of type 3 on the report's day.
+    static void sellAll(const QStringList& lines, const QString& name)
+    {
+        for (const QString& line : lines)
+            sell(Day, line.section(u',', 0, 0), 3, name, line.section(u',', 1));
+    }
+    static void produceAll(const QStringList& lines, const QString& name)
+    {
+        for (const QString& line : lines)
+            produce(Day, line.section(u',', 0, 0), 3, name, line.section(u',', 1));
+    }
+
+    static AnalysisRequest request(const QList<TimePeriod>& periods, bool perPeriod = false,
+                                   bool skipZero = false, const QString& filter = {})
+    {
+        AnalysisRequest result;
+        result.queryDate = Day;
+        result.periods = periods;
+        result.typeFilter = filter;
+        result.perPeriodRemainder = perPeriod;
+        result.skipZeroProduction = skipZero;
+        return result;
+    }
+
+private Q_SLOTS:
+    void init() { m_world = std::make_unique<testsupport::TestWorld>(); }
+    void cleanup()
+    {
+        m_world.reset();
+        m_pg.reset();
+    }
+
+    void decimal_data()
+    {
+        QTest::addColumn<QStringList>("terms"); // added; a leading "-" on a term subtracts it
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("server numeric") << QStringList{u"12.5000"_qs} << "12.5";
+        QTest::newRow("whole numeric") << QStringList{u"12.0000"_qs} << "12";
+        QTest::newRow("tenths add up exactly") << QStringList{u"0.1"_qs, u"0.1"_qs, u"0.1"_qs} << "0.3";
+        QTest::newRow("difference to zero") << QStringList{u"0.3"_qs, u"-0.1"_qs, u"-0.2"_qs} << "0";
+        QTest::newRow("negative remainder") << QStringList{u"10"_qs, u"-4"_qs, u"-11"_qs} << "-5";
+        QTest::newRow("small negative fraction") << QStringList{u"0.05"_qs, u"-0.3"_qs} << "-0.25";
+        QTest::newRow("leading number of a text") << QStringList{u" 1 2abc"_qs} << "12";
+        QTest::newRow("exponent") << QStringList{u"1.5e3"_qs} << "1500";
+        QTest::newRow("no number") << QStringList{u"abc"_qs, QString()} << "0";
+    }
+    void decimal()
+    {
+        QFETCH(QStringList, terms);
+        QFETCH(QString, expected);
+        common::Decimal total;
+        for (const QString& term : terms)
+            total = total + common::Decimal::fromLeadingNumber(term);
+        QCOMPARE(total.toString(), expected);
+        QCOMPARE(total.isZero(), expected == u"0");
+    }
+
+    void decimalOverflow()
+    {
+        const common::Decimal big = common::Decimal::fromLeadingNumber(u"9000000000000000000"_qs);
+        QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, big + big);
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<QStringList>("periods");
+        QTest::addColumn<QString>("fmtH1");
+        QTest::addColumn<QString>("head1");
+        QTest::addColumn<QString>("fmtH2");
+        QTest::addColumn<QString>("head2");
+        QTest::addColumn<QString>("bodyFormat");
+        QTest::addColumn<QString>("bufferHead1");
+        QTest::addColumn<int>("bufferColumns");
+        QTest::addColumn<int>("tableWidth");
+        QTest::newRow("two periods") << QStringList{u"早,08:00,11:29"_qs, u"午,11:30,"_qs}
+                                     << "^2250|^1450|^1450|^550;"
+                                     << "|早|午|全日;"
+                                     << "^2250|^500|^500|^450|^500|^500|^450|^550;"
+                                     << "單品|生產|銷售|殘量|生產|銷售|殘量|殘量;"
+                                     << "<2250|>500|>500|>450|>500|>500|>450|>550;"
+                                     << "|早|||午|||全日" << 8 << 5700;
+        QTest::newRow("one period") << QStringList{u"全天,00:00,"_qs} << "^2250|^1450|^550;"
+                                    << "|全天|全日;"
+                                    << "^2250|^500|^500|^450|^550;"
+                                    << "單品|生產|銷售|殘量|殘量;"
+                                    << "<2250|>500|>500|>450|>550;"
+                                    << "|全天|||全日" << 5 << 4250;
+    }
+    void layout()
+    {
+        QFETCH(QStringList, periods);
+        const reports::AnalysisLayout layout = reports::analysisLayout(periodsFrom(periods));
+        QTEST(layout.fmtH1, "fmtH1");
+        QTEST(layout.head1, "head1");
+        QTEST(layout.fmtH2, "fmtH2");
+        QTEST(layout.head2, "head2");
+        QTEST(layout.bodyFormat, "bodyFormat");
+        QTEST(layout.bufferHead1, "bufferHead1");
+        QTEST(layout.bufferColumns, "bufferColumns");
+        QTEST(layout.tableWidth, "tableWidth");
+    }
+
+    void queryDate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("the box's form") << "2024/03/05" << true;
+        QTest::newRow("month 13") << "2024/13/05" << false;
+        QTest::newRow("30 February") << "2024/02/30" << false;
+        QTest::newRow("a word") << "today" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void queryDate()
+    {
+        QFETCH(QString, text);
+        QTEST(reports::isQueryDate(text), "valid");
+    }
+
+    void typeFilter_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("nothing selected") << QStringList{} << "";
+        QTest::newRow("types 3 and 7") << QStringList{u"3"_qs, u"7"_qs} << "3,7";
+        QTest::newRow("text around a number stays out of the SQL")
+            << QStringList{u"3) or (1=1"_qs, u"7"_qs} << "3,7";
+    }
+    void typeFilter()
+    {
+        QFETCH(QStringList, selected);
+        QTEST(reports::typeFilter(selected), "filter");
+    }
+
+    // Types 3 and 7 restrict the products to those two type numbers; departments K and R, code
+    // NI and negative prices are never analysed.
+    void products_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("every type") << ""
+                                    << QStringList{u"3 菠蘿麵包"_qs, u"3 奶酥麵包"_qs, u"7 起司蛋糕"_qs,
+                                                   u"8 紅茶"_qs, u"9 試吃包"_qs};
+        QTest::newRow("types 3 and 7")
+            << "3,7" << QStringList{u"3 菠蘿麵包"_qs, u"3 奶酥麵包"_qs, u"7 起司蛋糕"_qs};
+    }
+    void products()
+    {
+        ZOZE_REQUIRE_POSTGRES();
+        QFETCH(QString, filter);
+        openStore();
+        addProduct(3, 3, u"廚房湯"_qs, u"K1"_qs);
+        addProduct(3, 4, u"退貨"_qs, u"R2"_qs);
+        addProduct(3, 5, u"不列"_qs, u"NI"_qs);
+        addProduct(7, 2, u"贈品"_qs, u"B1"_qs, -1);
+        QStringList found;
+        for (const AnalysisProduct& product : reports::analysisProducts(filter))
+            found << product.typeNo + u' ' + product.itemName;
+        QTEST(found, "expected");
+    }
+
+    // One product, 菠蘿麵包 of type 3, under the given periods and lines.
+    void figures_data()
+    {
+        QTest::addColumn<QStringList>("periods");
+        QTest::addColumn<QStringList>("production"); // time,qty
+        QTest::addColumn<QStringList>("sales");
+        QTest::addColumn<bool>("perPeriod");
+        QTest::addColumn<QString>("expected");
+        const QStringList twoPeriods{u"早,08:00,11:29"_qs, u"午,11:30,"_qs};
+        QTest::newRow("running remainder")
+            << twoPeriods << QStringList{u"08:00,10"_qs} << QStringList{u"09:15,4"_qs, u"12:00,5"_qs} << false
+            << "  菠蘿麵包|10|4|6|0|5|1|1;";
+        QTest::newRow("remainder of each period alone")
+            << twoPeriods << QStringList{u"08:00,10"_qs} << QStringList{u"09:15,4"_qs, u"12:00,5"_qs} << true
+            << "  菠蘿麵包|10|4|6|0|5|-5|1;";
+        QTest::newRow("seconds past a period's end are outside it")
+            << twoPeriods << QStringList{u"11:29,5"_qs, u"11:29:30,2"_qs}
+            << QStringList{u"11:29:00,1"_qs, u"11:29:30,3"_qs} << false << "  菠蘿麵包|5|1|4|0|0|4|4;";
+        QTest::newRow("an empty end counts up to 23:59")
+            << QStringList{u"晚,20:00,"_qs} << QStringList{u"23:59,4"_qs, u"23:59:30,9"_qs, u"19:59,8"_qs}
+            << QStringList{u"23:59:00,2"_qs, u"23:59:30,7"_qs} << false << "  菠蘿麵包|4|2|2|2;";
+        QTest::newRow("overlapping periods count a line in each")
+            << QStringList{u"上午,08:00,12:00"_qs, u"中午,10:00,14:00"_qs} << QStringList{u"09:00,5"_qs}
+            << QStringList{u"11:00,3"_qs} << false << "  菠蘿麵包|5|3|2|0|3|-1|-1;";
+        QTest::newRow("whole day sums the periods only")
+            << twoPeriods << QStringList{u"07:00,20"_qs, u"08:30,6"_qs}
+            << QStringList{u"07:30,9"_qs, u"13:00,2"_qs} << false << "  菠蘿麵包|6|0|6|0|2|4|4;";
+        QTest::newRow("fractions sum exactly")
+            << QStringList{u"全天,00:00,23:59"_qs} << QStringList{u"08:00,0.3"_qs, u"09:00,1.25"_qs}
+            << QStringList{u"10:00,0.1"_qs, u"10:05,0.1"_qs, u"10:10,0.1"_qs, u"10:15,1.2"_qs} << false
+            << "  菠蘿麵包|1.55|1.5|0.05|0.05;";
+    }
+    void figures()
+    {
+        ZOZE_REQUIRE_POSTGRES();
+        QFETCH(QStringList, periods);
+        QFETCH(QStringList, production);
+        QFETCH(QStringList, sales);
+        QFETCH(bool, perPeriod);
+        QFETCH(QString, expected);
+        openStore();
+        produceAll(production, u"菠蘿麵包"_qs);
+        sellAll(sales, u"菠蘿麵包"_qs);
+        // Lines of another day, another type and another name never count.
+        produce(OtherDay, u"09:00"_qs, 3, u"菠蘿麵包"_qs, u"100"_qs);
+        sell(OtherDay, u"09:00"_qs, 3, u"菠蘿麵包"_qs, u"100"_qs);
+        sell(Day, u"09:00"_qs, 7, u"菠蘿麵包"_qs, u"100"_qs);
+        // A name with a trailing blank is another name to the server (written unquoted, as
+        // QuotStr would trim it).
+        db::gConn->execute(u"INSERT INTO ORDERI (OrderDate, OrderTime, TypeNo, ItemName, Qty) "
+                           u"VALUES ('2024/03/05', '09:00', 3, '菠蘿麵包 ', 100)"_qs);
+
+        const AnalysisRequest report = request(periodsFrom(periods), perPeriod);
+        const QList<AnalysisProduct> products{{u"3"_qs, u"菠蘿麵包"_qs}};
+        const QList<AnalysisLine> lines = reports::analysisLines(report, products);
+        QCOMPARE(texts(lines), (QStringList{u"麵包;"_qs, expected}));
+        QCOMPARE(texts(lines), perQueryLines(report, products));
+    }
+
+    // Skipping products without production goes by the whole day, and a type none of whose
+    // products is left gets no type line; a product without a type row sits under an empty one.
+    void skipZero_data()
+    {
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("every product") << false
+                                       << QStringList{u"麵包;"_qs,
+                                                      u"  菠蘿麵包|2|0|2|2;"_qs,
+                                                      u"  奶酥麵包|0|1|-1|-1;"_qs,
+                                                      u"蛋糕;"_qs,
+                                                      u"  起司蛋糕|0|0|0|0;"_qs,
+                                                      u"飲料;"_qs,
+                                                      u"  紅茶|0|0|0|0;"_qs,
+                                                      u";"_qs,
+                                                      u"  試吃包|3|1|2|2;"_qs};
+        QTest::newRow("only products made that day")
+            << true << QStringList{u"麵包;"_qs, u"  菠蘿麵包|2|0|2|2;"_qs, u"飲料;"_qs, u"  紅茶|0|0|0|0;"_qs,
+                                   u";"_qs,     u"  試吃包|3|1|2|2;"_qs};
+    }
+    void skipZero()
+    {
+        ZOZE_REQUIRE_POSTGRES();
+        QFETCH(bool, skip);
+        openStore();
+        produce(Day, u"09:00"_qs, 3, u"菠蘿麵包"_qs, u"2"_qs);
+        sell(Day, u"09:00"_qs, 3, u"奶酥麵包"_qs, u"1"_qs);
+        produce(OtherDay, u"09:00"_qs, 7, u"起司蛋糕"_qs, u"4"_qs);
+        // Made outside every period: production on the day all the same.
+        produce(Day, u"05:00"_qs, 8, u"紅茶"_qs, u"6"_qs);
+        produce(Day, u"09:00"_qs, 9, u"試吃包"_qs, u"3"_qs);
+        sell(Day, u"10:00"_qs, 9, u"試吃包"_qs, u"1"_qs);
+
+        const AnalysisRequest report = request(periodsFrom({u"全天,08:00,"_qs}), false, skip);
+        const QList<AnalysisProduct> products = reports::analysisProducts({});
+        const QList<AnalysisLine> lines = reports::analysisLines(report, products);
+        QTEST(texts(lines), "expected");
+        QCOMPARE(texts(lines), perQueryLines(report, products));
+    }
+
+    void typeFilterRestrictsLines()
+    {
+        ZOZE_REQUIRE_POSTGRES();
+        openStore();
+        for (const auto& [typeNo, name] :
+             {std::pair{3, u"菠蘿麵包"_qs}, {7, u"起司蛋糕"_qs}, {8, u"紅茶"_qs}})
+            produce(Day, u"09:00"_qs, typeNo, name, QString::number(typeNo));
+        const QString filter = reports::typeFilter({u"3"_qs, u"7"_qs});
+        const QList<AnalysisLine> lines =
+            reports::analysisLines(request(periodsFrom({u"全天,00:00,"_qs}), false, false, filter),
+                                   reports::analysisProducts(filter));
+        QCOMPARE(texts(lines), (QStringList{u"麵包;"_qs, u"  菠蘿麵包|3|0|3|3;"_qs, u"  奶酥麵包|0|0|0|0;"_qs,
+                                            u"蛋糕;"_qs, u"  起司蛋糕|7|0|7|7;"_qs}));
+    }
+
+    // A day of many lines at random times, on and around the period bounds, under periods
+    // that overlap, leave gaps and end open: the batched sums equal the per-product queries.
+    void sameAsPerProductQueries_data()
+    {
+        QTest::addColumn<bool>("perPeriod");
+        QTest::addColumn<bool>("skipZero");
+        QTest::newRow("running") << false << false;
+        QTest::newRow("per period, skipping") << true << true;
+    }
+    void sameAsPerProductQueries()
+    {
+        ZOZE_REQUIRE_POSTGRES();
+        QFETCH(bool, perPeriod);
+        QFETCH(bool, skipZero);
+        openStore();
+        addProduct(3, 6, u"老奶奶's 派"_qs);
+        const QList<AnalysisProduct> products = reports::analysisProducts({});
+        const QStringList times{u"07:59"_qs,    u"08:00"_qs,    u"08:00:01"_qs, u"10:59"_qs,
+                                u"10:59:59"_qs, u"11:00"_qs,    u"13:30"_qs,    u"17:00"_qs,
+                                u"23:59"_qs,    u"23:59:30"_qs, u"00:00"_qs,    u"12:00:00"_qs};
+        QRandomGenerator random(20240305);
+        for (int i = 0; i < 150; ++i) {
+            const AnalysisProduct& product = products[random.bounded(int(products.size()))];
+            const QString time = times[random.bounded(int(times.size()))];
+            const QString qty =
+                QString::number(random.bounded(-2, 12)) + u'.' + QString::number(random.bounded(4));
+            if (random.bounded(2))
+                sell(random.bounded(8) ? Day : OtherDay, time, product.typeNo.toInt(), product.itemName, qty);
+            else
+                produce(random.bounded(8) ? Day : OtherDay, time, product.typeNo.toInt(), product.itemName,
+                        qty);
+        }
+        const AnalysisRequest report = request(periodsFrom({u"早,08:00,10:59"_qs, u"全日,00:00,23:59"_qs,
+                                                            u"午,11:00,12:00"_qs, u"晚,17:00,"_qs}),
+                                               perPeriod, skipZero);
+        const QStringList expected = perQueryLines(report, products);
+        QVERIFY(expected.size() >= 4);
+        QCOMPARE(texts(reports::analysisLines(report, products)), expected);
+    }
+};
+
+QTEST_MAIN(TestAnalysis)
+#include "tst_analysis.moc"
