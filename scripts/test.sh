@@ -6,7 +6,8 @@ bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
 
 eval "$(bash "$root/scripts/pg.sh" start)"
-trap 'bash "$root/scripts/pg.sh" stop "$ZOZE_TEST_PGDIR"' EXIT
+eval "$(bash "$root/scripts/cups.sh" start)"
+trap 'bash "$root/scripts/pg.sh" stop "$ZOZE_TEST_PGDIR"; bash "$root/scripts/cups.sh" stop "$ZOZE_TEST_CUPSDIR"' EXIT
 
 cd "$root/build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2

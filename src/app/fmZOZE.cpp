@@ -20,6 +20,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "reports/OrderSheets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -487,7 +488,18 @@ void fmZOZE::wireOrderPage()
     });
     connect(cmdSend, &QPushButton::clicked, this, &fmZOZE::cmdSend_Click);
     connect(cmdSendJVX, &QPushButton::clicked, this, &fmZOZE::cmdSendJVX_Click);
+    connect(cmdPrintA, &QPushButton::clicked, this,
+            [this] { reports::cmdPrintA_Click(orderSheetInput(), fdVE3::gVE3.LogoFile); });
+    connect(cmdPrintTM, &QPushButton::clicked, this,
+            [this] { reports::cmdPrintTM_Click(orderSheetInput(), fgTemp->grid()); });
     new order::OrderDateBox(m_orderPage, this);
+}
+
+reports::OrderSheetInput fmZOZE::orderSheetInput() const
+{
+    return {
+        &fgOrder->grid(),     &fgType->grid(),   chkPrintSelect->isChecked(), chkNotPrintByZero->isChecked(),
+        txtOrderDate->text(), txtStoreID->text()};
 }
 
 // Batch n is headed with its production time when the store database has one, else with n.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "order/OrderPage.h"
+#include "reports/OrderSheets.h"
 
 #include <QString>
 #include <QWidget>
@@ -106,6 +107,8 @@ private:
     QWidget* buildConnectBlock(int index, QWidget* parent);
 
     void tabPage_Switch(int oldPage, int newPage);
+    // What the order sheets read from the window.
+    reports::OrderSheetInput orderSheetInput() const;
 
     void readPersistedSettings();
     void readConnectionString();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 
 namespace common {
 
@@ -98,6 +99,11 @@ public:
     QString saveFileName(const QString& title, const QString& filter, const QString& startName) override
     {
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, startName, filter);
+    }
+    bool printDialog(QPrinter& printer) override
+    {
+        QPrintDialog dialog(&printer, QApplication::activeWindow());
+        return dialog.exec() == QDialog::Accepted;
     }
 };
 

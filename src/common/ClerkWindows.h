@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+class QPrinter;
+
 namespace platform {
 class Recordset;
 }
@@ -45,6 +47,9 @@ public:
 
     // The file-save dialog; "" when the clerk cancelled.
     virtual QString saveFileName(const QString& title, const QString& filter, const QString& startName) = 0;
+
+    // The print dialog on `printer`: True when the clerk chose a printer and confirmed.
+    virtual bool printDialog(QPrinter& printer) = 0;
 };
 
 // The windows in use; the real ones unless a test installed others.

@@ -1,5 +1,7 @@
 #include "support/ScriptedClerk.h"
 
+#include <QPrinter>
+
 using common::MsgAnswer;
 using common::MsgButtons;
 using common::MsgIcon;
@@ -59,6 +61,11 @@ void ScriptedClerk::queuePath(const QString& path)
     m_pathAnswers.enqueue(path);
 }
 
+void ScriptedClerk::queuePrinter(const QString& printerOrPdf)
+{
+    m_printerAnswers.enqueue(printerOrPdf);
+}
+
 QList<ScriptedClerk::Call> ScriptedClerk::calls(Kind kind) const
 {
     QList<Call> ofKind;
@@ -72,7 +79,7 @@ QList<ScriptedClerk::Call> ScriptedClerk::calls(Kind kind) const
 int ScriptedClerk::unusedAnswers() const
 {
     return int(m_msgBoxAnswers.size() + m_sureAnswers.size() + m_inputAnswers.size() + m_dateAnswers.size() +
-               m_pathAnswers.size());
+               m_pathAnswers.size() + m_printerAnswers.size());
 }
 
 MsgAnswer ScriptedClerk::msgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons)
@@ -147,4 +154,19 @@ QString ScriptedClerk::saveFileName(const QString& title, const QString& filter,
 {
     m_calls.append({Kind::SaveFileName, QString(), title, {filter, startName}});
     return takeOr(m_pathAnswers, QString());
+}
+
+bool ScriptedClerk::printDialog(QPrinter& printer)
+{
+    m_calls.append({Kind::PrintDialog, QString(), QString(), {printer.printerName()}});
+    const QString choice = takeOr(m_printerAnswers, QString());
+    if (choice.isEmpty())
+        return false;
+    if (choice.endsWith(QStringLiteral(".pdf"))) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(choice);
+    } else {
+        printer.setPrinterName(choice);
+    }
+    return true;
 }

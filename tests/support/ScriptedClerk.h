@@ -25,7 +25,8 @@ public:
         EnterPwd,
         PickDate,
         BrowseFolder,
-        SaveFileName
+        SaveFileName,
+        PrintDialog
     };
 
     struct Call {
@@ -48,6 +49,9 @@ public:
     void queueDate(const QDate& date);
     void queueDateCancel();
     void queuePath(const QString& path); // folder or file name; "" for a cancelled dialog
+    // The print dialog confirmed with the printer of that name, or with a PDF file when the
+    // text ends in ".pdf"; "" for a cancelled dialog.
+    void queuePrinter(const QString& printerOrPdf);
 
     const QList<Call>& calls() const { return m_calls; }
     QList<Call> calls(Kind kind) const;
@@ -67,6 +71,7 @@ public:
     bool pickDate(const QVariant& startDate, QDate& picked) override;
     QString browseFolder(const QString& title) override;
     QString saveFileName(const QString& title, const QString& filter, const QString& startName) override;
+    bool printDialog(QPrinter& printer) override;
 
 private:
     bool answerInput(QString& text, const QString& startText);
@@ -77,4 +82,5 @@ private:
     QQueue<std::optional<QString>> m_inputAnswers;
     QQueue<std::optional<QDate>> m_dateAnswers;
     QQueue<QString> m_pathAnswers;
+    QQueue<QString> m_printerAnswers;
 };

@@ -1,0 +1,271 @@
+#include "platform/PrintDoc.h"
+
+#include "platform/RuntimeError.h"
+
+#include <QtMath>
+
+namespace platform {
+
+QList<PrintColumn> parseTableFormat(const QString& format)
+{
+    QList<PrintColumn> columns;
+    QString text = format.trimmed();
+    if (text.endsWith(u';'))
+        text.chop(1);
+    for (const QString& part : text.split(u'|')) {
+        QStringView column = QStringView(part).trimmed();
+        PrintColumn parsed;
+        if (!column.isEmpty()) {
+            switch (column.front().unicode()) {
+            case u'<':
+                column = column.mid(1);
+                break;
+            case u'>':
+                parsed.align = PrintAlign::Right;
+                column = column.mid(1);
+                break;
+            case u'^':
+                parsed.align = PrintAlign::Center;
+                column = column.mid(1);
+                break;
+            default:
+                break;
+            }
+        }
+        bool ok = false;
+        parsed.width = column.trimmed().toInt(&ok);
+        if (!ok || parsed.width < 0)
+            throw RuntimeError(errnum::InvalidProcedureCall,
+                               QStringLiteral("Invalid table format: ") + format);
+        columns.append(parsed);
+    }
+    return columns;
+}
+
+QList<QStringList> splitTableText(const QString& text, QChar colSep, QChar rowSep)
+{
+    QList<QStringList> rows;
+    QStringList parts = text.split(rowSep);
+    // "a|b;" ends with an empty part and "a|b;  " with blanks: neither is a row.
+    if (parts.size() > 1 && parts.last().trimmed().isEmpty())
+        parts.removeLast();
+    for (const QString& part : parts)
+        rows.append(part.split(colSep));
+    return rows;
+}
+
+QStringList PrintPage::texts() const
+{
+    QStringList lines;
+    int rowTop = -1;
+    for (const PrintItem& item : items) {
+        if (item.kind == PrintItem::Kind::Picture)
+            continue;
+        if (item.kind == PrintItem::Kind::Cell && item.rect.top() == rowTop && !lines.isEmpty())
+            lines.last() += u'|' + item.text;
+        else
+            lines.append(item.text);
+        rowTop = item.kind == PrintItem::Kind::Cell ? item.rect.top() : -1;
+    }
+    return lines;
+}
+
+PrintDoc::PrintDoc() = default;
+
+int PrintDoc::lineHeight(const PrintFont& font)
+{
+    // 20 twips to the point and the usual 1.25 line spacing of the CJK fonts.
+    return qCeil(font.size * 20 * 1.25);
+}
+
+int PrintDoc::rowHeight(const PrintFont& font)
+{
+    return lineHeight(font) + 2 * CellPadding;
+}
+
+int PrintDoc::PageWidth() const
+{
+    return m_orientation == PrintOrientation::Portrait ? A4Width : A4Height;
+}
+
+int PrintDoc::PageHeight() const
+{
+    return m_orientation == PrintOrientation::Portrait ? A4Height : A4Width;
+}
+
+void PrintDoc::StartDoc()
+{
+    m_pages.clear();
+    m_open = true;
+    beginPage();
+}
+
+void PrintDoc::EndDoc()
+{
+    m_open = false;
+    if (m_endDocHook)
+        m_endDocHook(*this);
+}
+
+const PrintPage& PrintDoc::page(int number) const
+{
+    if (number < 1 || number > PageCount())
+        throw RuntimeError(381, QStringLiteral("Subscript out of range"));
+    return m_pages[number - 1];
+}
+
+PrintPage& PrintDoc::current()
+{
+    if (m_pages.isEmpty())
+        throw RuntimeError(errnum::InvalidProcedureCall, QStringLiteral("The document has not been started"));
+    return m_pages.last();
+}
+
+void PrintDoc::NewPage()
+{
+    current();
+    beginPage();
+}
+
+void PrintDoc::beginPage()
+{
+    m_pages.append(PrintPage{});
+    m_currentY = m_marginTop;
+    m_pageFresh = true;
+    if (m_newPageHook)
+        m_newPageHook(*this);
+    m_pageFresh = true;
+}
+
+bool PrintDoc::fitsOnPage(int height) const
+{
+    return m_pageFresh || m_currentY + height <= PageHeight() - m_marginBottom;
+}
+
+void PrintDoc::addText(const QString& text)
+{
+    const int height = lineHeight(m_font);
+    const int width = PageWidth() - m_marginLeft - m_marginRight;
+    for (const QString& line : text.split(u'\n')) {
+        current();
+        if (!fitsOnPage(height))
+            beginPage();
+        PrintItem item;
+        item.kind = PrintItem::Kind::Text;
+        item.rect = QRect(m_marginLeft, m_currentY, width, height);
+        item.text = line;
+        item.font = m_font;
+        item.align = m_textAlign;
+        current().items.append(item);
+        m_currentY += height;
+        m_pageFresh = false;
+    }
+}
+
+void PrintDoc::setTableSeparators(const QString& separators)
+{
+    if (separators.size() != 2)
+        throw RuntimeError(errnum::InvalidProcedureCall,
+                           QStringLiteral("Table separators are two characters"));
+    m_tableSeparators = separators;
+}
+
+int PrintDoc::tableLeft(int width) const
+{
+    const int room = PageWidth() - m_marginLeft - m_marginRight;
+    switch (m_textAlign) {
+    case PrintAlign::Center:
+        return m_marginLeft + (room - width) / 2;
+    case PrintAlign::Right:
+        return m_marginLeft + room - width;
+    case PrintAlign::Left:
+        break;
+    }
+    return m_marginLeft;
+}
+
+void PrintDoc::placeRow(const QList<PrintColumn>& columns, const QStringList& cells, int left, int shade,
+                        bool header)
+{
+    const int height = rowHeight(m_font);
+    int x = left;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        PrintItem item;
+        item.kind = PrintItem::Kind::Cell;
+        item.rect = QRect(x, m_currentY, columns[c].width, height);
+        item.text = c < cells.size() ? cells[c] : QString();
+        item.font = m_font;
+        item.align = columns[c].align;
+        item.shade = shade;
+        item.border = m_tableBorder;
+        item.header = header;
+        current().items.append(item);
+        x += columns[c].width;
+    }
+    m_currentY += height;
+    m_pageFresh = false;
+}
+
+void PrintDoc::placeHeader(const QList<PrintColumn>& columns, const QList<QStringList>& header, int left,
+                           int shade)
+{
+    for (const QStringList& cells : header)
+        placeRow(columns, cells, left, shade, true);
+}
+
+void PrintDoc::addTable(const QString& format, const QString& header, const QString& body, int headerShade,
+                        int bodyShade, bool autoFit)
+{
+    Q_UNUSED(autoFit);
+    current();
+    const QList<PrintColumn> columns = parseTableFormat(format);
+    const QChar colSep = m_tableSeparators.at(0);
+    const QChar rowSep = m_tableSeparators.at(1);
+    const QList<QStringList> headerRows =
+        header.isEmpty() ? QList<QStringList>{} : splitTableText(header, colSep, rowSep);
+    const QList<QStringList> bodyRows = splitTableText(body, colSep, rowSep);
+    int width = 0;
+    for (const PrintColumn& column : columns)
+        width += column.width;
+    const int left = tableLeft(width);
+    const int height = rowHeight(m_font);
+    const int headerHeight = height * int(headerRows.size());
+
+    for (qsizetype r = 0; r < bodyRows.size(); ++r) {
+        // Page 1 is never a continuation: a table at its top shows no header.
+        const bool startsFresh = m_pageFresh && r == 0 && PageCount() > 1;
+        if (!startsFresh && !fitsOnPage(height)) {
+            beginPage();
+            placeHeader(columns, headerRows, left, headerShade);
+        } else if (startsFresh && headerHeight > 0) {
+            placeHeader(columns, headerRows, left, headerShade);
+        }
+        placeRow(columns, bodyRows[r], left, bodyShade, false);
+    }
+}
+
+void PrintDoc::drawText(int page, const QRect& rect, const QString& text, const PrintFont& font,
+                        PrintAlign align, bool bottomAligned)
+{
+    PrintItem item;
+    item.kind = PrintItem::Kind::Text;
+    item.rect = rect;
+    item.text = text;
+    item.font = font;
+    item.align = align;
+    item.bottomAligned = bottomAligned;
+    this->page(page);
+    m_pages[page - 1].items.append(item);
+}
+
+void PrintDoc::drawPicture(int page, const QRect& rect, const QString& file)
+{
+    PrintItem item;
+    item.kind = PrintItem::Kind::Picture;
+    item.rect = rect;
+    item.text = file;
+    this->page(page);
+    m_pages[page - 1].items.append(item);
+}
+
+} // namespace platform

@@ -1,0 +1,112 @@
+#include "platform/PrintRender.h"
+
+#include "platform/Fonts.h"
+
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+
+namespace platform {
+
+namespace {
+
+Qt::Alignment horizontal(PrintAlign align)
+{
+    switch (align) {
+    case PrintAlign::Center:
+        return Qt::AlignHCenter;
+    case PrintAlign::Right:
+        return Qt::AlignRight;
+    case PrintAlign::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+// The painter works in twips, so a font's pixel size in twips is its point size times 20.
+QFont twipsFont(const PrintFont& font)
+{
+    QFont qfont = layoutFont(font.name, font.size, font.bold);
+    qfont.setPixelSize(qRound(font.size * 20));
+    return qfont;
+}
+
+void drawItem(QPainter& painter, const PrintItem& item)
+{
+    switch (item.kind) {
+    case PrintItem::Kind::Picture: {
+        const QImage image(item.text);
+        if (!image.isNull())
+            painter.drawImage(item.rect, image);
+        return;
+    }
+    case PrintItem::Kind::Text:
+        painter.setFont(twipsFont(item.font));
+        painter.drawText(item.rect,
+                         horizontal(item.align) | (item.bottomAligned ? Qt::AlignBottom : Qt::AlignTop) |
+                             Qt::TextDontClip,
+                         item.text);
+        return;
+    case PrintItem::Kind::Cell:
+        if (item.shade != NoShade)
+            painter.fillRect(item.rect, QColor(QRgb(item.shade)));
+        if (item.border)
+            painter.drawRect(item.rect);
+        painter.setFont(twipsFont(item.font));
+        painter.drawText(item.rect.adjusted(PrintDoc::CellPadding, 0, -PrintDoc::CellPadding, 0),
+                         horizontal(item.align) | Qt::AlignVCenter, item.text);
+        return;
+    }
+}
+
+} // namespace
+
+void renderPage(QPainter& painter, const PrintDoc& doc, int page, double unitsPerTwip)
+{
+    painter.save();
+    painter.scale(unitsPerTwip, unitsPerTwip);
+    QPen pen(Qt::black);
+    pen.setWidth(10);
+    painter.setPen(pen);
+    for (const PrintItem& item : doc.page(page).items)
+        drawItem(painter, item);
+    painter.restore();
+}
+
+bool printDocument(const PrintDoc& doc, QPrinter& printer, int fromPage, int toPage)
+{
+    if (doc.PageCount() == 0)
+        return true;
+    if (fromPage < 1)
+        fromPage = 1;
+    if (toPage < 1 || toPage > doc.PageCount())
+        toPage = doc.PageCount();
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(
+        QPageSize(QPageSize::A4),
+        doc.Orientation() == PrintOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF()));
+    printer.setDocName(QStringLiteral("zureze"));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const double unitsPerTwip = printer.resolution() / 1440.0;
+    for (int page = fromPage; page <= toPage; ++page) {
+        if (page > fromPage && !printer.newPage())
+            return false;
+        renderPage(painter, doc, page, unitsPerTwip);
+    }
+    return painter.end();
+}
+
+bool saveDocumentPdf(const PrintDoc& doc, const QString& path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    return printDocument(doc, printer);
+}
+
+} // namespace platform

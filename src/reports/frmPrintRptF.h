@@ -1,0 +1,30 @@
+#pragma once
+
+#include "reports/PreviewWindow.h"
+
+namespace reports {
+
+// The analysis preview: a fresh window per report, shown modally (exec()). Every page after
+// the first begins with the heading line fvHead1 in format fvFmtH1, shaded yellow.
+class frmPrintRptF : public PreviewWindow {
+    Q_OBJECT
+public:
+    explicit frmPrintRptF(QWidget* parent = nullptr);
+
+    QString fvFmtH1;
+    QString fvHead1;
+    QString fvFmtH2;
+    QString fvHead2;
+
+    // As frmPrint::ResetPage, with this window's page defaults.
+    void ResetPage(std::optional<int> columns = {});
+
+    // After EndDoc: shows the document and waits until the clerk leaves the window.
+    int exec() override;
+
+private:
+    void Form_Load();
+    void vsp_NewPage();
+};
+
+} // namespace reports
