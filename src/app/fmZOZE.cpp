@@ -15,6 +15,7 @@
 #include "order/OrderFiles.h"
 #include "order/OrderGrid.h"
 #include "order/OrderGridEvents.h"
+#include "order/Suggestion.h"
 #include "platform/ElasticPanel.h"
 #include "platform/FlexGridView.h"
 #include "platform/ProgramFolder.h"
@@ -162,6 +163,7 @@ QWidget* fmZOZE::buildOrderPage()
     fgOrder = gridView(QStringLiteral("fgOrder"));
     chkCollapsed = checkBox(QStringLiteral("chkCollapsed"), QStringLiteral("全部摺疊"));
     cmdClear = button(QStringLiteral("cmdClear"), QStringLiteral("清除畫面"));
+    cmdSuggest = button(QStringLiteral("cmdSuggest"), QStringLiteral("建議量(S)"));
     cmdSaveOrder = button(QStringLiteral("cmdSaveOrder"), QStringLiteral("確認寫入"));
     cmdSetTime = button(QStringLiteral("cmdSetTime"), QStringLiteral("設定時段"));
     cmdCopyOrder = button(QStringLiteral("cmdCopyOrder"), QStringLiteral("複製訂單"));
@@ -174,12 +176,15 @@ QWidget* fmZOZE::buildOrderPage()
     chkNotPrintByZero = checkBox(QStringLiteral("chkNotPrintByZero"), QStringLiteral("不印訂貨量為0的品項"));
     cmdPrint->hide();
     cmdSendJVX->hide();
+    // Only the store database has sales to suggest from.
+    cmdSuggest->hide();
 
     auto* top = new QHBoxLayout;
     top->addWidget(named(new QLabel(QStringLiteral("訂貨日")), QStringLiteral("lblOrderDate")));
     top->addWidget(txtOrderDate);
     top->addWidget(chkCollapsed);
     top->addWidget(cmdClear);
+    top->addWidget(cmdSuggest);
     top->addStretch(1);
 
     auto* buttons = new QVBoxLayout;
@@ -402,6 +407,7 @@ void fmZOZE::enterInStoreMode()
     fdVE3::InitVE3();
     cmdSendJVX->show();
     cmdSend->hide();
+    cmdSuggest->show();
     db::CheckPO_H(*db::gConn);
     db::CheckPO_I(*db::gConn);
     db::gSQL = QStringLiteral("Select Count(*) as TCount from xxCode  Where codeType = 'ProdTime' ");
@@ -476,6 +482,7 @@ void fmZOZE::wireOrderPage()
     new order::OrderGridEvents(m_orderPage, this);
     connect(cmdClear, &QPushButton::clicked, this,
             [this] { common::Trap(QStringLiteral("fmZOZE_cmdClear_Click"), [this] { LoadItem(); }); });
+    connect(cmdSuggest, &QPushButton::clicked, this, &fmZOZE::cmdSuggest_Click);
     connect(cmdSetTime, &QPushButton::clicked, this, [this] { order::cmdSetTime_Click(m_orderPage); });
     connect(cmdCopyOrder, &QPushButton::clicked, this, [this] { order::cmdCopyOrder_Click(m_orderPage); });
     connect(cmdSaveOrder, &QPushButton::clicked, this, [this] {
@@ -551,6 +558,16 @@ void fmZOZE::cmdSendJVX_Click()
 {
     common::Trap(QStringLiteral("fmZOZE_cmdSendJVX_Click"), [] {
         common::Raise(445, QStringLiteral("Sending orders to head office is not available in this build"));
+    });
+}
+
+void fmZOZE::cmdSuggest_Click()
+{
+    elaMsg->setCaption(QString());
+    common::Trap(QStringLiteral("fmZOZE_cmdSuggest_Click"), [this] {
+        const order::SuggestionResult result =
+            order::fillSuggestions(db::conn(), fgOrder->grid(), txtOrderDate->text());
+        elaMsg->setCaption(order::suggestionStatusText(result));
     });
 }
 

@@ -47,6 +47,7 @@ public:
     platform::FlexGridView* fgOrder;
     QCheckBox* chkCollapsed;
     QPushButton* cmdClear;
+    QPushButton* cmdSuggest;
     QPushButton* cmdSaveOrder;
     QPushButton* cmdSetTime;
     QPushButton* cmdCopyOrder;
@@ -96,6 +97,8 @@ public:
     // The two sends to head office: TCP in remote mode, FTP in the store.
     void cmdSend_Click();
     void cmdSendJVX_Click();
+    // "建議量(S)": suggested quantities into the empty batch cells, from the store's own sales.
+    void cmdSuggest_Click();
     order::OrderPage& orderPage() { return m_orderPage; }
 
 private:

@@ -34,12 +34,6 @@ void storeProductionTime(int batch, const QString& time)
     db::basADODB::Execute(db::gSQL);
 }
 
-// A heading that is a time "HH:MM"; a bare batch number is none.
-bool isBatchTime(const QString& heading)
-{
-    return heading.size() == 5 && heading[2] == u':' && QTime::fromString(heading, TimeFormat).isValid();
-}
-
 } // namespace
 
 QString productionTimeOf(const QString& entry)

@@ -4,6 +4,8 @@
 #include "platform/FlexGrid.h"
 #include "platform/RuntimeError.h"
 
+#include <QTime>
+
 #include <cmath>
 
 namespace order {
@@ -78,6 +80,12 @@ void layOutOrderGrid(platform::FlexGrid& grid, int batches, const std::function<
         grid.setColWidth(c, BatchWidth);
         grid.setColHidden(c, false);
     }
+}
+
+bool isBatchTime(const QString& heading)
+{
+    return heading.size() == 5 && heading[2] == u':' &&
+           QTime::fromString(heading, QStringLiteral("HH:mm")).isValid();
 }
 
 double rowTotal(const platform::FlexGrid& grid, int row)

@@ -49,6 +49,9 @@ QString decimalText(double value);
 // heading of batch n.
 void layOutOrderGrid(platform::FlexGrid& grid, int batches, const std::function<QString(int)>& batchHeading);
 
+// A batch heading that is a time "HH:MM"; a bare batch number is none.
+bool isBatchTime(const QString& heading);
+
 // The row total: the sum of the quantities of the visible batch columns.
 double rowTotal(const platform::FlexGrid& grid, int row);
 

@@ -1,0 +1,282 @@
+#include "order/Suggestion.h"
+
+#include "db/basADODB.h"
+#include "order/OrderGrid.h"
+#include "platform/Db.h"
+#include "platform/FlexGrid.h"
+
+#include <QHash>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace order {
+
+namespace {
+
+constexpr int DaysPerWeek = 7;
+// Sums of fractional quantities carry binary noise; a median a hair above a whole number is that number.
+constexpr double RoundingSlack = 1e-9;
+
+// What one day gives towards a batch: the sales inside the window, and one more when the product
+// had sold out by the window's end, since the demand was higher than what there was to sell.
+double demandOn(const BatchWindow& window, const DayHistory& day)
+{
+    const auto beforeEnd = [&](const QString& time) { return window.end.isEmpty() || time < window.end; };
+    double sold = 0;
+    double soldByEnd = 0;
+    double producedByEnd = 0;
+    for (const TimedQty& sale : day.sales) {
+        if (!beforeEnd(sale.time))
+            continue;
+        soldByEnd += sale.qty;
+        if (sale.time >= window.start)
+            sold += sale.qty;
+    }
+    for (const TimedQty& line : day.production)
+        if (beforeEnd(line.time))
+            producedByEnd += line.qty;
+    const bool soldOut = producedByEnd > 0 && soldByEnd >= producedByEnd;
+    return soldOut ? sold + 1 : sold;
+}
+
+// A product as the sales and production tables name it: type number and trimmed name.
+using ProductKey = std::pair<double, QString>;
+
+// The four days of every product in the grid, and which days the store was open.
+struct History {
+    QHash<ProductKey, qsizetype> index;
+    std::vector<std::array<DayHistory, ComparedDays>> products;
+    std::vector<qsizetype> productOfRow; // -1 for a type row
+    std::array<bool, ComparedDays> open{};
+};
+
+History indexProducts(const platform::FlexGrid& grid)
+{
+    History history;
+    history.productOfRow.assign(static_cast<size_t>(grid.rows()), -1);
+    for (int row = grid.fixedRows(); row < grid.rows(); ++row) {
+        if (isTypeRow(grid, row))
+            continue;
+        const ProductKey key{leadingNumber(grid.textMatrix(row, col::TypeNo)),
+                             grid.textMatrix(row, col::ItemName).trimmed()};
+        auto found = history.index.constFind(key);
+        if (found == history.index.constEnd()) {
+            found = history.index.insert(key, static_cast<qsizetype>(history.products.size()));
+            history.products.emplace_back();
+        }
+        history.productOfRow[static_cast<size_t>(row)] = *found;
+    }
+    return history;
+}
+
+QString inDays(const std::array<QDate, ComparedDays>& days)
+{
+    QStringList dates;
+    for (const QDate& day : days)
+        dates << db::basADODB::QuotDate(day);
+    return u" In (" + dates.join(u", ") + u") ";
+}
+
+int dayIndex(const std::array<QDate, ComparedDays>& days, const QVariant& value)
+{
+    const QDate date =
+        value.typeId() == QMetaType::QDate ? value.toDate() : db::basADODB::readAsDate(value).date();
+    const auto found = std::find(days.begin(), days.end(), date);
+    return found == days.end() ? -1 : static_cast<int>(found - days.begin());
+}
+
+// The first five characters (HH:MM) of a sale time, whether the driver gives a time or a text.
+QString saleTime(const QVariant& value)
+{
+    QTime time;
+    switch (value.typeId()) {
+    case QMetaType::QTime:
+        time = value.toTime();
+        break;
+    case QMetaType::QDateTime:
+        time = value.toDateTime().time();
+        break;
+    default:
+        return value.toString().left(5);
+    }
+    if (!time.isValid())
+        return {};
+    const auto digit = [](int d) { return QChar(static_cast<char16_t>(u'0' + d)); };
+    const QChar text[] = {digit(time.hour() / 10), digit(time.hour() % 10), QChar(u':'),
+                          digit(time.minute() / 10), digit(time.minute() % 10)};
+    return QString(text, 5);
+}
+
+DayHistory* productDay(History& history, int day, const platform::Recordset& records)
+{
+    const auto found = history.index.constFind(
+        ProductKey{records.value(2).toDouble(), records.value(3).toString().trimmed()});
+    if (found == history.index.constEnd())
+        return nullptr;
+    return &history.products[static_cast<size_t>(*found)][static_cast<size_t>(day)];
+}
+
+// Every sales line of the four days; a day with any line at all was a day the store was open.
+void readSales(platform::Db& db, const std::array<QDate, ComparedDays>& days, History& history)
+{
+    platform::Recordset sales =
+        db.execute(u"Select OrderDate , OrderTime , TypeNo , ItemName , Qty From ORDERI " +
+                   (u" Where OrderDate" + inDays(days)));
+    for (; !sales.eof(); sales.moveNext()) {
+        const int day = dayIndex(days, sales.value(0));
+        if (day < 0)
+            continue;
+        history.open[static_cast<size_t>(day)] = true;
+        if (DayHistory* productDayHistory = productDay(history, day, sales))
+            productDayHistory->sales.append({saleTime(sales.value(1)), sales.value(4).toDouble()});
+    }
+}
+
+// The production posted for the four days. A line whose batch time is no time of day cannot be
+// placed before or after a window and is left out.
+void readProduction(platform::Db& db, const std::array<QDate, ComparedDays>& days, History& history)
+{
+    platform::Recordset lines = db.execute(u"Select OPDate , ProdTime , TypeNo , ItemName , Qty From ProdI " +
+                                           (u" Where OPDate" + inDays(days)));
+    for (; !lines.eof(); lines.moveNext()) {
+        const int day = dayIndex(days, lines.value(0));
+        const QString time = lines.value(1).toString().trimmed();
+        if (day < 0 || !isBatchTime(time))
+            continue;
+        if (DayHistory* productDayHistory = productDay(history, day, lines))
+            productDayHistory->production.append({time, lines.value(4).toDouble()});
+    }
+}
+
+int fillGrid(platform::FlexGrid& grid, const std::vector<std::optional<BatchWindow>>& windows,
+             History& history)
+{
+    for (auto& product : history.products)
+        for (size_t day = 0; day < product.size(); ++day)
+            product[day].open = history.open[day];
+    const platform::RedrawOff redrawOff(grid);
+    int filled = 0;
+    for (int row = grid.fixedRows(); row < grid.rows(); ++row) {
+        const qsizetype product = history.productOfRow[static_cast<size_t>(row)];
+        if (product < 0)
+            continue;
+        const auto& days = history.products[static_cast<size_t>(product)];
+        bool changed = false;
+        for (size_t n = 1; n <= windows.size(); ++n) {
+            const int c = batchColumn(static_cast<int>(n));
+            if (!windows[n - 1] || !grid.textMatrix(row, c).isEmpty())
+                continue;
+            const int quantity = suggestedQuantity(*windows[n - 1], days);
+            if (quantity == 0)
+                continue;
+            grid.setTextMatrix(row, c, QString::number(quantity));
+            ++filled;
+            changed = true;
+        }
+        if (changed)
+            grid.setTextMatrix(row, col::Total, decimalText(rowTotal(grid, row)));
+    }
+    return filled;
+}
+
+} // namespace
+
+int suggestedQuantity(const BatchWindow& window, std::span<const DayHistory> days)
+{
+    std::vector<double> demands;
+    for (const DayHistory& day : days)
+        if (day.open)
+            demands.push_back(demandOn(window, day));
+    if (demands.size() < 2)
+        return 0;
+    std::sort(demands.begin(), demands.end());
+    const size_t middle = demands.size() / 2;
+    const double median =
+        demands.size() % 2 == 1 ? demands[middle] : (demands[middle - 1] + demands[middle]) / 2;
+    const double roundedUp = std::ceil(median - RoundingSlack);
+    return roundedUp > 0 ? static_cast<int>(roundedUp) : 0;
+}
+
+std::vector<std::optional<BatchWindow>> batchWindows(const QStringList& headings)
+{
+    QStringList times;
+    for (const QString& heading : headings)
+        if (isBatchTime(heading))
+            times << heading;
+    std::sort(times.begin(), times.end());
+    std::vector<std::optional<BatchWindow>> windows;
+    for (const QString& heading : headings) {
+        if (!isBatchTime(heading)) {
+            windows.emplace_back();
+            continue;
+        }
+        const auto next = std::upper_bound(times.cbegin(), times.cend(), heading);
+        windows.push_back(BatchWindow{heading, next == times.cend() ? QString() : *next});
+    }
+    return windows;
+}
+
+std::array<QDate, ComparedDays> comparedDays(const QDate& orderDate)
+{
+    std::array<QDate, ComparedDays> days;
+    for (int i = 0; i < ComparedDays; ++i)
+        days[static_cast<size_t>(i)] = orderDate.addDays(-DaysPerWeek * (ComparedDays - i));
+    return days;
+}
+
+SuggestionResult fillSuggestions(platform::Db& db, platform::FlexGrid& grid, const QString& orderDate)
+{
+    using Outcome = SuggestionResult::Outcome;
+    SuggestionResult result;
+    const QDate date = db::basADODB::readAsDate(orderDate.trimmed()).date();
+    if (!date.isValid()) {
+        result.outcome = Outcome::BadOrderDate;
+        return result;
+    }
+    QStringList headings;
+    for (int n = 1; n <= batchCount(grid); ++n)
+        headings << grid.textMatrix(0, batchColumn(n));
+    const auto windows = batchWindows(headings);
+    if (std::none_of(windows.begin(), windows.end(), [](const auto& window) { return window.has_value(); })) {
+        result.outcome = Outcome::NoBatchTimes;
+        return result;
+    }
+
+    const auto days = comparedDays(date);
+    History history = indexProducts(grid);
+    readSales(db, days, history);
+    readProduction(db, days, history);
+    for (size_t day = 0; day < days.size(); ++day)
+        if (history.open[day])
+            result.daysWithSales << days[day];
+    if (result.daysWithSales.size() < 2) {
+        result.outcome = Outcome::NoSales;
+        return result;
+    }
+    result.filledCells = fillGrid(grid, windows, history);
+    return result;
+}
+
+QString suggestionStatusText(const SuggestionResult& result)
+{
+    using Outcome = SuggestionResult::Outcome;
+    switch (result.outcome) {
+    case Outcome::BadOrderDate:
+        return QStringLiteral("日期格式錯誤");
+    case Outcome::NoBatchTimes:
+        return QStringLiteral("批次沒有生產時間, 未填入建議量");
+    case Outcome::NoSales:
+        return QStringLiteral("前四週同星期的銷售資料不足, 未填入建議量");
+    case Outcome::Filled:
+        break;
+    }
+    QStringList dates;
+    for (const QDate& day : result.daysWithSales)
+        dates << day.toString(QStringLiteral("MM/dd"));
+    return u"已填入建議量 " + QString::number(result.filledCells) + u" 格 (" + dates.join(u", ") + u')';
+}
+
+} // namespace order

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace platform {
+class Db;
+class FlexGrid;
+} // namespace platform
+
+namespace order {
+
+// A quantity at a time of day: a sale at the first five characters (HH:MM) of its sale time,
+// or a production line at its batch time.
+struct TimedQty {
+    QString time;
+    double qty = 0;
+};
+
+// What one earlier day holds of one product.
+struct DayHistory {
+    bool open = false; // the store sold anything at all that day; a closed day says nothing
+    QList<TimedQty> sales;
+    QList<TimedQty> production;
+};
+
+// The part of the day a batch sells in: from its time up to, not including, `end`; an empty
+// `end` runs to the end of the day.
+struct BatchWindow {
+    QString start;
+    QString end;
+    bool operator==(const BatchWindow&) const = default;
+};
+
+// The number of earlier days a suggestion looks at, a week apart.
+inline constexpr int ComparedDays = 4;
+
+// The suggested quantity of one product for one batch from the same weekday of earlier weeks:
+// the median, rounded up, of what each open day sold inside the window, a day on which the
+// product sold out counting one more. 0 means none: fewer than two open days, or nothing to
+// order.
+int suggestedQuantity(const BatchWindow& window, std::span<const DayHistory> days);
+
+// The window of each batch from the batch headings (batch n at index n - 1): a heading that is
+// no time gives none.
+std::vector<std::optional<BatchWindow>> batchWindows(const QStringList& headings);
+
+// The days an order date is compared with: the same weekday 28, 21, 14 and 7 days before.
+std::array<QDate, ComparedDays> comparedDays(const QDate& orderDate);
+
+struct SuggestionResult {
+    enum class Outcome { Filled, BadOrderDate, NoBatchTimes, NoSales };
+    Outcome outcome = Outcome::Filled;
+    int filledCells = 0;
+    QList<QDate> daysWithSales; // oldest first
+};
+
+// Fills every empty batch cell of the product rows of the order grid with its suggestion from
+// the store's sales (ORDERI) and posted production (PRODI), keeping every cell that holds
+// anything and every type row, and totals each changed row as an edit would. One query per table.
+SuggestionResult fillSuggestions(platform::Db& db, platform::FlexGrid& grid, const QString& orderDate);
+
+// What the status line says of a fill.
+QString suggestionStatusText(const SuggestionResult& result);
+
+} // namespace order
