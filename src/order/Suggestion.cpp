@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QTime>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -186,14 +187,14 @@ int fillGrid(platform::FlexGrid& grid, const std::vector<std::optional<BatchWind
 
 int suggestedQuantity(const BatchWindow& window, std::span<const DayHistory> days)
 {
-    std::vector<double> demands;
+    QVarLengthArray<double, ComparedDays> demands;
     for (const DayHistory& day : days)
         if (day.open)
             demands.push_back(demandOn(window, day));
     if (demands.size() < 2)
         return 0;
     std::sort(demands.begin(), demands.end());
-    const size_t middle = demands.size() / 2;
+    const qsizetype middle = demands.size() / 2;
     const double median =
         demands.size() % 2 == 1 ? demands[middle] : (demands[middle - 1] + demands[middle]) / 2;
     const double roundedUp = std::ceil(median - RoundingSlack);
