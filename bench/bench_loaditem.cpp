@@ -46,6 +46,7 @@ public:
         page.fgTemp = &work;
         page.chkNoKPTypeB = &withoutDepartmentB;
         page.dbConnected = true;
+        page.batches = BatchCount;
         order::layOutOrderGrid(view.grid(), BatchCount, [](int n) { return QString::number(n); });
         if (shown) {
             view.resize(1000, 700);

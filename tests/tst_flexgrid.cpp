@@ -11,6 +11,18 @@
 #include <QTest>
 
 #include <functional>
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOZE_ASAN
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOZE_ASAN
+#endif
+#endif
+#ifdef ZOZE_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 using platform::FlexGrid;
 using platform::FlexGridView;
@@ -19,6 +31,17 @@ using GridOperation = std::function<void(FlexGrid&)>;
 Q_DECLARE_METATYPE(GridOperation)
 
 namespace {
+
+// The bytes the program holds on its heap, from the allocator that serves it.
+size_t heapInUse()
+{
+#ifdef ZOZE_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
 
 QStringList rowTexts(const FlexGrid& grid, int row)
 {
@@ -122,6 +145,7 @@ private Q_SLOTS:
     void loadReadsCommaText_data();
     void loadReadsCommaText();
     void loadOfMissingFileKeepsGrid();
+    void loadTakesMemoryForTheCellsItHolds();
     void outlineHidesRows_data();
     void outlineHidesRows();
     void hiddenColumnsAndWidths_data();
@@ -443,6 +467,31 @@ void TestFlexGrid::loadOfMissingFileKeepsGrid()
     QVERIFY(!grid.loadGrid(dir.filePath("none.txt")));
 
     QCOMPARE(allTexts(grid), (QList<QStringList>{{"h"}, {"kept"}}));
+}
+
+// A short file can name a wide and long grid: one line of commas, then line breaks. The grid
+// holds what the file holds, not rows x columns empty cells.
+void TestFlexGrid::loadTakesMemoryForTheCellsItHolds()
+{
+    constexpr int Size = 8000;
+    QTemporaryDir dir;
+    QFile file(dir.filePath("sparse.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(Size, ',') + "x" + QByteArray(Size, '\n') + "y");
+    file.close();
+
+    FlexGrid grid;
+    const size_t before = heapInUse();
+    QVERIFY(grid.loadGrid(file.fileName()));
+    const size_t grown = heapInUse() - before;
+
+    QCOMPARE(grid.rows(), Size + 1);
+    QCOMPARE(grid.cols(), Size + 1);
+    QCOMPARE(grid.textMatrix(0, Size), u"x"_qs);
+    QCOMPARE(grid.textMatrix(Size, 0), u"y"_qs);
+    QCOMPARE(grid.textMatrix(Size, Size), QString());
+    // Every cell of the full rectangle would take more than 1 GB.
+    QVERIFY2(grown < 64u * 1024 * 1024, QByteArray::number(qulonglong(grown)).constData());
 }
 
 void TestFlexGrid::outlineHidesRows_data()

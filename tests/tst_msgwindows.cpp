@@ -12,6 +12,7 @@
 #include "support/TestEnv.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void sureAnswerModes();
     void sureMessageArea_data();
     void sureMessageArea();
+    void sureWrapsLongTexts_data();
+    void sureWrapsLongTexts();
     void sureHeights_data();
     void sureHeights();
     void pickRst_data();
@@ -203,6 +206,41 @@ void TestMsgWindows::sureMessageArea()
     QVERIFY(askSure(message, QStringLiteral("Y")));
     QCOMPARE(shown, areaShown);
     QVERIFY(buttonsShown);
+}
+
+void TestMsgWindows::sureWrapsLongTexts_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::newRow("connection string without blanks")
+        << u"連線失敗!\r\nProvider=MSDASQL;Driver={PostgreSQL_Unicode};Server=127.0.0.1;Port=54321;"
+           u"Database=store_database;Uid=store_user;Pwd=****;\r\n"_qs;
+    QTest::newRow("words") << u"The connection to the store database could not be opened, so the "
+                              u"program works without it until the next start"_qs;
+    QTest::newRow("short") << u"連線成功"_qs;
+}
+
+// The whole message can be read: every shown line fits the message area, and together they
+// hold the message.
+void TestMsgWindows::sureWrapsLongTexts()
+{
+    QFETCH(QString, message);
+    QStringList lines;
+    int areaWidth = 0;
+    QFont font;
+    onModalWindow(QStringLiteral("frmSure"), [&](QWidget* window) {
+        auto* area = window->findChild<platform::ElasticPanel*>(QStringLiteral("elaMsg"));
+        lines = area->shownLines();
+        const QLabel* caption = area->findChild<QLabel*>();
+        areaWidth = caption->contentsRect().width();
+        font = caption->font();
+        click(window, QStringLiteral("cmdOK"));
+    });
+    askSure(message, QStringLiteral("N"));
+    QVERIFY(areaWidth > 0);
+    const QFontMetrics metrics(font);
+    for (const QString& line : lines)
+        QVERIFY2(metrics.horizontalAdvance(line.trimmed()) <= areaWidth, qPrintable(line));
+    QCOMPARE(lines.join(QString()).remove(u' '), QString(message).remove(u"\r\n"_qs).remove(u' '));
 }
 
 void TestMsgWindows::sureHeights_data()

@@ -4,9 +4,11 @@
 #include "db/globals.h"
 #include "demostore/PgTestDatabase.h"
 #include "demostore/StoreSeed.h"
+#include "order/Catalogue.h"
 #include "order/OrderFiles.h"
 #include "order/OrderGrid.h"
 #include "platform/AnsiCodec.h"
+#include "platform/ElasticPanel.h"
 #include "platform/FlexGridView.h"
 #include "support/OrderPageFixture.h"
 #include "support/ScriptedClerk.h"
@@ -15,6 +17,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testsupport::OrderPageFixture;
 
@@ -57,6 +63,22 @@ void addPurchaseOrder(const QString& orderNo, const QString& shipDate,
                            u", " + QuotStr(item) + u", " + QString::number(qty) + u")");
 }
 
+// Runs `body` in a child process that cannot write a file beyond `limit` bytes, as on a nearly
+// full disk; the child's exit code is `body`'s result.
+int inChildWithFileSizeLimit(rlim_t limit, const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit fileSize{limit, limit};
+        _exit(setrlimit(RLIMIT_FSIZE, &fileSize) == 0 ? body() : 100);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 int rowOf(platform::FlexGrid& grid, const QString& itemName, int from = 1)
 {
     for (int row = from; row < grid.rows(); ++row)
@@ -96,6 +118,80 @@ private Q_SLOTS:
         save(fixture, button);
         QVERIFY(m_world->sandbox.readFile(u"240102S001.txt"_qs).contains(",9,"));
         QCOMPARE(QDir(m_world->sandbox.folder()).entryList({u"*.txt"_qs}).size(), 1);
+    }
+
+    // A failed posting is not reported as saved: its message stays on the status line, also
+    // when the other posting runs through after it.
+    void saveKeepsAFailedPosting_data()
+    {
+        QTest::addColumn<QString>("refusedTable");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("nothing refused") << ""
+                                         << "已存檔";
+        QTest::newRow("production header refused") << "PRODH"
+                                                   << "轉入生產記錄失敗,批次號:P240102S01";
+        QTest::newRow("production line refused") << "PRODI"
+                                                 << "轉入生產記錄失敗...";
+        QTest::newRow("purchase order refused") << "PO_H"
+                                                << "轉入訂單記錄失敗,訂單號:240102SA01-1";
+    }
+    void saveKeepsAFailedPosting()
+    {
+        QFETCH(QString, refusedTable);
+        QFETCH(QString, status);
+        connectSeededStore(demostore::createSqliteStore(m_world->sandbox.path(u"store.db"_qs)));
+        if (!refusedTable.isEmpty())
+            db::gConn->execute(u"CREATE TRIGGER refuse BEFORE INSERT ON "_qs + refusedTable +
+                               u" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        OrderPageFixture fixture(2, true);
+        fillSmallOrder(fixture);
+        fixture.page.txtOrderDate->setText(u"2024/01/02"_qs);
+        fixture.page.txtStoreID->setText(u"A01"_qs);
+        QPushButton button;
+        save(fixture, button);
+        QCOMPARE(fixture.statusLine(), status);
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), refusedTable.isEmpty() ? 0 : 1);
+        QVERIFY(button.isEnabled());
+    }
+
+    // A save that cannot be written whole keeps the day's earlier file, is not reported as saved
+    // and says so in the error box.
+    void saveThatCannotBeWrittenKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<bool>("earlierFile");
+        QTest::newRow("earlier file of the day") << true;
+        QTest::newRow("first save of the day") << false;
+    }
+    void saveThatCannotBeWrittenKeepsTheEarlierFile()
+    {
+        QFETCH(bool, earlierFile);
+        constexpr rlim_t Limit = 4096;
+        OrderPageFixture fixture(2);
+        fixture.addType(u"吐司"_qs);
+        for (int i = 0; i < 200; ++i)
+            fixture.addProduct(u"10"_qs, u"吐司"_qs, u"產品%1"_qs.arg(i), {u"1"_qs});
+        fixture.page.txtOrderDate->setText(u"2024/01/02"_qs);
+        fixture.page.txtStoreID->setText(u"001"_qs);
+        QPushButton button;
+        if (earlierFile)
+            save(fixture, button);
+        const QByteArray earlier = m_world->sandbox.readFile(u"240102S001.txt"_qs);
+        QVERIFY(earlier.size() > qsizetype(Limit) || !earlierFile);
+
+        fixture.grid().setTextMatrix(2, order::batchColumn(2), u"9"_qs);
+        // 0: failure reported, 1: "已存檔" shown, 2: no error box.
+        const int outcome = inChildWithFileSizeLimit(Limit, [&] {
+            save(fixture, button);
+            if (fixture.statusLine() == u"已存檔")
+                return 1;
+            return m_world->clerk.count(ScriptedClerk::Kind::MsgBox) == 1 ? 0 : 2;
+        });
+        QCOMPARE(outcome, 0);
+        QCOMPARE(m_world->sandbox.readFile(u"240102S001.txt"_qs), earlier);
+        QCOMPARE(QFile::exists(m_world->sandbox.path(u"240102S001.txt"_qs)), earlierFile);
+        // Nothing half-written is left beside it.
+        const QStringList left = QDir(m_world->sandbox.folder()).entryList(QDir::Files);
+        QCOMPARE(left, earlierFile ? QStringList{u"240102S001.txt"_qs} : QStringList());
     }
 
     void saveRefusesBadInput_data()
@@ -202,7 +298,7 @@ private Q_SLOTS:
 
     void fileWithMoreRowsThanTheCatalogueKeepsItsRows()
     {
-        OrderPageFixture saved(1);
+        OrderPageFixture saved(2);
         saved.addType(u"吐司"_qs);
         for (int i = 0; i < 30; ++i)
             saved.addProduct(u"10"_qs, u"吐司"_qs, u"p%1"_qs.arg(i), {QString::number(i)});
@@ -216,6 +312,94 @@ private Q_SLOTS:
         QVERIFY(order::LoadOrder(loaded.page, u"2024/01/02"_qs, u"001"_qs));
         QCOMPARE(loaded.grid().rows(), 32);
         QCOMPARE(loaded.grid().textMatrix(31, order::col::ItemName), u"p29"_qs);
+    }
+
+    // A file that is not an order of today's layout is refused and the grid keeps what it shows.
+    void fileThatDoesNotFitIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("fileCols");
+        QTest::newRow("empty file") << QByteArray() << 0;
+        QTest::newRow("saved under two batches")
+            << QByteArray("a,b,c,d,e,f,g,h,i,j,k,1,2\r\n,,,,x,,,,,,,1,2\r\n") << 13;
+        QTest::newRow("saved under four batches")
+            << QByteArray("a,b,c,d,e,f,g,h,i,j,k,1,2,3,4\r\n,,,,x,,,,,,,1,2,3,4\r\n") << 15;
+        QTest::newRow("narrower than the catalogue") << QByteArray("a,b,c\r\n1,2,3\r\n") << 3;
+    }
+    void fileThatDoesNotFitIsRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, fileCols);
+        QFile file(m_world->sandbox.path(u"240102S001.txt"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        OrderPageFixture fixture(3);
+        fillSmallOrder(fixture);
+        fixture.grid().setTextMatrix(0, order::batchColumn(1), u"08:30"_qs);
+        QList<QStringList> shown;
+        for (int row = 0; row < fixture.grid().rows(); ++row) {
+            QStringList cells;
+            for (int col = 0; col < fixture.grid().cols(); ++col)
+                cells << fixture.grid().textMatrix(row, col);
+            shown << cells;
+        }
+
+        QVERIFY(!order::LoadOrder(fixture.page, u"2024/01/02"_qs, u"001"_qs));
+        QCOMPARE(fixture.statusLine(), u"訂單檔有 %1 欄,與今日 3 批次的 14 欄不符,未載入"_qs.arg(fileCols));
+        QCOMPARE(fixture.grid().cols(), 14);
+        QCOMPARE(fixture.grid().rows(), int(shown.size()));
+        for (int row = 0; row < fixture.grid().rows(); ++row)
+            for (int col = 0; col < fixture.grid().cols(); ++col)
+                QCOMPARE(fixture.grid().textMatrix(row, col), shown[row][col]);
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 0);
+    }
+
+    // Whatever a load or an earlier run left, the catalogue comes back on today's layout; a batch
+    // keeps the heading it has.
+    void catalogueComesBackOnTodaysLayout_data()
+    {
+        QTest::addColumn<int>("leftCols");
+        QTest::addColumn<QStringList>("headings");
+        QTest::newRow("no columns") << 0 << QStringList{u"1"_qs, u"2"_qs, u"3"_qs};
+        QTest::newRow("one batch short") << 13 << QStringList{u"08:30"_qs, u"2"_qs, u"3"_qs};
+        QTest::newRow("one batch too many") << 15 << QStringList{u"08:30"_qs, u"2"_qs, u"3"_qs};
+        QTest::newRow("today's") << 14 << QStringList{u"08:30"_qs, u"2"_qs, u"3"_qs};
+    }
+    void catalogueComesBackOnTodaysLayout()
+    {
+        QFETCH(int, leftCols);
+        QFETCH(QStringList, headings);
+        OrderPageFixture fixture(3);
+        fillSmallOrder(fixture);
+        fixture.grid().setTextMatrix(0, order::batchColumn(1), u"08:30"_qs);
+        fixture.grid().setCols(leftCols);
+        order::LoadItem(fixture.page);
+        platform::FlexGrid& grid = fixture.grid();
+        QCOMPARE(grid.cols(), 14);
+        QCOMPARE(grid.rows(), 1); // no product file: the empty catalogue
+        QCOMPARE(grid.textMatrix(0, order::col::ItemName), u"產品名稱"_qs);
+        QVERIFY(grid.colHidden(order::col::TypeNo));
+        for (int n = 1; n <= 3; ++n) {
+            QCOMPARE(grid.textMatrix(0, order::batchColumn(n)), headings[n - 1]);
+            QCOMPARE(grid.colData(order::batchColumn(n)).toInt(), n);
+            QCOMPARE(grid.colWidth(order::batchColumn(n)), 650);
+        }
+    }
+
+    // A product file with fewer fields than a catalogue record lists nothing and says why.
+    void narrowProductFileIsRefused()
+    {
+        QFile file(m_world->sandbox.path(u"MenuItem.txt"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("TypeNo,TypeName,ItemNo,ItemName\r\n1,bread,1,toast\r\n");
+        file.close();
+        OrderPageFixture fixture(2);
+        order::LoadItem(fixture.page);
+        QCOMPARE(fixture.grid().rows(), 1);
+        QCOMPARE(fixture.grid().cols(), 13);
+        QCOMPARE(fixture.statusLine(), u"產品檔 MenuItem.txt 每行應有 9 欄,只有 4 欄,未載入"_qs);
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 0);
     }
 
     void recallWithoutFile_data()
@@ -297,15 +481,88 @@ private Q_SLOTS:
         db::gConn->close();
     }
 
-    void orderNumberWithoutDashFails()
+    // The batch is the number after the last "-", so a store code may hold one too.
+    void batchComesAfterTheLastDash_data()
     {
+        QTest::addColumn<QString>("orderNo");
+        QTest::addColumn<int>("batch");
+        QTest::newRow("plain store code") << "240102SA01-2" << 2;
+        QTest::newRow("store code with a dash") << "240102SA-1-3" << 3;
+        QTest::newRow("store code ending in a dash") << "240102SA--2" << 2;
+    }
+    void batchComesAfterTheLastDash()
+    {
+        QFETCH(QString, orderNo);
+        QFETCH(int, batch);
         connectSeededStore(demostore::createSqliteStore(m_world->sandbox.path(u"store.db"_qs)));
-        addPurchaseOrder(u"240102SA01"_qs, u"2024/01/02"_qs, {{u"許願蛋糕"_qs, 4}});
+        addPurchaseOrder(orderNo, u"2024/01/02"_qs, {{u"許願蛋糕"_qs, 4}});
+        OrderPageFixture fixture(3, true);
+        QVERIFY(order::LoadOrderFromDB(fixture.page, u"2024/01/02"_qs));
+        const int wish = rowOf(fixture.grid(), u"許願蛋糕"_qs);
+        for (int n = 1; n <= 3; ++n)
+            QCOMPARE(fixture.grid().textMatrix(wish, order::batchColumn(n)),
+                     n == batch ? u"4"_qs : QString());
+        QCOMPARE(fixture.grid().textMatrix(wish, order::col::Total), u"4"_qs);
+    }
+
+    void orderNumberWithoutItsBatchFails_data()
+    {
+        QTest::addColumn<QString>("orderNo");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("no dash") << "240102SA01"
+                                 << "批次號超過 999";
+        QTest::newRow("batch beyond the grid") << "240102SA01-4"
+                                               << "(fmZOZE_LoadOrderFromDB)";
+        QTest::newRow("batch beyond 999") << "240102SA01-1000"
+                                          << "批次號超過 999";
+        QTest::newRow("batch beyond an int") << "240102SA01-99999999999"
+                                             << "批次號超過 999";
+    }
+    void orderNumberWithoutItsBatchFails()
+    {
+        QFETCH(QString, orderNo);
+        QFETCH(QString, logged);
+        connectSeededStore(demostore::createSqliteStore(m_world->sandbox.path(u"store.db"_qs)));
+        addPurchaseOrder(orderNo, u"2024/01/02"_qs, {{u"許願蛋糕"_qs, 4}});
         OrderPageFixture fixture(3, true);
         QVERIFY(!order::LoadOrderFromDB(fixture.page, u"2024/01/02"_qs));
-        QVERIFY(platform::fromAnsi(m_world->sandbox.readFile(u"LOG/ZOZE.ERR"_qs))
-                    .contains(u"(fmZOZE_LoadOrderFromDB)"));
+        const QString log = platform::fromAnsi(m_world->sandbox.readFile(u"LOG/ZOZE.ERR"_qs));
+        QVERIFY(log.contains(u"(fmZOZE_LoadOrderFromDB)"));
+        QVERIFY2(log.contains(logged), qPrintable(log));
         QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 1);
+        QCOMPARE(fixture.grid().cols(), 14);
+    }
+
+    // The posting writes names trimmed; a store whose names sit in fixed-width columns reads
+    // them back padded, in the catalogue or in the order lines.
+    void recallMatchesNamesWithoutTheirBlanks_data()
+    {
+        QTest::addColumn<QString>("catalogueName");
+        QTest::addColumn<QString>("orderedName");
+        QTest::newRow("padded in the catalogue") << "  許願蛋糕 "
+                                                 << "許願蛋糕";
+        QTest::newRow("padded in the order") << "許願蛋糕"
+                                             << "許願蛋糕   ";
+        QTest::newRow("padded on both sides") << " 許願蛋糕"
+                                              << "許願蛋糕  ";
+    }
+    void recallMatchesNamesWithoutTheirBlanks()
+    {
+        QFETCH(QString, catalogueName);
+        QFETCH(QString, orderedName);
+        connectSeededStore(demostore::createSqliteStore(m_world->sandbox.path(u"store.db"_qs)));
+        // Literals written here, since QuotStr would trim the blanks this test is about.
+        db::gConn->execute(u"UPDATE MENUITEM SET ItemName = '"_qs + catalogueName +
+                           u"' WHERE ItemName = '許願蛋糕'");
+        addPurchaseOrder(u"240102SA01-2"_qs, u"2024/01/02"_qs, {});
+        db::gConn->execute(u"INSERT INTO PO_I (OrderNo, ItemName, Qty) VALUES ('240102SA01-2', '"_qs +
+                           orderedName + u"', 6)");
+        OrderPageFixture fixture(3, true);
+        QVERIFY(order::LoadOrderFromDB(fixture.page, u"2024/01/02"_qs));
+        const int wish = rowOf(fixture.grid(), catalogueName);
+        QVERIFY(wish > 0);
+        QCOMPARE(fixture.grid().textMatrix(wish, order::batchColumn(2)), u"6"_qs);
+        QCOMPARE(fixture.grid().textMatrix(wish, order::col::Total), u"6"_qs);
     }
 
     void dateBoxCompletesAndRecalls_data()
@@ -347,6 +604,12 @@ private Q_SLOTS:
         if (focusStays) {
             QTRY_VERIFY(box->hasFocus());
             QCOMPARE(box->selectedText(), typed);
+            // Leaving again does not let the refused text through.
+            fixture.page.elaMsg->setCaption(QString());
+            fixture.page.txtStoreID->setFocus();
+            QTRY_COMPARE(fixture.statusLine(), status);
+            QTRY_VERIFY(box->hasFocus());
+            QCOMPARE(box->text(), typed);
         } else {
             QVERIFY(fixture.page.txtStoreID->hasFocus());
         }

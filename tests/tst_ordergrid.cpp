@@ -270,6 +270,7 @@ private Q_SLOTS:
     void doubleClickFoldsTypeRows();
     void foldAllBox();
     void clearReloadsTheCatalogue();
+    void refusedEntryGoesWhenTheFocusLeaves();
 
 private:
     std::unique_ptr<ScriptedClerk> m_clerk;
@@ -327,6 +328,7 @@ void TestOrderGrid::inStoreListsOrderableProducts()
     db::gConn->setStatementObserver([&](const QString& sql) { statements << sql; });
 
     app::fmZOZE window;
+    window.orderPage().batches = 2;
     order::layOutOrderGrid(window.fgOrder->grid(), 2, [](int n) { return QString::number(n); });
     window.orderPage().dbConnected = true;
     window.chkNoKPTypeB->setChecked(withoutDepartmentB);
@@ -462,9 +464,15 @@ void TestOrderGrid::batchEntriesKeepTheTotal_data()
     QTest::newRow("last batch counts")
         << QList<int>{11, 13} << QStringList{"3", "10"} << -1 << QStringList{"3", "", "10"} << "13"
         << "";
-    QTest::newRow("decimal quantity")
-        << QList<int>{11} << QStringList{"1.5"} << -1 << QStringList{"1.5", "", ""} << "1.5"
+    QTest::newRow("whole number with a point")
+        << QList<int>{11} << QStringList{"2.0"} << -1 << QStringList{"2.0", "", ""} << "2"
         << "";
+    // The order tables keep whole quantities: a fraction would be stored rounded beside an
+    // amount that is not.
+    QTest::newRow("fraction is refused") << QList<int>{11, 12} << QStringList{"3", "1.5"} << -1
+                                         << QStringList{"3", "", ""} << "3" << u"數量必需為整數"_qs;
+    QTest::newRow("negative fraction is refused") << QList<int>{11} << QStringList{"-.5"} << -1
+                                                  << QStringList{"", "", ""} << "" << u"數量必需為整數"_qs;
     QTest::newRow("trailing blank") << QList<int>{11} << QStringList{"4 "} << -1 << QStringList{"4 ", "", ""}
                                     << "4"
                                     << "";
@@ -622,6 +630,35 @@ void TestOrderGrid::clearReloadsTheCatalogue()
     QCOMPARE(gridLines(w.grid()), loaded);
     QCOMPARE(rowFormProblem(w.grid()), QString());
     QVERIFY(m_clerk->calls().isEmpty());
+}
+
+// The clerk leaves a refused entry for the save button: the cell goes back to its quantity
+// before the edit, on screen and in the order file.
+void TestOrderGrid::refusedEntryGoesWhenTheFocusLeaves()
+{
+    constexpr int row = 3;
+    OrderWindow w;
+    w.window.txtOrderDate->setText(u"2024/01/02"_qs);
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.goTo(row, 11);
+    typeEntry(w.view(), u"3"_qs);
+    typeEntry(w.view(), u"2x"_qs);
+    QLineEdit* editor = cellEditor(w.view());
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->hasFocus());
+    QCOMPARE(w.window.elaMsg->caption(), u"必需為數字"_qs);
+
+    QTest::mouseClick(w.window.cmdSaveOrder, Qt::LeftButton);
+    QVERIFY(!w.view().isEditing());
+    QCOMPARE(w.grid().textMatrix(row, 11), u"3"_qs);
+    QCOMPARE(w.grid().textMatrix(row, TotalCol), u"3"_qs);
+    QCOMPARE(w.window.elaMsg->caption(), u"已存檔"_qs);
+    const QByteArray saved = w.sandbox.readFile(u"240102SA01.txt"_qs);
+    QVERIFY(!saved.contains("2x"));
+    const QList<QByteArray> lines = saved.split('\n');
+    QVERIFY(lines.size() > row);
+    QVERIFY2(lines[row].trimmed().endsWith(",3,3,,"), lines[row].constData());
 }
 
 QTEST_MAIN(TestOrderGrid)

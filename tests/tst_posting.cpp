@@ -627,9 +627,27 @@ private Q_SLOTS:
                           {QString(), u"40"_qs, u"60"_qs});
         second.addType(u"蛋糕"_qs);
         second.addProduct(u"2"_qs, u"蛋糕"_qs, u"起司蛋糕"_qs, u"中"_qs, u"K2"_qs, {u"10"_qs, u"35"_qs});
+        // While the clerk reads the error box the failing batch is already back as the first save
+        // left it: nothing of the failed attempt holds a lock meanwhile.
+        std::optional<QList<QVariantList>> atTheBox;
+        QString queryAtTheBox;
+        m_world->clerk.setObserver([&](const ScriptedClerk::Call& call) {
+            if (call.kind != ScriptedClerk::Kind::MsgBox)
+                return;
+            try {
+                atTheBox =
+                    snapshot(header, batchWhere(failingBatch)) + snapshot(lines, batchWhere(failingBatch));
+            } catch (const platform::RuntimeError& error) {
+                queryAtTheBox = error.description();
+            }
+        });
         const bool posted = production ? order::WriteProd(second.page, OrderDate, u"A01"_qs)
                                        : order::WritePO(second.page, OrderDate, u"A01"_qs);
+        m_world->clerk.setObserver({});
         QVERIFY(!posted);
+        QCOMPARE(queryAtTheBox, QString());
+        QVERIFY(atTheBox.has_value());
+        QCOMPARE(*atTheBox, before[failingBatch - 1]);
         QCOMPARE(second.statusLine(), statusLine);
         QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 1);
         QVERIFY(m_world->clerk.calls(ScriptedClerk::Kind::MsgBox)

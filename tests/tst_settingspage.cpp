@@ -245,24 +245,40 @@ private Q_SLOTS:
         QTest::addColumn<bool>("confirmed");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("status"); // "" leaves the status line as start-up left it
         QTest::newRow("three") << true << "3"
-                               << "3";
+                               << "3"
+                               << "";
         QTest::newRow("zero changes nothing") << true << "0"
-                                              << "2";
+                                              << "2"
+                                              << "";
         QTest::newRow("double zero changes nothing") << true << "00"
-                                                     << "2";
+                                                     << "2"
+                                                     << "";
         QTest::newRow("empty changes nothing") << true << ""
-                                               << "2";
+                                               << "2"
+                                               << "";
         QTest::newRow("keypad left") << false << ""
-                                     << "2";
+                                     << "2"
+                                     << "";
+        QTest::newRow("999 is the most") << true << "999"
+                                         << "999"
+                                         << "";
+        const QString tooMany = u"每日訂貨/生產次數不可超過 999"_qs;
+        QTest::newRow("1000 is refused") << true << "1000"
+                                         << "2" << tooMany;
+        QTest::newRow("beyond an int is refused") << true << "99999999999"
+                                                  << "2" << tooMany;
     }
     void batchCountEntry()
     {
         QFETCH(bool, confirmed);
         QFETCH(QString, entry);
         QFETCH(QString, count);
+        QFETCH(QString, status);
         m_sandbox->setSetting(u"RU35"_qs, u"ZOZE"_qs, u"BatchCount"_qs, u"2"_qs);
         StartedWindow started;
+        const QString statusAtStart = started.window.elaMsg->caption();
         if (confirmed)
             m_clerk->queueInput(entry);
         else
@@ -273,6 +289,41 @@ private Q_SLOTS:
         QCOMPARE(m_clerk->calls(Kind::ShowInput).first().args, QStringList{QString()});
         QCOMPARE(started.window.txtBatchCount->text(), count);
         QCOMPARE(ru35(u"BatchCount"_qs), count);
+        QCOMPARE(started.window.elaMsg->caption(), status.isEmpty() ? statusAtStart : status);
+    }
+
+    // Closing the window while a box has the focus: the box's focus-out on its way out reaches
+    // none of the window's procedures, so nothing is persisted or recalled.
+    void closingTheWindowRunsNothing_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("folder box") << "txtSavePath"
+                                    << "/nowhere/orders";
+        QTest::newRow("order date box") << "txtOrderDate"
+                                        << "2024/01/02";
+        QTest::newRow("store code box") << "txtStoreID"
+                                        << "B02";
+    }
+    void closingTheWindowRunsNothing()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        auto window = std::make_unique<app::fmZOZE>();
+        window->InitFrom();
+        const int callsAtStart = int(m_clerk->calls().size());
+        auto* edit = window->findChild<QLineEdit*>(box);
+        QVERIFY(edit);
+        window->tabPage->setCurrentWidget(edit->parentWidget());
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->setText(text);
+        window.reset();
+        QCOMPARE(ru35(u"SavePath"_qs), u"<missing>"_qs);
+        QCOMPARE(m_clerk->calls().size(), callsAtStart);
     }
 
     void folderButton_data()

@@ -208,6 +208,31 @@ private Q_SLOTS:
         QVERIFY(!window.DBConnected());
     }
 
+    // A stored count beyond any store's lays out no batch columns, and the status line says why.
+    void storedBatchCountBeyondTheBound_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("999") << "999" << 1010 << false;
+        QTest::newRow("1000") << "1000" << 11 << true;
+        QTest::newRow("99999999") << "99999999" << 11 << true;
+        QTest::newRow("beyond an int") << "99999999999" << 11 << true;
+    }
+    void storedBatchCountBeyondTheBound()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, cols);
+        QFETCH(bool, refused);
+        testsupport::ProgramSandbox sandbox;
+        sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"BatchCount"_qs, stored);
+        app::fmZOZE window;
+        window.InitFrom();
+        QCOMPARE(window.fgOrder->grid().cols(), cols);
+        QCOMPARE(window.txtBatchCount->text(), stored);
+        QCOMPARE(window.elaMsg->caption() == u"每日訂貨/生產次數不可超過 999,未排批次欄", refused);
+    }
+
     // Only the switch from the order page to the analysis page rebuilds the periods.
     void onlyOrderToAnalysisSwitchPreparesTimes_data()
     {
@@ -235,6 +260,92 @@ private Q_SLOTS:
         QCOMPARE(window.fg0->grid().rows(), prepares ? 2 : 1);
         if (prepares)
             QCOMPARE(window.fg0->grid().textMatrix(1, 1), u"08:00"_qs);
+    }
+
+    // The real program, started as the clerk starts it and ended with its exit button: it ends
+    // cleanly in every mode, a configured store connection included.
+    void exitButtonEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("connection"); // "", or which store connection start-up finds
+        QTest::addColumn<QString>("buttons");    // pressed one after the other
+        QTest::newRow("remote, no connection") << ""
+                                               << "cmdExit";
+        QTest::newRow("connection refused") << "refused"
+                                            << "cmdOK;cmdExit";
+        QTest::newRow("in-store on PostgreSQL") << "in-store"
+                                                << "cmdExit";
+    }
+    void exitButtonEndsTheProgram()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, buttons);
+        testsupport::ProgramSandbox sandbox;
+        sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"StoreID"_qs, u"A01"_qs);
+        std::unique_ptr<demostore::PgTestDatabase> database;
+        if (!connection.isEmpty()) {
+            ZOZE_REQUIRE_POSTGRES();
+            database = std::make_unique<demostore::PgTestDatabase>(*demostore::PgServer::fromEnvironment());
+            platform::Db setup;
+            setup.open(database->connectionString(), 10);
+            demostore::createStore(setup, demostore::Dialect::PostgreSQL);
+            // In-store start-up creates it again: the proof that the program was connected.
+            setup.execute(u"DROP TABLE IF EXISTS PO_H"_qs);
+            pointAtDatabase(sandbox, connection == u"refused"
+                                         ? testsupport::postgresConnectionString({}, u"wrong-secret"_qs)
+                                         : database->connectionString());
+        }
+        QTemporaryDir dir;
+        const QString program = dir.filePath(u"ZOZE"_qs);
+        QVERIFY(QFile::copy(QStringLiteral(ZOZE_EXECUTABLE), program));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        env.insert(u"TMPDIR"_qs, dir.path());
+        env.insert(u"XDG_RUNTIME_DIR"_qs, dir.path());
+        env.insert(u"XDG_CONFIG_HOME"_qs, QDir::cleanPath(sandbox.path(u"../config"_qs)));
+        env.insert(u"QT_PLUGIN_PATH"_qs, QStringLiteral(ZOZE_TEST_PLUGINS));
+        env.insert(u"QT_QPA_GENERIC_PLUGINS"_qs, u"zozebuttonpresser:"_qs + buttons);
+        QProcess zoze;
+        zoze.setProcessEnvironment(env);
+        zoze.setProcessChannelMode(QProcess::ForwardedChannels);
+        zoze.start(program, {});
+        QVERIFY(zoze.waitForStarted());
+        QVERIFY(zoze.waitForFinished(120000));
+        QCOMPARE(zoze.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(zoze.exitCode(), 0);
+        // The connection was what the row says: only the refused one left a record.
+        QFile errors(dir.filePath(u"LOG/ZOZE.ERR"_qs));
+        const QString log =
+            errors.open(QIODevice::ReadOnly) ? platform::fromAnsi(errors.readAll()) : QString();
+        QCOMPARE(log.contains(u"(ConnectADO)"), connection == u"refused");
+        if (connection == u"in-store") {
+            platform::Db check;
+            check.open(database->connectionString(), 10);
+            QVERIFY(!check.execute(u"SELECT COUNT(*) FROM PO_H"_qs).eof());
+        }
+    }
+
+    // Buttons whose features are still to come say so, as the head-office sends do.
+    void unbuiltButtonsSaySo_data()
+    {
+        QTest::addColumn<QString>("button");
+        for (const char* name : {"cmdSend", "cmdSendJVX", "cmdPrintRptF", "cmdLoadMenu", "cmdQryProdRpt"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void unbuiltButtonsSaySo()
+    {
+        QFETCH(QString, button);
+        testsupport::ProgramSandbox sandbox;
+        app::fmZOZE window;
+        window.InitFrom();
+        auto* pressed = window.findChild<QPushButton*>(button);
+        QVERIFY(pressed);
+        pressed->click();
+        const QList<ScriptedClerk::Call> boxes = m_clerk->calls(ScriptedClerk::Kind::MsgBox);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().message.contains(u"(fmZOZE_" + button + u"_Click)"),
+                 qPrintable(boxes.first().message));
+        QVERIFY(boxes.first().message.contains(u"is not available in this build"));
+        QVERIFY(platform::fromAnsi(sandbox.readFile(u"LOG/ZOZE.ERR"_qs)).contains(u"_Click)"));
     }
 
     void secondCopyEndsAtOnce()

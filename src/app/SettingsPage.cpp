@@ -8,6 +8,7 @@
 #include "common/basRun.h"
 #include "common/basVS.h"
 #include "exchange/basSOCKET.h"
+#include "order/OrderGrid.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 
@@ -175,6 +176,8 @@ void SettingsPage::txtBatchCount_DblClick()
         double count = 0;
         if (!common::clerk().showInput(entry, QString()) || !readsAsNumber(entry, &count) || count <= 0)
             return;
+        if (!order::readBatchCount(entry))
+            return showStatus(order::tooManyBatchesMessage());
         m_window.txtBatchCount->setText(entry);
         setRu35(QStringLiteral("BatchCount"), entry);
     });

@@ -2,12 +2,14 @@
 
 #include "app/fmZOZE.h"
 #include "common/basBase.h"
+#include "db/globals.h"
 #include "platform/Fonts.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <memory>
 
 namespace app {
@@ -15,6 +17,9 @@ namespace app {
 int sub_Main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // The store connection is closed and dropped while Qt's SQL drivers are still there: they go
+    // with the application object, and the global connection would outlive them.
+    const auto dropConnection = qScopeGuard([] { db::gConn.reset(); });
     int exitCode = 0;
     std::unique_ptr<platform::SingleInstance> instance;
     std::unique_ptr<fmZOZE> window;

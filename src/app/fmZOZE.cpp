@@ -5,6 +5,7 @@
 #include "common/ClerkWindows.h"
 #include "common/SystemSettings.h"
 #include "common/basBase.h"
+#include "common/basVS.h"
 #include "db/TableChecks.h"
 #include "db/basADODB.h"
 #include "db/basADODB_params.h"
@@ -84,6 +85,21 @@ template <class W> W* placed(W* widget, int left, int top, int width = 0, int he
     return widget;
 }
 
+// The features still to come (the exchange with head office, printing, the analysis) say so
+// when their button is pressed instead of doing nothing or pretending.
+void tellNotAvailable(const QString& procedureName, const QString& feature)
+{
+    common::Trap(procedureName,
+                 [&] { common::Raise(445, feature + QStringLiteral(" is not available in this build")); });
+}
+
+void wireNotAvailable(QPushButton* button, const QString& feature)
+{
+    const QString procedureName = u"fmZOZE_" + button->objectName() + u"_Click";
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [procedureName, feature] { tellNotAvailable(procedureName, feature); });
+}
+
 QString ru35(const QString& key, const QString& defaultValue = {})
 {
     return platform::Settings::get(QStringLiteral("RU35"), platform::programName(), key, defaultValue);
@@ -118,8 +134,17 @@ fmZOZE::fmZOZE(QWidget* parent)
     // The exit button ends the program at once, without validating the box that has the focus.
     cmdExit->setFocusPolicy(Qt::NoFocus);
     connect(cmdExit, &QPushButton::clicked, this, [] { QApplication::exit(0); });
-    new SettingsPage(*this, this);
+    m_settingsPage = new SettingsPage(*this, this);
     wireOrderPage();
+}
+
+// A control that holds the focus sends its focus-out while it is destroyed, after this window's
+// own parts have gone: the helpers watching the controls must not see it.
+fmZOZE::~fmZOZE()
+{
+    delete m_orderGridEvents;
+    delete m_orderDateBox;
+    delete m_settingsPage;
 }
 
 QWidget* fmZOZE::buildHeader()
@@ -337,6 +362,12 @@ void fmZOZE::InitFrom()
         LoadItem();
         tabPage->setCurrentIndex(0);
         order::recallOrder(m_orderPage, txtOrderDate->text().trimmed(), txtStoreID->text().trimmed());
+        m_orderDateBox->setLastRecalled(txtOrderDate->text());
+        // Last, so that the mode and the recall do not cover it.
+        if (!order::readBatchCount(txtBatchCount->text())) {
+            common::gMsgText = order::tooManyBatchesMessage() + u",未排批次欄";
+            common::DispElaMsg(elaMsg, common::gMsgText);
+        }
     });
 }
 
@@ -479,7 +510,7 @@ void fmZOZE::wireOrderPage()
     platform::FlexGrid& grid = fgOrder->grid();
     grid.setSelectionMode(platform::FlexGrid::SelectionMode::Free);
     grid.setEditable(platform::FlexGrid::EditMode::Keyboard);
-    new order::OrderGridEvents(m_orderPage, this);
+    m_orderGridEvents = new order::OrderGridEvents(m_orderPage, this);
     connect(cmdClear, &QPushButton::clicked, this,
             [this] { common::Trap(QStringLiteral("fmZOZE_cmdClear_Click"), [this] { LoadItem(); }); });
     connect(cmdSuggest, &QPushButton::clicked, this, &fmZOZE::cmdSuggest_Click);
@@ -499,7 +530,10 @@ void fmZOZE::wireOrderPage()
             [this] { reports::cmdPrintA_Click(orderSheetInput(), fdVE3::gVE3.LogoFile); });
     connect(cmdPrintTM, &QPushButton::clicked, this,
             [this] { reports::cmdPrintTM_Click(orderSheetInput(), fgTemp->grid()); });
-    new order::OrderDateBox(m_orderPage, this);
+    wireNotAvailable(cmdLoadMenu, QStringLiteral("Downloading the product list"));
+    wireNotAvailable(cmdPrintRptF, QStringLiteral("The production and sales analysis"));
+    wireNotAvailable(cmdQryProdRpt, QStringLiteral("The stock report query"));
+    m_orderDateBox = new order::OrderDateBox(m_orderPage, this);
 }
 
 reports::OrderSheetInput fmZOZE::orderSheetInput() const
@@ -509,10 +543,13 @@ reports::OrderSheetInput fmZOZE::orderSheetInput() const
         txtOrderDate->text(), txtStoreID->text()};
 }
 
-// Batch n is headed with its production time when the store database has one, else with n.
+// Batch n is headed with its production time when the store database has one, else with n. A
+// count beyond any store's lays out no batch columns rather than exhaust the memory.
 void fmZOZE::layOutOrderGrid()
 {
-    const int batches = static_cast<int>(order::leadingNumber(txtBatchCount->text()));
+    const std::optional<int> count = order::readBatchCount(txtBatchCount->text());
+    const int batches = count.value_or(0);
+    m_orderPage.batches = batches;
     order::layOutOrderGrid(fgOrder->grid(), batches, [this](int n) {
         QString time;
         if (m_dbConnected &&
@@ -545,20 +582,15 @@ bool fmZOZE::LoadOrderFromDB(const QString& orderDate)
     return order::LoadOrderFromDB(m_orderPage, orderDate);
 }
 
-// The head-office sends come with the exchange with head office; until then the buttons say
-// so instead of pretending to send.
 void fmZOZE::cmdSend_Click()
 {
-    common::Trap(QStringLiteral("fmZOZE_cmdSend_Click"), [] {
-        common::Raise(445, QStringLiteral("Sending orders to head office is not available in this build"));
-    });
+    tellNotAvailable(QStringLiteral("fmZOZE_cmdSend_Click"), QStringLiteral("Sending orders to head office"));
 }
 
 void fmZOZE::cmdSendJVX_Click()
 {
-    common::Trap(QStringLiteral("fmZOZE_cmdSendJVX_Click"), [] {
-        common::Raise(445, QStringLiteral("Sending orders to head office is not available in this build"));
-    });
+    tellNotAvailable(QStringLiteral("fmZOZE_cmdSendJVX_Click"),
+                     QStringLiteral("Sending orders to head office"));
 }
 
 void fmZOZE::cmdSuggest_Click()

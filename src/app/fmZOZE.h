@@ -14,6 +14,11 @@ class QPushButton;
 class QTabWidget;
 class QTcpSocket;
 
+namespace order {
+class OrderDateBox;
+class OrderGridEvents;
+} // namespace order
+
 namespace platform {
 class ElasticPanel;
 class FlexGridView;
@@ -21,12 +26,15 @@ class FlexGridView;
 
 namespace app {
 
+class SettingsPage;
+
 // The main window: owns the controls and the window state, runs start-up and wires every
 // control's events to the procedures of the subsystems.
 class fmZOZE : public QWidget {
     Q_OBJECT
 public:
     explicit fmZOZE(QWidget* parent = nullptr);
+    ~fmZOZE() override;
 
     // Start-up: settings, the store database and the mode, grids, catalogue, recall.
     void InitFrom();
@@ -124,6 +132,10 @@ private:
     void fillAnalysisGrids();
 
     order::OrderPage m_orderPage;
+    // The helpers that watch the controls' events; they go before the controls do.
+    SettingsPage* m_settingsPage = nullptr;
+    order::OrderDateBox* m_orderDateBox = nullptr;
+    order::OrderGridEvents* m_orderGridEvents = nullptr;
     bool m_dbConnected = false;
     QString m_menuTitle;
     int m_currentPage = 0;

@@ -1,6 +1,7 @@
 #include "order/Catalogue.h"
 
 #include "common/basBase.h"
+#include "common/basVS.h"
 #include "db/basADOFG.h"
 #include "order/OrderGrid.h"
 #include "order/OrderPage.h"
@@ -33,7 +34,28 @@ bool readCatalogue(OrderPage& page, bool withoutDepartmentB)
         return false;
     // Line 1 of the file is its heading row; the products follow it.
     work.setFixedRows(1);
-    return work.loadGrid(menuItemFilePath()) && work.rows() >= 2;
+    if (!work.loadGrid(menuItemFilePath()) || work.rows() < 2)
+        return false;
+    if (work.cols() < field::Count) {
+        common::gMsgText = QStringLiteral("產品檔 MenuItem.txt 每行應有 %1 欄,只有 %2 欄,未載入")
+                               .arg(field::Count)
+                               .arg(work.cols());
+        common::DispElaMsg(page.elaMsg, common::gMsgText);
+        return false;
+    }
+    return true;
+}
+
+// Today's layout, whatever a load left: each batch keeps the heading it has (a time set during
+// the run), a batch the grid lacks is headed with its number.
+void restoreLayout(OrderPage& page)
+{
+    platform::FlexGrid& grid = page.fgOrder->grid();
+    QStringList headings;
+    for (int n = 1; n <= batchCount(grid); ++n)
+        headings << grid.textMatrix(0, batchColumn(n));
+    layOutOrderGrid(grid, page.batches,
+                    [&](int n) { return n <= headings.size() ? headings[n - 1] : QString::number(n); });
 }
 
 void addTypeRow(platform::FlexGrid& grid, const QString& typeName)
@@ -84,7 +106,7 @@ void LoadItem(OrderPage& page)
         platform::FlexGrid& grid = page.fgOrder->grid();
         platform::FlexGrid& work = *page.fgTemp;
         work.setRows(work.fixedRows());
-        grid.setRows(grid.fixedRows());
+        restoreLayout(page);
         const bool withoutDepartmentB = page.chkNoKPTypeB->isChecked();
         if (!readCatalogue(page, withoutDepartmentB))
             return;

@@ -14,7 +14,6 @@
 #include "platform/ProgramFolder.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -59,40 +58,39 @@ void restoreStructure(platform::FlexGrid& grid)
     }
 }
 
-struct Heading {
-    QString text;
-    QVariant data;
-    bool hidden;
-};
-
-QList<Heading> headingsOf(const platform::FlexGrid& grid)
+// The file's rows below its heading line replace the grid's; the grid keeps its own heading
+// and layout.
+void takeRows(platform::FlexGrid& grid, const platform::FlexGrid& file)
 {
-    QList<Heading> headings;
-    for (int c = 0; c < grid.cols(); ++c)
-        headings.append({grid.textMatrix(0, c), grid.colData(c), grid.colHidden(c)});
-    return headings;
-}
-
-void restoreHeadings(platform::FlexGrid& grid, const QList<Heading>& headings)
-{
-    for (int c = 0; c < grid.cols() && c < headings.size(); ++c) {
-        grid.setTextMatrix(0, c, headings[c].text);
-        grid.setColData(c, headings[c].data);
-        grid.setColHidden(c, headings[c].hidden);
+    grid.setRows(grid.fixedRows());
+    for (int row = 1; row < file.rows(); ++row) {
+        QStringList cells;
+        cells.reserve(file.cols());
+        for (int c = 0; c < file.cols(); ++c)
+            cells << file.textMatrix(row, c);
+        grid.addItem(cells);
     }
 }
 
+// The batch is the number after the last "-": the store code before it may hold one too. A
+// number without one reads as a whole.
 int batchOfOrderNumber(const QString& orderNo)
 {
-    // The batch is the number after the first "-"; a number without one reads as a whole.
-    const qsizetype dash = orderNo.indexOf(u'-');
-    return static_cast<int>(leadingNumber(QStringView(orderNo).mid(dash + 1)));
+    const qsizetype dash = orderNo.lastIndexOf(u'-');
+    const double batch = leadingNumber(QStringView(orderNo).mid(dash + 1));
+    if (batch > MaxBatchCount)
+        common::Raise(platform::errnum::SubscriptOutOfRange,
+                      u"訂單號 " + orderNo + u" 的批次號超過 " + QString::number(MaxBatchCount));
+    return static_cast<int>(batch);
 }
 
+// Names are compared without their blanks: the posting writes them trimmed, and a store whose
+// names sit in fixed-width columns reads them back padded.
 int firstRowOfProduct(const platform::FlexGrid& grid, const QString& itemName)
 {
+    const QString wanted = itemName.trimmed();
     for (int row = 1; row < grid.rows(); ++row)
-        if (grid.textMatrix(row, col::ItemName) == itemName)
+        if (grid.textMatrix(row, col::ItemName).trimmed() == wanted)
             return row;
     return -1;
 }
@@ -158,15 +156,23 @@ bool LoadOrder(OrderPage& page, const QString& orderDate, const QString& storeCo
             LoadItem(page);
             return;
         }
-        platform::FlexGrid& grid = page.fgOrder->grid();
-        const QList<Heading> headings = headingsOf(grid);
-        const platform::RedrawOff redrawOff(grid);
-        grid.setRows(grid.fixedRows());
-        if (!grid.loadGrid(path))
+        // Read aside first: a file that is not an order of today's layout (saved under another
+        // batch count, cut short, or some other file) leaves the grid as it is.
+        platform::FlexGrid file;
+        if (!file.loadGrid(path))
             common::Raise(platform::errnum::PathNotFound,
                           QStringLiteral("Path/File access error (%1)").arg(path));
-        grid.setFixedRows(1);
-        restoreHeadings(grid, headings);
+        const int todaysCols = col::FirstBatch + page.batches;
+        if (file.cols() != todaysCols) {
+            showStatus(page, QStringLiteral("訂單檔有 %1 欄,與今日 %2 批次的 %3 欄不符,未載入")
+                                 .arg(file.cols())
+                                 .arg(page.batches)
+                                 .arg(todaysCols));
+            return;
+        }
+        platform::FlexGrid& grid = page.fgOrder->grid();
+        const platform::RedrawOff redrawOff(grid);
+        takeRows(grid, file);
         restoreStructure(grid);
         grid.outline(-1);
         for (int n = 1; n <= batchCount(grid); ++n)
@@ -239,18 +245,21 @@ void cmdSaveOrder_Click(OrderPage& page, QWidget* saveButton, const SendOrder& s
             showStatus(page, QStringLiteral("分店代號不可含有路徑字元"));
             return;
         }
+        // The day's earlier file stays until the new one has been written whole.
         const QString path = orderFilePath(page, orderDate, storeCode);
-        if (common::FileExists(path))
-            QFile::remove(path);
         if (!page.fgOrder->grid().saveGrid(path))
             common::Raise(platform::errnum::PathNotFound,
                           QStringLiteral("Path/File access error (%1)").arg(path));
 
+        // Both postings run whatever the first gives; a failure stays on the status line.
+        bool posted = true;
         if (page.dbConnected) {
-            WriteProd(page, orderDate, storeCode);
-            WritePO(page, orderDate, storeCode);
+            const bool produced = WriteProd(page, orderDate, storeCode);
+            const bool ordered = WritePO(page, orderDate, storeCode);
+            posted = produced && ordered;
         }
-        showStatus(page, QStringLiteral("已存檔"));
+        if (posted)
+            showStatus(page, QStringLiteral("已存檔"));
 
         if (page.txtHostIP->text().trimmed().isEmpty())
             return;
@@ -279,13 +288,17 @@ OrderDateBox::OrderDateBox(OrderPage& page, QObject* parent)
     page.txtOrderDate->installEventFilter(this);
 }
 
+void OrderDateBox::setLastRecalled(const QString& date)
+{
+    m_lastRecalled = date;
+}
+
 bool OrderDateBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_page.txtOrderDate)
         return false;
     switch (event->type()) {
     case QEvent::FocusIn:
-        m_textOnEntry = m_page.txtOrderDate->text();
         // After the click that brought the focus, so that the click does not undo it.
         QTimer::singleShot(0, m_page.txtOrderDate,
                            [box = m_page.txtOrderDate] { common::SelectAllText(box); });
@@ -306,8 +319,9 @@ bool OrderDateBox::eventFilter(QObject* watched, QEvent* event)
         txtOrderDate_DblClick();
         return true;
     case QEvent::FocusOut:
-        // Leaving the box unchanged recalls nothing, so that the entries on the grid stay.
-        if (m_page.txtOrderDate->text() != m_textOnEntry && !txtOrderDate_Validate())
+        // Leaving the box on the date whose order the grid holds recalls nothing, so that the
+        // entries on the grid stay; a refused text is checked again on every exit.
+        if (m_page.txtOrderDate->text() != m_lastRecalled && !txtOrderDate_Validate())
             QTimer::singleShot(0, m_page.txtOrderDate, [box = m_page.txtOrderDate] {
                 box->setFocus();
                 common::SelectAllText(box);
@@ -333,7 +347,7 @@ bool OrderDateBox::txtOrderDate_Validate()
             return;
         }
         box->setText(date);
-        m_textOnEntry = date;
+        m_lastRecalled = date;
         recallOrder(m_page, date, m_page.txtStoreID->text());
     });
     return accepted;
@@ -347,7 +361,7 @@ void OrderDateBox::txtOrderDate_DblClick()
         return;
     const QString date = picked.toString(DateFormat);
     m_page.txtOrderDate->setText(date);
-    m_textOnEntry = date;
+    m_lastRecalled = date;
     recallOrder(m_page, date, m_page.txtStoreID->text());
 }
 

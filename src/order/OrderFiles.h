@@ -42,13 +42,16 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The date whose order the grid holds, recalled without the box (at start-up).
+    void setLastRecalled(const QString& date);
+
     // Checks the box's text; false keeps the focus in the box.
     bool txtOrderDate_Validate();
     void txtOrderDate_DblClick();
 
 private:
     OrderPage& m_page;
-    QString m_textOnEntry;
+    QString m_lastRecalled; // the box's text at the last recall, set only once checked
 };
 
 } // namespace order

@@ -58,6 +58,19 @@ QString decimalText(double value)
     return text == u"-0" ? QStringLiteral("0") : text;
 }
 
+std::optional<int> readBatchCount(QStringView text)
+{
+    const double count = leadingNumber(text);
+    if (count > MaxBatchCount)
+        return std::nullopt;
+    return count < 0 ? 0 : static_cast<int>(count);
+}
+
+QString tooManyBatchesMessage()
+{
+    return u"每日訂貨/生產次數不可超過 " + QString::number(MaxBatchCount);
+}
+
 void layOutOrderGrid(platform::FlexGrid& grid, int batches, const std::function<QString(int)>& batchHeading)
 {
     const platform::RedrawOff redrawOff(grid);

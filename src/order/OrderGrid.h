@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace platform {
 class FlexGrid;
@@ -25,6 +26,10 @@ constexpr int Total = 10;
 constexpr int FirstBatch = 11;
 } // namespace col
 
+// The most delivery batches a day can have: a count from a mistyped entry or a damaged setting
+// must not lay out more columns than memory holds.
+constexpr int MaxBatchCount = 999;
+
 // The row data that marks a type row.
 inline const QString TypeRowMark = QStringLiteral("T");
 
@@ -43,6 +48,12 @@ int batchCount(const platform::FlexGrid& grid);
 // Qty does not carry the binary noise of the product into the row. Throws RuntimeError 6 (overflow) for an
 // infinite or undefined value.
 QString decimalText(double value);
+
+// The batch count a text gives by the leading-number rule (none below 0, fractions dropped);
+// nullopt for a count above MaxBatchCount.
+std::optional<int> readBatchCount(QStringView text);
+// Why a count was refused, for the status line.
+QString tooManyBatchesMessage();
 
 // Lays the grid out for `batches` delivery batches: 11 + N columns, headings, widths, hidden
 // columns and each batch column's number as its column data. `batchHeading(n)` gives the

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace order {
 
@@ -19,6 +20,11 @@ namespace {
 constexpr int KeyEnter = 13;
 constexpr int KeyF1 = 112;
 constexpr int RowsAboveCurrent = 10;
+
+bool isWholeNumber(double value)
+{
+    return value == std::floor(value);
+}
 } // namespace
 
 bool isQuantityEntry(const QString& text)
@@ -66,16 +72,23 @@ void OrderGridEvents::BeforeEdit(int row, int col, bool& cancel)
 
 // Batch entries are tested too, so that a mistyped quantity is caught while the clerk is
 // still in the cell instead of silently counting 0; an empty entry clears the quantity.
+// Fractions are refused: the order tables keep whole quantities, and a fraction would be
+// rounded there while its amount is not.
 void OrderGridEvents::ValidateEdit(int, int col, bool& cancel)
 {
     common::Trap(QStringLiteral("fmZOZE_fgOrder_ValidateEdit"), [&] {
         clearStatusLine();
+        if (col < col::Total)
+            return;
         const QString entry = m_page.fgOrder->editText().trimmed().toUpper();
-        if (col >= col::Total && !isQuantityEntry(entry)) {
+        if (!isQuantityEntry(entry))
             common::gMsgText = QStringLiteral("必需為數字");
-            common::DispElaMsg(m_page.elaMsg, common::gMsgText);
-            cancel = true;
-        }
+        else if (!isWholeNumber(leadingNumber(entry)))
+            common::gMsgText = QStringLiteral("數量必需為整數");
+        else
+            return;
+        common::DispElaMsg(m_page.elaMsg, common::gMsgText);
+        cancel = true;
     });
 }
 

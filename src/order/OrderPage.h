@@ -30,6 +30,7 @@ struct OrderPage {
     QCheckBox* chkNoKPTypeB = nullptr;
     QCheckBox* chkCollapsed = nullptr;
     bool dbConnected = false; // in-store mode, fixed at start-up
+    int batches = 0;          // the batch columns of today's layout, fixed at start-up
 
     // The store values loaded at start-up that the posting writes: the store parameter
     // StoreID and the workstation identifier POSID.

@@ -18,6 +18,8 @@
 
 #include <QDate>
 #include <QHash>
+#include <exception>
+#include <functional>
 
 namespace order {
 
@@ -140,11 +142,6 @@ public:
         m_connection.commit();
         m_open = false;
     }
-    void rollback()
-    {
-        m_connection.rollback();
-        m_open = false;
-    }
 
 private:
     platform::Db& m_connection;
@@ -158,9 +155,14 @@ public:
     virtual ~BatchWriter() = default;
     virtual void startBatch(int batch, const QString& batchHeading) = 0;
     virtual void deleteEarlierRows(platform::Db& connection) = 0;
-    virtual bool addHeader(platform::Db& connection) = 0;
-    virtual bool addLine(platform::Db& connection, int listNo, const ProductLine& line,
+    // The inserts throw; the batch writes their failure once it is rolled back.
+    virtual void addHeader(platform::Db& connection) = 0;
+    virtual void addLine(platform::Db& connection, int listNo, const ProductLine& line,
                          const MenuItemFacts& facts) = 0;
+    // The insert procedures' names, under which their failures are written.
+    virtual QString headerProcedure() const = 0;
+    virtual QString lineProcedure() const = 0;
+    // The status-line messages of a failed insert.
     virtual QString headerFailure() const = 0;
     virtual QString lineFailure() const = 0;
 };
@@ -192,9 +194,9 @@ public:
         connection.execute(u"Delete from ProdI " + where);
     }
 
-    bool addHeader(platform::Db& connection) override { return fdPRODH::ADD_PRODH(m_head, connection); }
+    void addHeader(platform::Db& connection) override { fdPRODH::ADD_PRODH(m_head, connection); }
 
-    bool addLine(platform::Db& connection, int listNo, const ProductLine& line,
+    void addLine(platform::Db& connection, int listNo, const ProductLine& line,
                  const MenuItemFacts& facts) override
     {
         m_line.OPDate = m_head.OPDate;
@@ -213,9 +215,11 @@ public:
         m_line.Remark.clear();
         m_line.POSID = m_head.POSID;
         m_line.StoreID = m_head.StoreID;
-        return fdPRODI::ADD_PRODI(m_line, connection);
+        fdPRODI::ADD_PRODI(m_line, connection);
     }
 
+    QString headerProcedure() const override { return QStringLiteral("ADD_PRODH"); }
+    QString lineProcedure() const override { return QStringLiteral("ADD_PRODI"); }
     QString headerFailure() const override { return u"轉入生產記錄失敗,批次號:" + m_head.ProdID; }
     QString lineFailure() const override { return QStringLiteral("轉入生產記錄失敗..."); }
 
@@ -248,7 +252,7 @@ public:
         connection.execute(u"Delete from po_i " + where);
     }
 
-    bool addHeader(platform::Db& connection) override
+    void addHeader(platform::Db& connection) override
     {
         m_head.SourceID = m_storeCode;
         m_head.OrderType = QStringLiteral("1");
@@ -262,13 +266,11 @@ public:
         m_head.PayedAmt = 0;
         m_head.POSID = m_page.posID();
         m_head.StoreID = m_storeCode;
-        if (!fdPO_H::ADD_PO_H(m_head, connection))
-            return false;
+        fdPO_H::ADD_PO_H(m_head, connection);
         copyHeaderIntoLine();
-        return true;
     }
 
-    bool addLine(platform::Db& connection, int listNo, const ProductLine& line,
+    void addLine(platform::Db& connection, int listNo, const ProductLine& line,
                  const MenuItemFacts& facts) override
     {
         m_line.ListNo = listNo;
@@ -283,9 +285,11 @@ public:
         m_line.KPType = line.kpType;
         m_line.ItemType = facts.itemType;
         m_line.ItemCode = facts.itemCode;
-        return fdPO_I::ADD_PO_I(m_line, connection);
+        fdPO_I::ADD_PO_I(m_line, connection);
     }
 
+    QString headerProcedure() const override { return QStringLiteral("ADD_PO_H"); }
+    QString lineProcedure() const override { return QStringLiteral("ADD_PO_I"); }
     QString headerFailure() const override { return u"轉入訂單記錄失敗,訂單號:" + m_orderNo; }
     QString lineFailure() const override { return headerFailure(); }
 
@@ -313,20 +317,27 @@ private:
     fdPO_I::PO_I_REC m_line;
 };
 
-bool failBatch(OrderPage& page, BatchTransaction& transaction, const QString& message)
+enum class FailedInsert { None, Header, Line };
+
+std::exception_ptr attempt(const std::function<void()>& insert)
 {
-    transaction.rollback();
-    common::DispElaMsg(page.elaMsg, message);
-    return false;
+    try {
+        insert();
+        return {};
+    } catch (...) {
+        return std::current_exception();
+    }
 }
 
-bool postBatch(OrderPage& page, const FlexGrid& grid, int column, BatchWriter& writer, ProductFacts& products)
+// Replaces one batch in its transaction. A failed insert ends the batch rolled back and is
+// named in the result with its error; any other failure throws on, past the rollback.
+FailedInsert replaceBatch(platform::Db& connection, const FlexGrid& grid, int column, BatchWriter& writer,
+                          ProductFacts& products, std::exception_ptr& error)
 {
-    platform::Db& connection = db::conn();
     BatchTransaction transaction(connection);
     writer.deleteEarlierRows(connection);
-    if (!writer.addHeader(connection))
-        return failBatch(page, transaction, writer.headerFailure());
+    if ((error = attempt([&] { writer.addHeader(connection); })))
+        return FailedInsert::Header;
     int listNo = 0;
     for (int row = FirstRow; row < grid.rows(); ++row) {
         if (isTypeRow(grid, row))
@@ -336,11 +347,26 @@ bool postBatch(OrderPage& page, const FlexGrid& grid, int column, BatchWriter& w
             continue;
         ++listNo;
         const ProductLine line = readLine(grid, row, qty);
-        if (!writer.addLine(connection, listNo, line, products.of(connection, line)))
-            return failBatch(page, transaction, writer.lineFailure());
+        const MenuItemFacts& facts = products.of(connection, line);
+        if ((error = attempt([&] { writer.addLine(connection, listNo, line, facts); })))
+            return FailedInsert::Line;
     }
     transaction.commit();
-    return true;
+    return FailedInsert::None;
+}
+
+bool postBatch(OrderPage& page, const FlexGrid& grid, int column, BatchWriter& writer, ProductFacts& products)
+{
+    std::exception_ptr error;
+    const FailedInsert failed = replaceBatch(db::conn(), grid, column, writer, products, error);
+    if (failed == FailedInsert::None)
+        return true;
+    // Written only now that the batch is rolled back, so that no lock is held while the clerk
+    // reads the box.
+    const bool header = failed == FailedInsert::Header;
+    common::LogError(header ? writer.headerProcedure() : writer.lineProcedure(), common::currentError(error));
+    common::DispElaMsg(page.elaMsg, header ? writer.headerFailure() : writer.lineFailure());
+    return false;
 }
 
 bool postBatches(OrderPage& page, BatchWriter& writer)

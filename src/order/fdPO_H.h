@@ -47,8 +47,9 @@ struct PO_H_REC {
     qint64 RNo = 0; // filled by the insert
 };
 
-// Inserts the row and reads its record number back into `record.RNo`. False, with an
-// "ADD_PO_H" error record and box, when either fails.
-bool ADD_PO_H(PO_H_REC& record, platform::Db& connection);
+// Inserts the row and reads its record number back into `record.RNo`. Throws RuntimeError
+// when either fails; the posting writes the failure under "ADD_PO_H" once it has rolled its
+// batch back, so that the error box holds no lock on the table.
+void ADD_PO_H(PO_H_REC& record, platform::Db& connection);
 
 } // namespace order::fdPO_H

@@ -30,8 +30,9 @@ struct PRODI_REC {
     qint64 RNo = 0; // filled by the insert
 };
 
-// Inserts the row and reads its record number back into `record.RNo`. False, with an
-// "ADD_PRODI" error record and box, when either fails.
-bool ADD_PRODI(PRODI_REC& record, platform::Db& connection);
+// Inserts the row and reads its record number back into `record.RNo`. Throws RuntimeError
+// when either fails; the posting writes the failure under "ADD_PRODI" once it has rolled its
+// batch back, so that the error box holds no lock on the table.
+void ADD_PRODI(PRODI_REC& record, platform::Db& connection);
 
 } // namespace order::fdPRODI

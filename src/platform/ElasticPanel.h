@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 
@@ -16,6 +17,9 @@ public:
 
     QString caption() const;
     void setCaption(const QString& caption);
+    // The caption as it is shown: its lines, each wrapped to the panel's width at a word boundary
+    // where it can and inside a word too long for a line, so that nothing of it is cut off.
+    QStringList shownLines() const;
 
     int floodPercent() const { return m_floodPercent; }
     void setFloodPercent(int percent);

@@ -10,6 +10,9 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <limits>
+#include <new>
+#include <utility>
 
 namespace platform {
 
@@ -96,8 +99,10 @@ std::vector<QStringList> parseCommaText(const QString& text)
             fieldOpen = true;
         } else if (ch == u'\r' || ch == u'\n') {
             fields << field;
-            records.push_back(fields);
-            fields.clear();
+            // Moved, not copied and cleared: clearing a shared list keeps a buffer of its
+            // capacity, and every later record would hold one as wide as the widest.
+            records.push_back(std::move(fields));
+            fields = QStringList();
             field.clear();
             fieldOpen = false;
             if (ch == u'\r' && i + 1 < length && text[i + 1] == u'\n')
@@ -109,7 +114,7 @@ std::vector<QStringList> parseCommaText(const QString& text)
     }
     if (fieldOpen || !field.isEmpty()) {
         fields << field;
-        records.push_back(fields);
+        records.push_back(std::move(fields));
     }
     return records;
 }
@@ -213,29 +218,39 @@ void FlexGrid::checkCol(int col) const
 
 // --- Shape -------------------------------------------------------------------------------
 
+QString& FlexGrid::cell(int row, int col)
+{
+    QStringList& cells = m_cells[row];
+    if (cells.size() <= col)
+        cells.resize(col + 1);
+    return cells[col];
+}
+
+const QString& FlexGrid::cell(int row, int col) const
+{
+    static const QString empty;
+    const QStringList& cells = m_cells[row];
+    return col < cells.size() ? cells[col] : empty;
+}
+
 void FlexGrid::resizeRows(int count)
 {
     m_fixedRows = std::min(m_fixedRows, count);
     m_rowInfo.resize(count);
-    m_cells.resize(static_cast<size_t>(count) * cols());
+    m_cells.resize(count);
     recountCollapsed();
     m_outlineDirty = true;
 }
 
 void FlexGrid::resizeCols(int count)
 {
-    const int oldCount = cols();
-    std::vector<QString> cells(static_cast<size_t>(rows()) * count);
-    const int kept = std::min(oldCount, count);
     for (int r = 0; r < rows(); ++r) {
-        for (int c = 0; c < kept; ++c)
-            cells[static_cast<size_t>(r) * count + c] =
-                std::move(m_cells[static_cast<size_t>(r) * oldCount + c]);
+        if (m_cells[r].size() > count)
+            m_cells[r].resize(count);
         QList<QColor>& colors = m_rowInfo[r].backColors;
         if (colors.size() > count)
             colors.resize(count);
     }
-    m_cells = std::move(cells);
     m_colInfo.resize(count);
     m_fixedCols = std::min(m_fixedCols, count);
 }
@@ -347,8 +362,7 @@ void FlexGrid::setClipSeparators(const QString& separators)
 void FlexGrid::insertRowAt(int row)
 {
     m_rowInfo.insert(m_rowInfo.begin() + row, RowInfo{});
-    const auto at = m_cells.begin() + static_cast<std::ptrdiff_t>(row) * cols();
-    m_cells.insert(at, static_cast<size_t>(cols()), QString());
+    m_cells.insert(m_cells.begin() + row, QStringList());
     m_outlineDirty = true;
 }
 
@@ -404,8 +418,8 @@ void FlexGrid::clear()
     if (rows() == 0 || cols() == 0)
         return;
     const bool quiet = quietChange();
-    for (QString& text : m_cells)
-        text.clear();
+    for (QStringList& cells : m_cells)
+        cells.clear();
     for (RowInfo& info : m_rowInfo)
         info.backColors.clear();
     if (!quiet)
@@ -651,7 +665,7 @@ void FlexGrid::autoSize(int col1, int col2)
     for (int c = left; c <= right; ++c) {
         int widest = 0;
         for (int r = 0; r < rows(); ++r)
-            widest = std::max(widest, widestLine(metrics, cell(r, c)));
+            widest = std::max(widest, widestLine(metrics, std::as_const(*this).cell(r, c)));
         setColWidth(c, pixelsToTwips(widest + CellPaddingX));
     }
 }
@@ -678,22 +692,27 @@ QByteArray FlexGrid::commaText() const
     return toAnsi(text);
 }
 
+// Everything is built aside first and swapped in at the end: a text too big for memory leaves
+// the grid as it was instead of half loaded.
 void FlexGrid::setCommaText(const QByteArray& bytes)
 {
-    const std::vector<QStringList> records = parseCommaText(fromAnsi(bytes));
+    std::vector<QStringList> records = parseCommaText(fromAnsi(bytes));
+    if (records.size() > size_t(std::numeric_limits<int>::max()))
+        throw std::bad_alloc();
     const int rowCount = static_cast<int>(records.size());
     qsizetype widest = 0;
     for (const QStringList& fields : records)
         widest = std::max(widest, fields.size());
+    if (widest > std::numeric_limits<int>::max())
+        throw std::bad_alloc();
     const int colCount = static_cast<int>(widest);
+    std::vector<RowInfo> rowInfo(rowCount);
+    std::vector<ColInfo> colInfo = m_colInfo;
+    colInfo.resize(colCount);
     resetAround([&] {
-        m_rowInfo.assign(rowCount, RowInfo{});
-        m_colInfo.resize(colCount);
-        m_cells.assign(static_cast<size_t>(rowCount) * colCount, QString());
-        for (int r = 0; r < rowCount; ++r) {
-            for (int c = 0; c < records[r].size(); ++c)
-                cell(r, c) = records[r][c];
-        }
+        m_rowInfo.swap(rowInfo);
+        m_colInfo.swap(colInfo);
+        m_cells.swap(records);
         m_fixedRows = std::min(m_fixedRows, rowCount);
         m_fixedCols = std::min(m_fixedCols, colCount);
         m_collapsedRows = 0;
@@ -707,7 +726,13 @@ bool FlexGrid::saveGrid(const QString& path) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(commaText());
+    // The file is replaced only once the whole text is on the disk: a full disk must not leave a
+    // cut-short file where the last good one was.
+    const QByteArray text = commaText();
+    if (file.write(text) != text.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 
@@ -716,10 +741,14 @@ bool FlexGrid::loadGrid(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    try {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return false;
+        setCommaText(bytes);
+    } catch (const std::bad_alloc&) {
         return false;
-    setCommaText(bytes);
+    }
     return true;
 }
 

@@ -107,10 +107,13 @@ public:
 
     // --- Files ---------------------------------------------------------------------------
     // Comma-separated text in the store code page, one CR LF ended line per row, every
-    // row and column. Cells holding a comma, a double quote or a line break are quoted.
+    // row and column. Cells holding a comma, a double quote or a line break are quoted. The
+    // file is replaced whole or not at all: false, and the earlier file kept, when the text
+    // could not all be written.
     bool saveGrid(const QString& path) const;
     // Reads such a file back: rows and columns become those of the file, every cell text
-    // as it was saved; row properties start afresh. False (grid unchanged) when unreadable.
+    // as it was saved; row properties start afresh. False (grid unchanged) when unreadable
+    // or too big for the memory.
     bool loadGrid(const QString& path);
 
     // --- Selection and cursor ------------------------------------------------------------
@@ -187,16 +190,15 @@ private:
     void recountCollapsed();
     void updateOutlineHidden() const;
     void notifyCells(int row1, int col1, int row2, int col2);
-    QString& cell(int row, int col) { return m_cells[static_cast<size_t>(row) * m_colInfo.size() + col]; }
-    const QString& cell(int row, int col) const
-    {
-        return m_cells[static_cast<size_t>(row) * m_colInfo.size() + col];
-    }
+    QString& cell(int row, int col);
+    const QString& cell(int row, int col) const;
     QChar columnSeparator() const;
     QByteArray commaText() const;
     void setCommaText(const QByteArray& bytes);
 
-    std::vector<QString> m_cells; // row-major, rows() x cols()
+    // One list per row, holding the cells up to the last one that was ever given a text; the
+    // cells beyond it are empty. So a grid costs what its texts hold, not rows() x cols().
+    std::vector<QStringList> m_cells;
     std::vector<RowInfo> m_rowInfo;
     std::vector<ColInfo> m_colInfo;
     mutable std::vector<bool> m_outlineHidden;

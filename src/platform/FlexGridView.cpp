@@ -543,7 +543,10 @@ void FlexGridView::commitData(QWidget* editor)
 
 void FlexGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    if (editor == m_editor && std::exchange(m_keepEditor, false))
+    // A refused entry stays in its editor when the clerk's key (Enter, Tab) ended the edit. An
+    // edit ended without a hint lost the focus (a button pressed, another window): it ends as
+    // Escape would end it, so that the cell does not show a text it does not hold.
+    if (editor == m_editor && std::exchange(m_keepEditor, false) && hint != QAbstractItemDelegate::NoHint)
         return;
     const bool accepted = std::exchange(m_editAccepted, false);
     const int row = m_editRow;

@@ -25,7 +25,8 @@ int windowsShiftMask(Qt::KeyboardModifiers modifiers);
 //  - beforeEdit(row, col, cancel) before a cell editor opens; cancel = true keeps it shut.
 //  - validateEdit(row, col, cancel) when the clerk ends an edit: editText() is the typed
 //    text, which the handler may read and change with setEditText(); cancel = true keeps
-//    the editor open and the cell unchanged.
+//    the editor open and the cell unchanged, or, when the edit ends because the editor lost
+//    the focus, closes the editor on the cell's text from before the edit.
 //  - afterEdit(row, col) once the text is in the cell and the editor closed. Escape ends
 //    an edit without validateEdit or afterEdit.
 //  - click() and dblClick() after a mouse click or double click, on a cell or the heading;

@@ -28,6 +28,7 @@ private:
 // Error numbers the system raises itself (the values the original runtime used).
 namespace errnum {
 constexpr long InvalidProcedureCall = 5;
+constexpr long SubscriptOutOfRange = 9;
 constexpr long TypeMismatch = 13;
 constexpr long FileNotFound = 53;
 constexpr long PathNotFound = 76;

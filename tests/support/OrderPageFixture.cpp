@@ -37,6 +37,7 @@ OrderPageFixture::OrderPageFixture(int batches, bool dbConnected)
     page.storeParameterID = [] { return QStringLiteral("A01"); };
     page.posID = [] { return QStringLiteral("WS01"); };
     page.txtBatchCount->setText(QString::number(batches));
+    page.batches = batches;
     order::layOutOrderGrid(grid(), batches, [](int n) { return QString::number(n); });
 }
 

@@ -26,6 +26,18 @@ ScriptedClerk::~ScriptedClerk()
         common::setClerk(nullptr);
 }
 
+void ScriptedClerk::setObserver(std::function<void(const Call&)> observer)
+{
+    m_observer = std::move(observer);
+}
+
+void ScriptedClerk::record(const Call& call)
+{
+    m_calls.append(call);
+    if (m_observer)
+        m_observer(call);
+}
+
 void ScriptedClerk::queueMsgBox(MsgAnswer answer)
 {
     m_msgBoxAnswers.enqueue(answer);
@@ -84,10 +96,10 @@ int ScriptedClerk::unusedAnswers() const
 
 MsgAnswer ScriptedClerk::msgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons)
 {
-    m_calls.append({Kind::MsgBox,
-                    text,
-                    title,
-                    {QString::number(static_cast<int>(icon)), QString::number(static_cast<int>(buttons))}});
+    record({Kind::MsgBox,
+            text,
+            title,
+            {QString::number(static_cast<int>(icon)), QString::number(static_cast<int>(buttons))}});
     const MsgAnswer firstButton = buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
     return takeOr(m_msgBoxAnswers, firstButton);
 }
@@ -96,17 +108,16 @@ bool ScriptedClerk::sureShowMsg(const QString& message, const QString& title, co
                                 platform::Recordset* records, const QString& okCaption,
                                 const QString& cancelCaption, bool shortForm)
 {
-    m_calls.append(
-        {Kind::SureShowMsg,
-         message,
-         title,
-         {answerMode, boolText(records != nullptr), okCaption, cancelCaption, boolText(shortForm)}});
+    record({Kind::SureShowMsg,
+            message,
+            title,
+            {answerMode, boolText(records != nullptr), okCaption, cancelCaption, boolText(shortForm)}});
     return takeOr(m_sureAnswers, true);
 }
 
 void ScriptedClerk::msgShowMsg(const QString& message, int seconds)
 {
-    m_calls.append({Kind::MsgShowMsg, message, QString(), {QString::number(seconds)}});
+    record({Kind::MsgShowMsg, message, QString(), {QString::number(seconds)}});
 }
 
 bool ScriptedClerk::answerInput(QString& text, const QString& startText)
@@ -119,25 +130,25 @@ bool ScriptedClerk::answerInput(QString& text, const QString& startText)
 
 bool ScriptedClerk::showInput(QString& text, const QString& startText)
 {
-    m_calls.append({Kind::ShowInput, QString(), QString(), {startText}});
+    record({Kind::ShowInput, QString(), QString(), {startText}});
     return answerInput(text, startText);
 }
 
 bool ScriptedClerk::showInput2(QString& text, const QString& heading, const QString& startText)
 {
-    m_calls.append({Kind::ShowInput2, heading, QString(), {startText}});
+    record({Kind::ShowInput2, heading, QString(), {startText}});
     return answerInput(text, startText);
 }
 
 bool ScriptedClerk::enterPwd(QString& text, const QString& startText)
 {
-    m_calls.append({Kind::EnterPwd, QString(), QString(), {startText}});
+    record({Kind::EnterPwd, QString(), QString(), {startText}});
     return answerInput(text, startText);
 }
 
 bool ScriptedClerk::pickDate(const QVariant& startDate, QDate& picked)
 {
-    m_calls.append({Kind::PickDate, QString(), QString(), {startDate.toString()}});
+    record({Kind::PickDate, QString(), QString(), {startDate.toString()}});
     const std::optional<QDate> answer = takeOr(m_dateAnswers, std::optional<QDate>());
     if (answer)
         picked = *answer;
@@ -146,13 +157,13 @@ bool ScriptedClerk::pickDate(const QVariant& startDate, QDate& picked)
 
 QString ScriptedClerk::browseFolder(const QString& title)
 {
-    m_calls.append({Kind::BrowseFolder, QString(), title, {}});
+    record({Kind::BrowseFolder, QString(), title, {}});
     return takeOr(m_pathAnswers, QString());
 }
 
 QString ScriptedClerk::saveFileName(const QString& title, const QString& filter, const QString& startName)
 {
-    m_calls.append({Kind::SaveFileName, QString(), title, {filter, startName}});
+    record({Kind::SaveFileName, QString(), title, {filter, startName}});
     return takeOr(m_pathAnswers, QString());
 }
 

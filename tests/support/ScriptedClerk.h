@@ -6,6 +6,7 @@
 #include <QList>
 #include <QQueue>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // Answers the clerk's windows from a script and records every call, so that a test can run
@@ -53,6 +54,10 @@ public:
     // text ends in ".pdf"; "" for a cancelled dialog.
     void queuePrinter(const QString& printerOrPdf);
 
+    // Sees every call while its window would be open, before the answer is given: what the
+    // program holds at that moment (locks, half-written state) is what the clerk waits on.
+    void setObserver(std::function<void(const Call&)> observer);
+
     const QList<Call>& calls() const { return m_calls; }
     QList<Call> calls(Kind kind) const;
     int count(Kind kind) const { return int(calls(kind).size()); }
@@ -74,9 +79,11 @@ public:
     bool printDialog(QPrinter& printer) override;
 
 private:
+    void record(const Call& call);
     bool answerInput(QString& text, const QString& startText);
 
     QList<Call> m_calls;
+    std::function<void(const Call&)> m_observer;
     QQueue<common::MsgAnswer> m_msgBoxAnswers;
     QQueue<bool> m_sureAnswers;
     QQueue<std::optional<QString>> m_inputAnswers;
