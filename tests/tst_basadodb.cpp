@@ -213,6 +213,37 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, rows.value(u"Missing"_qs));
     }
 
+    // Only calls are renamed for the embedded database; quoted text is data and stays as written.
+    void sqliteLeftOutsideLiteralsOnly_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("call") << "left(Name, 3)"
+                              << "O'N";
+        QTest::newRow("text that looks like a call") << "'left(x)'"
+                                                     << "left(x)";
+        QTest::newRow("doubled quote inside the text") << "'it''s left( here'"
+                                                       << "it's left( here";
+        QTest::newRow("call after a text") << "'left(' || LEFT (Name, 1) || 'left('"
+                                           << "left(Oleft(";
+        QTest::newRow("call inside a call") << "left(left(Name, 4) || 'left(', 6)"
+                                            << "O'Nele";
+    }
+    void sqliteLeftOutsideLiteralsOnly()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, result);
+        testsupport::ProgramSandbox sandbox;
+        std::shared_ptr<platform::Db> connection;
+        QVERIFY(
+            ConnectADO(testsupport::sqliteConnectionString(testsupport::createSqliteFile(sandbox.folder())),
+                       connection));
+        connection->execute(u"CREATE TABLE T (Name VARCHAR(20), Note VARCHAR(40))"_qs);
+        connection->execute(u"INSERT INTO T (Name) VALUES ('O''Neil')"_qs);
+        connection->execute(u"UPDATE T SET Note = "_qs + expression);
+        QCOMPARE(connection->execute(u"SELECT Note FROM T"_qs).value(0).toString(), result);
+    }
+
     void missingSqliteFileFailsQuietly()
     {
         testsupport::ProgramSandbox sandbox;
@@ -262,6 +293,37 @@ private Q_SLOTS:
         QCOMPARE(connection->execute(gIdentitySQL).value(u"NewRNo"_qs).toInt(), 2);
     }
 
+    // Start-up appends ";Password=;" when no database password is set; a password the string
+    // carries itself still counts.
+    void appendedEmptyPasswordKeepsTheStringsOwn_data()
+    {
+        QTest::addColumn<QString>("connection");
+        const QString pg =
+            qEnvironmentVariable("ZOZE_TEST_PGHOST") + u";Port=" + qEnvironmentVariable("ZOZE_TEST_PGPORT");
+        const QString database = qEnvironmentVariable("ZOZE_TEST_PGDATABASE");
+        const QString user = qEnvironmentVariable("ZOZE_TEST_PGUSER");
+        const QString password = testsupport::postgresPassword();
+        QTest::newRow("ODBC PWD") << u"Provider=MSDASQL;Driver={PostgreSQL Unicode};Server="_qs + pg +
+                                         u";Database=" + database + u";Uid=" + user + u";PWD=" + password +
+                                         u";Password=;";
+        QTest::newRow("OLE DB PWD") << u"Provider=PostgreSQL OLE DB Provider;Data Source="_qs + pg +
+                                           u";Location=" + database + u";User ID=" + user + u";Pwd=" +
+                                           password + u";Password=;";
+        QTest::newRow("ODBC braced PWD") << u"Provider=MSDASQL;Driver={PostgreSQL Unicode};Server="_qs + pg +
+                                                u";Database=" + database + u";Uid=" + user + u";PWD={" +
+                                                password + u"};Password=;";
+    }
+    void appendedEmptyPasswordKeepsTheStringsOwn()
+    {
+        ZOZE_REQUIRE_POSTGRES();
+        QFETCH(QString, connection);
+        testsupport::ProgramSandbox sandbox;
+        std::shared_ptr<platform::Db> db;
+        QVERIFY2(ConnectADO(connection, db),
+                 qPrintable(platform::fromAnsi(sandbox.readFile(u"LOG/ZOZE.ERR"_qs))));
+        QCOMPARE(db->execute(u"SELECT 1 AS One"_qs).value(0).toInt(), 1);
+    }
+
     void postgresWrongPasswordFails()
     {
         ZOZE_REQUIRE_POSTGRES();
@@ -287,12 +349,59 @@ private Q_SLOTS:
                                         << "Provider=X;Password=;";
         QTest::newRow("no password") << "Provider=X;User ID=a"
                                      << "Provider=X;User ID=a";
+        QTest::newRow("braced value whole") << "Driver={PostgreSQL Unicode};PWD={se;cret};UID=a"
+                                            << "Driver={PostgreSQL Unicode};PWD=****;UID=a";
+        QTest::newRow("braced value with doubled brace") << "PWD={a}};b}"
+                                                         << "PWD=****";
+        QTest::newRow("unclosed brace to the end") << "PWD={a;b;UID=c"
+                                                   << "PWD=****";
+        QTest::newRow("text after the closing quote") << "Password=\"a\"b;User ID=x"
+                                                      << "Password=****;User ID=x";
+        QTest::newRow("quoted value whole") << "Password=\"x;y\";User ID=a"
+                                            << "Password=****;User ID=a";
+        QTest::newRow("password text inside another value") << "Driver={x;PWD=};PWD=s"
+                                                            << "Driver={x;PWD=};PWD=****";
     }
     void maskPassword()
     {
         QFETCH(QString, connection);
         QFETCH(QString, masked);
         QCOMPARE(platform::maskPassword(connection), masked);
+    }
+
+    // ODBC braces (a "}" inside doubled) and OLE DB quotes (the quote mark inside doubled) are
+    // read as those formats define them: the value is what they enclose.
+    void connectionStringValues_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QStringList>("parts"); // KEY=value, in order
+        QTest::newRow("plain, blanks trimmed, empty parts skipped")
+            << " Provider = SQLite ;; Data Source= /srv/store.db ;"
+            << QStringList{u"PROVIDER=SQLite"_qs, u"DATA SOURCE=/srv/store.db"_qs};
+        QTest::newRow("braces hold semicolons")
+            << "Password={a;b};UID=x" << QStringList{u"PASSWORD=a;b"_qs, u"UID=x"_qs};
+        QTest::newRow("doubled closing brace")
+            << "PWD={a}}b};DSN=s" << QStringList{u"PWD=a}b"_qs, u"DSN=s"_qs};
+        QTest::newRow("driver name") << "Driver={PostgreSQL Unicode};Server=127.0.0.1"
+                                     << QStringList{u"DRIVER=PostgreSQL Unicode"_qs, u"SERVER=127.0.0.1"_qs};
+        QTest::newRow("double quotes")
+            << "Password=\"a;\"\"b\"\"\";User ID=u" << QStringList{u"PASSWORD=a;\"b\""_qs, u"USER ID=u"_qs};
+        QTest::newRow("single quotes keep blanks")
+            << "Password=' a;b ' ;User ID=u" << QStringList{u"PASSWORD= a;b "_qs, u"USER ID=u"_qs};
+        QTest::newRow("quote inside a plain value")
+            << "Data Source=O'Brien;x=1" << QStringList{u"DATA SOURCE=O'Brien"_qs, u"X=1"_qs};
+        QTest::newRow("doubled equals sign in a key") << "a==b=c;d=e" << QStringList{u"A=B=c"_qs, u"D=e"_qs};
+        QTest::newRow("unclosed brace runs to the end") << "PWD={a;b" << QStringList{u"PWD=a;b"_qs};
+        QTest::newRow("part without equals sign") << "junk;UID=u;" << QStringList{u"UID=u"_qs};
+    }
+    void connectionStringValues()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QStringList, parts);
+        QStringList read;
+        for (const auto& [key, value] : platform::parseConnectionString(connection))
+            read << key + u'=' + value;
+        QCOMPARE(read, parts);
     }
 };
 

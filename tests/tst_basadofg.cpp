@@ -72,21 +72,24 @@ private Q_SLOTS:
         QVERIFY(db::basADODB::ConnectADO(testsupport::postgresConnectionString(), db::gConn));
         db::basADODB::SetDBType();
         db::gConn->execute(
-            u"CREATE TEMP TABLE S (Name VARCHAR(20), Qty INTEGER, ShipDate TIMESTAMP, FileDate TIMESTAMP)"_qs);
+            u"CREATE TEMP TABLE S (Name VARCHAR(20), Qty INTEGER, ShipDate TIMESTAMP, FileDate TIMESTAMP, "
+            u"ShipTime TIME)"_qs);
         db::gConn->execute(
-            u"INSERT INTO S VALUES ('許功', 3, '2024-01-02 08:30', '2024-01-02 09:15'), (NULL, NULL, NULL, NULL)"_qs);
+            u"INSERT INTO S VALUES ('許功', 3, '2024-01-02 08:30', '2024-01-02 09:15', '07:45:10'), "
+            u"(NULL, NULL, NULL, NULL, NULL)"_qs);
         platform::FlexGrid grid;
         layOutSevenColumns(grid);
         int rowCount = 0;
-        const QString sql = u"SELECT Name, Qty, ShipDate, FileDate FROM S ORDER BY Name"_qs;
+        const QString sql = u"SELECT Name, Qty, ShipDate, FileDate, ShipTime FROM S ORDER BY Name"_qs;
         QVERIFY(fgLoad ? FGLoad(grid, sql, &rowCount) : LoadFG(grid, sql));
-        QCOMPARE(grid.cols(), 4);
+        QCOMPARE(grid.cols(), 5);
         QCOMPARE(grid.rows(), 3);
         QCOMPARE(grid.textMatrix(1, 0), u"許功"_qs);
         QCOMPARE(grid.textMatrix(1, 1), u"3"_qs);
         QCOMPARE(grid.textMatrix(1, 2), shipDate);
         QCOMPARE(grid.textMatrix(1, 3), fileDate);
-        for (int col = 0; col < 4; ++col)
+        QCOMPARE(grid.textMatrix(1, 4), u"07:45:10"_qs); // a time of day is no date
+        for (int col = 0; col < 5; ++col)
             QCOMPARE(grid.textMatrix(2, col), QString());
         QCOMPARE(grid.rowData(1).toInt(), LoadedRowMark);
         QCOMPARE(grid.rowData(2).toInt(), LoadedRowMark);

@@ -181,9 +181,12 @@ private Q_SLOTS:
     {
         testsupport::ProgramSandbox sandbox;
         WriteTEXT(u"[POS]"_qs, sandbox.path(u"VE3.ini"_qs));
+        WriteTEXT(u";StoreName=commented out"_qs, sandbox.path(u"VE3.ini"_qs));
         WriteTEXT(u"StoreName=Main, North"_qs, sandbox.path(u"VE3.ini"_qs));
+        WriteTEXT(u"Header=\"Store A; Taipei\""_qs, sandbox.path(u"VE3.ini"_qs));
         WriteTEXT(u"Long="_qs + QString(200, u'x'), sandbox.path(u"VE3.ini"_qs));
         QCOMPARE(ReadIni(sandbox.path(u"VE3.ini"_qs), u"POS"_qs, u"StoreName"_qs), u"Main, North"_qs);
+        QCOMPARE(ReadIni(sandbox.path(u"VE3.ini"_qs), u"pos"_qs, u"Header"_qs), u"Store A; Taipei"_qs);
         QCOMPARE(ReadIni(sandbox.path(u"VE3.ini"_qs), u"POS"_qs, u"Long"_qs).size(), 127);
         QCOMPARE(ReadIni(sandbox.path(u"VE3.ini"_qs), u"POS"_qs, u"Missing"_qs), QString());
         QCOMPARE(ReadIni(sandbox.path(u"none.ini"_qs), u"POS"_qs, u"StoreName"_qs), QString());

@@ -355,13 +355,13 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(ZOZE_EXECUTABLE), program));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
-        env.insert(u"TMPDIR"_qs, dir.path());
+        env.insert(u"XDG_RUNTIME_DIR"_qs, dir.path());
         env.insert(u"XDG_CONFIG_HOME"_qs, dir.filePath(u"config"_qs));
         QProcess first;
         first.setProcessEnvironment(env);
         first.start(program, {});
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(u"ZOZE.instance.lock"_qs)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(dir.path()).entryList({u"ZOZE-*.instance.lock"_qs}).isEmpty(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(QDir(dir.filePath(u"LOG"_qs)).exists(), 10000);
 
         QProcess second;

@@ -24,7 +24,8 @@ int sub_Main(int argc, char** argv)
     std::unique_ptr<platform::SingleInstance> instance;
     std::unique_ptr<fmZOZE> window;
     common::Trap(QStringLiteral("sub_Main"), [&] {
-        instance = std::make_unique<platform::SingleInstance>(platform::programName());
+        instance =
+            std::make_unique<platform::SingleInstance>(platform::programName(), platform::programFolder());
         if (!instance->isFirst())
             return;
         QDir::setCurrent(platform::programFolder());

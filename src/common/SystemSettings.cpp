@@ -2,15 +2,13 @@
 
 #include "platform/Settings.h"
 
-#include <QSettings>
-
 namespace common {
 
 namespace {
 QString shippedDefault(const QString& key)
 {
-    const QSettings shipped(QStringLiteral(":/ZOZE.defaults.ini"), QSettings::IniFormat);
-    return shipped.value(QStringLiteral("System/") + key).toString();
+    return platform::profile::readFile(QStringLiteral(":/ZOZE.defaults.ini"), u"System", key)
+        .value_or(QString());
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "common/basBase_port.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
 #include "platform/Ui.h"
 
 #include <QDateTime>
@@ -127,32 +128,9 @@ void Raise(long number, const QString& description)
 
 // --- Small utilities -------------------------------------------------------------------
 
-// Reads the file the way the Windows profile reader does: sections and keys without regard to
-// case, the value trimmed and freed of one pair of surrounding quotes, in the store code page.
 QString ReadIni(const QString& file, const QString& section, const QString& key)
 {
-    QFile ini(file);
-    if (!ini.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList lines = platform::fromAnsi(ini.readAll()).split(u'\n');
-    bool inSection = false;
-    for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(u'[')) {
-            inSection =
-                line.mid(1, line.indexOf(u']') - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        if (!inSection || eq < 0 || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
-            continue;
-        QString value = line.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
-            value.back() == value.front())
-            value = value.mid(1, value.size() - 2);
-        return value.left(127);
-    }
-    return {};
+    return platform::profile::readFile(file, section, key).value_or(QString()).left(127);
 }
 
 bool FolderExists(const QString& path)

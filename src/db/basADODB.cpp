@@ -228,6 +228,8 @@ QString fieldText(const QVariant& value)
     }
     case QMetaType::QDate:
         return value.toDate().toString(u"yyyy/MM/dd"_qs);
+    case QMetaType::QTime:
+        return value.toTime().toString(u"HH:mm:ss"_qs);
     case QMetaType::Double:
     case QMetaType::Float: {
         const double number = value.toDouble();

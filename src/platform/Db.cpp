@@ -8,6 +8,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace platform {
@@ -44,8 +45,9 @@ int adoTypeOf(const QMetaType& type)
         return adotype::Double;
     case QMetaType::Bool:
         return adotype::Boolean;
-    case QMetaType::QDate:
     case QMetaType::QTime:
+        return adotype::DBTime;
+    case QMetaType::QDate:
     case QMetaType::QDateTime:
         return adotype::DBTimeStamp;
     case QMetaType::QByteArray:
@@ -80,11 +82,55 @@ void registerSqliteFunctions(const QSqlDatabase& db)
                             nullptr, nullptr);
 }
 
+// Renames the calls of left() outside string literals and quoted names; a text such as
+// 'left(x)' is data and stays as it is.
 QString sqliteDialect(const QString& sql)
 {
     static const QRegularExpression leftCall(QStringLiteral(R"(\bleft\s*\()"),
                                              QRegularExpression::CaseInsensitiveOption);
-    return QString(sql).replace(leftCall, QStringLiteral("zoze_left("));
+    static const QRegularExpression quoteMark(QStringLiteral(R"(['"])"));
+    QString result;
+    result.reserve(sql.size());
+    qsizetype pos = 0;
+    while (pos < sql.size()) {
+        const qsizetype quote = sql.indexOf(quoteMark, pos);
+        const qsizetype plainEnd = quote < 0 ? sql.size() : quote;
+        result += sql.mid(pos, plainEnd - pos).replace(leftCall, QStringLiteral("zoze_left("));
+        if (quote < 0)
+            break;
+        // A doubled quote mark inside a literal is part of it, so the literal ends at the first
+        // single one; reading to the next mark and going on does exactly that.
+        const qsizetype closing = sql.indexOf(sql[quote], quote + 1);
+        const qsizetype literalEnd = closing < 0 ? sql.size() : closing + 1;
+        result += QStringView(sql).sliced(quote, literalEnd - quote);
+        pos = literalEnd;
+    }
+    return result;
+}
+
+// Start-up appends ";Password=<DBPWD>;" to a string without "Password=", so an ODBC string
+// that carries its own PWD= gets an empty one after it: an empty password never overrides a
+// password the string already has.
+QList<std::pair<QString, QString>> withoutEmptyPasswordOverride(QList<std::pair<QString, QString>> parts)
+{
+    const auto isPassword = [](const std::pair<QString, QString>& part) { return isPasswordKey(part.first); };
+    const bool hasPassword = std::any_of(parts.cbegin(), parts.cend(), [&](const auto& part) {
+        return isPassword(part) && !part.second.isEmpty();
+    });
+    if (hasPassword)
+        parts.removeIf([&](const auto& part) { return isPassword(part) && part.second.isEmpty(); });
+    return parts;
+}
+
+// A value goes back into the ODBC string braced whenever plain text would be read otherwise;
+// driver names are braced as the driver manager expects them.
+QString odbcValue(const QString& key, const QString& value)
+{
+    const bool plain =
+        !value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') && value.trimmed() == value;
+    if (plain && key != u"DRIVER")
+        return value;
+    return u'{' + QString(value).replace(u'}', QStringLiteral("}}")) + u'}';
 }
 
 QString odbcConnectionString(const QList<std::pair<QString, QString>>& parts, int timeoutSeconds)
@@ -103,7 +149,7 @@ QString odbcConnectionString(const QList<std::pair<QString, QString>>& parts, in
             odbcKey = QStringLiteral("SERVER");
         else if (key == u"INITIAL CATALOG" || key == u"LOCATION")
             odbcKey = QStringLiteral("DATABASE");
-        pieces << odbcKey + u'=' + value;
+        pieces << odbcKey + u'=' + odbcValue(odbcKey, value);
     }
     return pieces.join(u';');
 }
@@ -116,56 +162,94 @@ QString nextConnectionName()
 
 } // namespace
 
+QList<ConnectionPart> connectionParts(QStringView connectionString)
+{
+    QList<ConnectionPart> parts;
+    const qsizetype size = connectionString.size();
+    qsizetype pos = 0;
+    while (pos < size) {
+        // The key runs to the first single "="; "==" is an equals sign inside the key.
+        QString key;
+        qsizetype eq = pos;
+        for (; eq < size && connectionString[eq] != u';'; ++eq) {
+            if (connectionString[eq] != u'=') {
+                key += connectionString[eq];
+            } else if (eq + 1 < size && connectionString[eq + 1] == u'=') {
+                key += u'=';
+                ++eq;
+            } else {
+                break;
+            }
+        }
+        if (eq >= size || connectionString[eq] == u';') { // a part without "=" (";;", a stray word)
+            pos = eq + 1;
+            continue;
+        }
+        ConnectionPart part;
+        part.key = key.trimmed().toUpper();
+        part.valueStart = eq + 1;
+        while (part.valueStart < size && connectionString[part.valueStart].isSpace())
+            ++part.valueStart;
+        const QChar open = part.valueStart < size ? connectionString[part.valueStart] : QChar();
+        // ODBC braces a value that holds ";" and doubles a "}" inside; OLE DB quotes it with
+        // either quote mark and doubles that mark inside.
+        const QChar close = open == u'{' ? QChar(u'}') : open == u'"' || open == u'\'' ? open : QChar();
+        qsizetype end = part.valueStart;
+        if (!close.isNull()) {
+            for (end = part.valueStart + 1; end < size; ++end) {
+                if (connectionString[end] != close) {
+                    part.value += connectionString[end];
+                } else if (end + 1 < size && connectionString[end + 1] == close) {
+                    part.value += close;
+                    ++end;
+                } else {
+                    ++end;
+                    break;
+                }
+            }
+            part.valueEnd = end;
+            const qsizetype semi = connectionString.indexOf(u';', end);
+            pos = semi < 0 ? size : semi + 1;
+        } else {
+            const qsizetype semi = connectionString.indexOf(u';', part.valueStart);
+            end = semi < 0 ? size : semi;
+            while (end > part.valueStart && connectionString[end - 1].isSpace())
+                --end;
+            part.valueEnd = end;
+            part.value = connectionString.sliced(part.valueStart, end - part.valueStart).toString();
+            pos = semi < 0 ? size : semi + 1;
+        }
+        if (!part.key.isEmpty())
+            parts.append(part);
+    }
+    return parts;
+}
+
 QList<std::pair<QString, QString>> parseConnectionString(const QString& connectionString)
 {
     QList<std::pair<QString, QString>> parts;
-    qsizetype pos = 0;
-    const qsizetype size = connectionString.size();
-    while (pos < size) {
-        const qsizetype eq = connectionString.indexOf(u'=', pos);
-        const qsizetype semi = connectionString.indexOf(u';', pos);
-        if (eq < 0 || (semi >= 0 && semi < eq)) { // a part without "=" (";;", a stray word)
-            if (semi < 0)
-                break;
-            pos = semi + 1;
-            continue;
-        }
-        const QString key = connectionString.mid(pos, eq - pos).trimmed().toUpper();
-        qsizetype valueStart = eq + 1;
-        QString value;
-        const QString rest = connectionString.mid(valueStart).trimmed();
-        if (rest.startsWith(u'{')) { // an ODBC braced value may hold ";"
-            const qsizetype open = connectionString.indexOf(u'{', valueStart);
-            const qsizetype close = connectionString.indexOf(u'}', open);
-            const qsizetype end = close < 0 ? size : close + 1;
-            value = connectionString.mid(open, end - open);
-            const qsizetype next = connectionString.indexOf(u';', end);
-            pos = next < 0 ? size : next + 1;
-        } else {
-            const qsizetype end = semi < 0 ? size : semi;
-            value = connectionString.mid(valueStart, end - valueStart).trimmed();
-            pos = end + 1;
-        }
-        if (!key.isEmpty())
-            parts.append({key, value});
-    }
+    for (const ConnectionPart& part : connectionParts(connectionString))
+        parts.append({part.key, part.value});
     return parts;
+}
+
+bool isPasswordKey(const QString& key)
+{
+    return key == u"PASSWORD" || key == u"PWD" || key.simplified().endsWith(u"DATABASE PASSWORD");
 }
 
 QString maskPassword(const QString& connectionString)
 {
     QString masked = connectionString;
-    static const QRegularExpression passwordPart(
-        QStringLiteral(R"((^|;)(\s*(?:[^;=]*database\s+password|password|pwd)\s*=)([^;]*))"),
-        QRegularExpression::CaseInsensitiveOption);
-    qsizetype offset = 0;
-    while (true) {
-        const QRegularExpressionMatch match = passwordPart.match(masked, offset);
-        if (!match.hasMatch())
-            break;
-        const QString stars = match.capturedLength(3) > 0 ? QStringLiteral("****") : QString();
-        masked.replace(match.capturedStart(3), match.capturedLength(3), stars);
-        offset = match.capturedStart(3) + stars.size();
+    const QList<ConnectionPart> parts = connectionParts(connectionString);
+    // From the end, so that the offsets of the parts before stay right. Whatever follows a
+    // closing brace or quote up to the next part goes too: no reader may take it for the value.
+    for (auto part = parts.crbegin(); part != parts.crend(); ++part) {
+        if (!isPasswordKey(part->key) || part->value.isEmpty())
+            continue;
+        const qsizetype semi = connectionString.indexOf(u';', part->valueEnd);
+        const qsizetype end = semi < 0 ? connectionString.size() : semi;
+        masked.replace(part->valueStart, end - part->valueStart, QStringLiteral("****"));
     }
     return masked;
 }
@@ -269,7 +353,7 @@ void Db::open(const QString& connectionString, int timeoutSeconds)
 {
     close();
     m_connectionString = connectionString;
-    const auto parts = parseConnectionString(connectionString);
+    const auto parts = withoutEmptyPasswordOverride(parseConnectionString(connectionString));
     m_provider = firstValue(parts, {"PROVIDER"});
     if (m_provider.isEmpty())
         m_provider = QStringLiteral("MSDASQL");
@@ -290,7 +374,7 @@ void Db::open(const QString& connectionString, int timeoutSeconds)
         db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
         auto odbcParts = parts;
         if (provider.startsWith(u"SQLOLEDB"))
-            odbcParts.prepend({QStringLiteral("DRIVER"), QStringLiteral("{ODBC Driver 18 for SQL Server}")});
+            odbcParts.prepend({QStringLiteral("DRIVER"), QStringLiteral("ODBC Driver 18 for SQL Server")});
         db.setDatabaseName(odbcConnectionString(odbcParts, timeoutSeconds));
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeoutSeconds));
     } else if (provider.startsWith(u"SQLITE")) {

@@ -25,6 +25,7 @@ constexpr int Boolean = 11;
 constexpr int BigInt = 20;
 constexpr int UnsignedBigInt = 21;
 constexpr int Numeric = 131;
+constexpr int DBTime = 134;
 constexpr int DBTimeStamp = 135;
 constexpr int VarChar = 200;
 constexpr int LongVarChar = 201;
@@ -97,10 +98,25 @@ private:
     std::function<void(const QString&)> m_observer;
 };
 
+// One key=value part of a connection string: the key upper-cased and trimmed, the value as
+// meant (braces or quotes and their doubled marks undone), and where the value's text, with
+// its braces or quotes, lies in the string.
+struct ConnectionPart {
+    QString key;
+    QString value;
+    qsizetype valueStart = 0;
+    qsizetype valueEnd = 0;
+};
+
+// The parts of an ODBC or OLE DB connection string; parts without "=" are skipped.
+QList<ConnectionPart> connectionParts(QStringView connectionString);
 // Key/value pairs of a connection string; keys upper-cased, empty parts skipped.
 QList<std::pair<QString, QString>> parseConnectionString(const QString& connectionString);
 
-// The connection string with the value of every password key replaced by asterisks,
+// PASSWORD, PWD and the OLE DB "… Database Password" keys (upper-cased as read).
+bool isPasswordKey(const QString& key);
+
+// The connection string with the whole value of every password key replaced by asterisks,
 // for messages and logs.
 QString maskPassword(const QString& connectionString);
 

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QUuid>
 
@@ -18,7 +17,7 @@ ProgramSandbox::ProgramSandbox()
     QDir(m_dir.path()).mkpath(QStringLiteral("config"));
     platform::setProgramFolder(path(QString()));
     platform::setProgramName(QStringLiteral("ZOZE"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("config")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
 }
 
 ProgramSandbox::~ProgramSandbox()

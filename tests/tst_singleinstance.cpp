@@ -1,0 +1,45 @@
+#include "platform/SingleInstance.h"
+
+#include <QtTest>
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The second copy is refused only when the same user starts the same install again.
+    void oneCopyPerUserAndProgramFolder_data()
+    {
+        QTest::addColumn<bool>("sameUser");
+        QTest::addColumn<bool>("sameFolder");
+        QTest::addColumn<bool>("secondIsFirst");
+        QTest::newRow("same user, same folder") << true << true << false;
+        QTest::newRow("same user, other install") << true << false << true;
+        QTest::newRow("other user, same folder") << false << true << true;
+    }
+    void oneCopyPerUserAndProgramFolder()
+    {
+        QFETCH(bool, sameUser);
+        QFETCH(bool, sameFolder);
+        QFETCH(bool, secondIsFirst);
+        QTemporaryDir firstUser;
+        QTemporaryDir secondUser;
+        QTemporaryDir installs;
+        QVERIFY(QDir(installs.path()).mkpath(u"a/bin"_qs) && QDir(installs.path()).mkpath(u"b/bin"_qs));
+        const QString firstFolder = installs.filePath(u"a/bin"_qs);
+
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(firstUser.path()));
+        const platform::SingleInstance first(u"ZOZE"_qs, firstFolder);
+        QVERIFY(first.isFirst());
+        if (!sameUser)
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(secondUser.path()));
+        // The same folder reached by another spelling of its path is still the same install.
+        const platform::SingleInstance second(u"ZOZE"_qs, sameFolder ? installs.filePath(u"b/../a/bin/"_qs)
+                                                                     : installs.filePath(u"b/bin"_qs));
+        QCOMPARE(second.isFirst(), secondIsFirst);
+        QVERIFY(!QDir(firstUser.path()).entryList({u"ZOZE-*.instance.lock"_qs}).isEmpty());
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+};
+
+QTEST_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
