@@ -7,7 +7,6 @@
 #include "common/basComDlg.h"
 #include "common/basRun.h"
 #include "common/basVS.h"
-#include "exchange/basSOCKET.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 
@@ -203,7 +202,7 @@ void SettingsPage::cmdInputPWD_Click(int index)
 
 void SettingsPage::cmdTest_Click(int index)
 {
-    common::Trap(QStringLiteral("fmZOZE_cmdTest_Click"), [&] { exchange::basSOCKET::ConnectHost(index); });
+    common::Trap(QStringLiteral("fmZOZE_cmdTest_Click"), [&] { m_window.ConnectHost(index); });
 }
 
 void SettingsPage::cmdTestIP_Click(int index)

@@ -1,5 +1,6 @@
 #include "app/fmZOZE.h"
 
+#include "app/HostExchange.h"
 #include "app/SettingsPage.h"
 #include "app/fdVE3.h"
 #include "common/ClerkWindows.h"
@@ -117,6 +118,7 @@ fmZOZE::fmZOZE(QWidget* parent)
     // The exit button ends the program at once, without validating the box that has the focus.
     cmdExit->setFocusPolicy(Qt::NoFocus);
     connect(cmdExit, &QPushButton::clicked, this, [] { QApplication::exit(0); });
+    m_hostExchange = new HostExchange(*this, this);
     new SettingsPage(*this, this);
     wireOrderPage();
 }
@@ -538,13 +540,14 @@ bool fmZOZE::LoadOrderFromDB(const QString& orderDate)
     return order::LoadOrderFromDB(m_orderPage, orderDate);
 }
 
-// The head-office sends come with the exchange with head office; until then the buttons say
-// so instead of pretending to send.
+bool fmZOZE::ConnectHost(int index)
+{
+    return m_hostExchange->ConnectHost(index);
+}
+
 void fmZOZE::cmdSend_Click()
 {
-    common::Trap(QStringLiteral("fmZOZE_cmdSend_Click"), [] {
-        common::Raise(445, QStringLiteral("Sending orders to head office is not available in this build"));
-    });
+    m_hostExchange->cmdSend_Click();
 }
 
 void fmZOZE::cmdSendJVX_Click()

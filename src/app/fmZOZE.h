@@ -21,6 +21,8 @@ class FlexGridView;
 
 namespace app {
 
+class HostExchange;
+
 // The main window: owns the controls and the window state, runs start-up and wires every
 // control's events to the procedures of the subsystems.
 class fmZOZE : public QWidget {
@@ -93,6 +95,9 @@ public:
     void PrepareTime();
     bool LoadOrder(const QString& orderDate, const QString& storeCode);
     bool LoadOrderFromDB(const QString& orderDate);
+    // Connects and logs in to host profile `index` (0 head office, 1 the store-system server).
+    bool ConnectHost(int index);
+    HostExchange& hostExchange() { return *m_hostExchange; }
     // The two sends to head office: TCP in remote mode, FTP in the store.
     void cmdSend_Click();
     void cmdSendJVX_Click();
@@ -121,6 +126,7 @@ private:
     void fillAnalysisGrids();
 
     order::OrderPage m_orderPage;
+    HostExchange* m_hostExchange = nullptr;
     bool m_dbConnected = false;
     QString m_menuTitle;
     int m_currentPage = 0;
