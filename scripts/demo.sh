@@ -1,44 +1,100 @@
 #!/usr/bin/env bash
-# Installs, builds, makes a demo program folder with its own settings and an embedded demo
-# store database, and starts the program on it in in-store mode. Without a display it runs on
-# a virtual one and saves a screenshot of the main window.
+# Installs, builds, makes a demo program folder with its own settings and starts the program.
+#   bash scripts/demo.sh          in-store mode on an embedded demo store database
+#   bash scripts/demo.sh remote   remote mode against a simulated head office on 127.0.0.1
+# Without a display it runs on a virtual one and saves a screenshot of the main window.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:-store}
+case "$mode" in
+store | remote) ;;
+*)
+  echo "usage: bash scripts/demo.sh [remote]" >&2
+  exit 2
+  ;;
+esac
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" ZOZE zoze_demo_seed
+bash "$root/scripts/build.sh" ZOZE zoze_demo_seed zoze_hostsim
 
 demo="$root/demo"
 program="$demo/program"
+rm -rf "$demo/config"
 mkdir -p "$program" "$demo/config"
 cp "$root/build/src/ZOZE" "$program/ZOZE"
 rm -f "$demo/store.db"
 "$root/build/tools/zoze_demo_seed" "$demo/store.db"
-
-# The store system's settings that point this program at the demo store.
 export XDG_CONFIG_HOME="$demo/config"
 mkdir -p "$XDG_CONFIG_HOME/store-system"
-cat >"$XDG_CONFIG_HOME/store-system/SYS.ini" <<INI
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+# Starts a simulated host on a free loopback port and prints that port.
+start_host() {
+  local log=$1
+  shift
+  "$root/build/tools/zoze_hostsim" "$@" >"$log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do
+    if grep -q '^listening ' "$log"; then
+      sed -n 's/^listening //p' "$log"
+      return
+    fi
+    sleep 0.1
+  done
+  echo "the simulated host did not start: $(cat "$log")" >&2
+  exit 1
+}
+
+if [ "$mode" = remote ]; then
+  # Head office hands out the demo bakery's products and keeps the orders it receives; the
+  # store-system server answers queries on the demo store database.
+  mkdir -p "$demo/headoffice"
+  "$root/build/tools/zoze_hostsim" --make-catalogue "$demo/headoffice/catalogue.txt"
+  rm -f "$program/MenuItem.txt"
+  jvx_port=$(start_host "$demo/headoffice/jvx.log" --profile 0 --catalogue "$demo/headoffice/catalogue.txt" \
+    --orders "$demo/headoffice/orders")
+  ru35_port=$(start_host "$demo/headoffice/ru35.log" --profile 1 --sqlite "$demo/store.db")
+  cat >"$XDG_CONFIG_HOME/store-system/RU35.ini" <<INI
+[ZOZE]
+StoreID=A01
+BatchCount=3
+JVXHostIP=127.0.0.1
+JVXHostPort=$jvx_port
+RU35HostIP=127.0.0.1
+RU35HostPort=$ru35_port
+INI
+  echo "Simulated head office on 127.0.0.1:$jvx_port (orders in $demo/headoffice/orders)," \
+    "store-system server on 127.0.0.1:$ru35_port."
+  echo "In the program: 下載產品 downloads the products, type quantities, 確認寫入 saves and offers to send."
+else
+  # The store system's settings that point this program at the demo store.
+  cat >"$XDG_CONFIG_HOME/store-system/SYS.ini" <<INI
 [WQ]
 APID=ZOZE
 INI
-cat >"$XDG_CONFIG_HOME/store-system/WQ_KIT.ini" <<INI
+  cat >"$XDG_CONFIG_HOME/store-system/WQ_KIT.ini" <<INI
 [ADOCntStr]
 ZOZE="Provider=SQLite;Data Source=$demo/store.db"
 INI
+fi
 
 if [ -n "${DISPLAY:-}" ]; then
-  exec "$program/ZOZE"
+  "$program/ZOZE"
+  exit
 fi
 
 shot="$demo/zoze-main-window.png"
 display=:$((90 + RANDOM % 9))
 Xvfb "$display" -screen 0 1600x1000x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
+pids+=($!)
 sleep 1
 DISPLAY=$display "$program/ZOZE" &
 zoze=$!
+pids+=($zoze)
 sleep 4
 DISPLAY=$display import -window root "$shot"
-kill $zoze 2>/dev/null || true
 echo "No display here: the program ran on a virtual display; its main window is in $shot"

@@ -328,7 +328,7 @@ private Q_SLOTS:
     void unbuiltButtonsSaySo_data()
     {
         QTest::addColumn<QString>("button");
-        for (const char* name : {"cmdSend", "cmdSendJVX", "cmdPrintRptF", "cmdLoadMenu", "cmdQryProdRpt"})
+        for (const char* name : {"cmdSendJVX", "cmdPrintRptF"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void unbuiltButtonsSaySo()

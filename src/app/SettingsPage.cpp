@@ -206,7 +206,7 @@ void SettingsPage::cmdInputPWD_Click(int index)
 
 void SettingsPage::cmdTest_Click(int index)
 {
-    common::Trap(QStringLiteral("fmZOZE_cmdTest_Click"), [&] { exchange::basSOCKET::ConnectHost(index); });
+    common::Trap(QStringLiteral("fmZOZE_cmdTest_Click"), [&] { m_window.ConnectHost(index); });
 }
 
 void SettingsPage::cmdTestIP_Click(int index)

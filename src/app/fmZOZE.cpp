@@ -1,5 +1,6 @@
 #include "app/fmZOZE.h"
 
+#include "app/HostExchange.h"
 #include "app/SettingsPage.h"
 #include "app/fdVE3.h"
 #include "common/ClerkWindows.h"
@@ -134,6 +135,7 @@ fmZOZE::fmZOZE(QWidget* parent)
     // The exit button ends the program at once, without validating the box that has the focus.
     cmdExit->setFocusPolicy(Qt::NoFocus);
     connect(cmdExit, &QPushButton::clicked, this, [] { QApplication::exit(0); });
+    m_hostExchange = new HostExchange(*this, this);
     m_settingsPage = new SettingsPage(*this, this);
     wireOrderPage();
 }
@@ -530,9 +532,7 @@ void fmZOZE::wireOrderPage()
             [this] { reports::cmdPrintA_Click(orderSheetInput(), fdVE3::gVE3.LogoFile); });
     connect(cmdPrintTM, &QPushButton::clicked, this,
             [this] { reports::cmdPrintTM_Click(orderSheetInput(), fgTemp->grid()); });
-    wireNotAvailable(cmdLoadMenu, QStringLiteral("Downloading the product list"));
     wireNotAvailable(cmdPrintRptF, QStringLiteral("The production and sales analysis"));
-    wireNotAvailable(cmdQryProdRpt, QStringLiteral("The stock report query"));
     m_orderDateBox = new order::OrderDateBox(m_orderPage, this);
 }
 
@@ -582,9 +582,14 @@ bool fmZOZE::LoadOrderFromDB(const QString& orderDate)
     return order::LoadOrderFromDB(m_orderPage, orderDate);
 }
 
+bool fmZOZE::ConnectHost(int index)
+{
+    return m_hostExchange->ConnectHost(index);
+}
+
 void fmZOZE::cmdSend_Click()
 {
-    tellNotAvailable(QStringLiteral("fmZOZE_cmdSend_Click"), QStringLiteral("Sending orders to head office"));
+    m_hostExchange->cmdSend_Click();
 }
 
 void fmZOZE::cmdSendJVX_Click()

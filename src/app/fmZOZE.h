@@ -27,6 +27,7 @@ class FlexGridView;
 namespace app {
 
 class SettingsPage;
+class HostExchange;
 
 // The main window: owns the controls and the window state, runs start-up and wires every
 // control's events to the procedures of the subsystems.
@@ -102,6 +103,9 @@ public:
     void PrepareTime();
     bool LoadOrder(const QString& orderDate, const QString& storeCode);
     bool LoadOrderFromDB(const QString& orderDate);
+    // Connects and logs in to host profile `index` (0 head office, 1 the store-system server).
+    bool ConnectHost(int index);
+    HostExchange& hostExchange() { return *m_hostExchange; }
     // The two sends to head office: TCP in remote mode, FTP in the store.
     void cmdSend_Click();
     void cmdSendJVX_Click();
@@ -136,6 +140,7 @@ private:
     SettingsPage* m_settingsPage = nullptr;
     order::OrderDateBox* m_orderDateBox = nullptr;
     order::OrderGridEvents* m_orderGridEvents = nullptr;
+    HostExchange* m_hostExchange = nullptr;
     bool m_dbConnected = false;
     QString m_menuTitle;
     int m_currentPage = 0;

@@ -1,0 +1,189 @@
+#include "app/HostExchange.h"
+
+#include "app/SettingsPage.h"
+#include "app/fmZOZE.h"
+#include "common/ClerkWindows.h"
+#include "common/basBase.h"
+#include "common/basVS.h"
+#include "db/basADODB.h"
+#include "exchange/HostSession.h"
+#include "exchange/OrderSend.h"
+#include "exchange/ProductDownload.h"
+#include "exchange/basSOCKET.h"
+#include "order/Catalogue.h"
+#include "platform/ElasticPanel.h"
+#include "platform/FlexGridView.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <vector>
+
+namespace app {
+
+// All replies land in one shared state: while one exchange runs, the buttons that would start
+// another (or the save that may send) stay disabled. Each button gets its own state back.
+class HostExchange::ExchangeLock {
+public:
+    explicit ExchangeLock(const HostExchange& owner)
+    {
+        const fmZOZE& w = owner.m_window;
+        for (QPushButton* button : {w.cmdSend, w.cmdSendJVX, w.cmdLoadMenu, w.cmdQryProdRpt, w.cmdSaveOrder,
+                                    w.cmdTest[0], w.cmdTest[1]}) {
+            m_buttons.emplace_back(button, button->isEnabled());
+            button->setEnabled(false);
+        }
+    }
+    ~ExchangeLock()
+    {
+        for (const auto& [button, enabled] : m_buttons)
+            button->setEnabled(enabled);
+    }
+    ExchangeLock(const ExchangeLock&) = delete;
+    ExchangeLock& operator=(const ExchangeLock&) = delete;
+
+private:
+    std::vector<std::pair<QPushButton*, bool>> m_buttons;
+};
+
+HostExchange::HostExchange(fmZOZE& window, QObject* parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_session(new exchange::HostSession(window.Winsock1, this))
+{
+    connect(m_session, &exchange::HostSession::replyParsed, this,
+            [this] { m_window.elaMsg->setCaption(QString()); });
+    connect(m_session, &exchange::HostSession::waitProgress, this, &HostExchange::showWait);
+    connect(window.cmdLoadMenu, &QPushButton::clicked, this, &HostExchange::cmdLoadMenu_Click);
+    connect(window.cmdQryProdRpt, &QPushButton::clicked, this, &HostExchange::cmdQryProdRpt_Click);
+    window.txtProdDate->installEventFilter(this);
+}
+
+void HostExchange::showWait(const QString& what, int seconds)
+{
+    m_window.elaMsg->setCaption(what + QStringLiteral("... %1 秒").arg(seconds));
+}
+
+bool HostExchange::ConnectHost(int index)
+{
+    bool result = false;
+    common::Trap(QStringLiteral("fmZOZE_ConnectHost"), [&] {
+        if (index < exchange::JvxProfile || index > exchange::Ru35Profile)
+            return;
+        const ExchangeLock lock(*this);
+        // Only a host name or an IPv4 address reaches the socket.
+        const QString address = m_window.txtIP[index]->text().trimmed();
+        const bool connected =
+            IsPingAddress(address) &&
+            exchange::basSOCKET::ConnectProfile(*m_session, index, address, m_window.txtPWD[index]->text());
+        common::gMsgText = connected ? QStringLiteral("連線成功") : QStringLiteral("連線失敗");
+        common::DispElaMsg(m_window.elaMsg, common::gMsgText);
+        result = connected;
+    });
+    return result;
+}
+
+void HostExchange::cmdSend_Click()
+{
+    const ExchangeLock lock(*this);
+    exchange::OrderSendInput input;
+    input.orderDate = m_window.txtOrderDate->text();
+    input.storeCode = m_window.txtStoreID->text();
+    input.grid = &m_window.fgOrder->grid();
+    input.session = m_session;
+    input.connectHeadOffice = [this] { return ConnectHost(exchange::JvxProfile); };
+    exchange::cmdSend(input);
+}
+
+void HostExchange::cmdLoadMenu_Click()
+{
+    const ExchangeLock lock(*this);
+    exchange::ProductDownloadInput input;
+    input.session = m_session;
+    input.fgTemp = &m_window.fgTemp->grid();
+    input.menuItemPath = order::menuItemFilePath();
+    input.connectHeadOffice = [this] { return ConnectHost(exchange::JvxProfile); };
+    input.status = [this](const QString& message) { common::DispElaMsg(m_window.elaMsg, message); };
+    input.LoadItem = [this] { m_window.LoadItem(); };
+    exchange::cmdLoadMenu(input);
+}
+
+void HostExchange::cmdQryProdRpt_Click()
+{
+    const ExchangeLock lock(*this);
+    exchange::StockQueryInput input;
+    input.session = m_session;
+    input.fgProdRpt = &m_window.fgProdRpt->grid();
+    input.date = m_window.txtProdDate->text();
+    input.connectStoreServer = [this] { return ConnectHost(exchange::Ru35Profile); };
+    exchange::cmdQryProdRpt(input);
+}
+
+bool HostExchange::eventFilter(QObject* watched, QEvent* event)
+{
+    QLineEdit* box = m_window.txtProdDate;
+    if (watched != box)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        // After the click that brought the focus, so that the click does not undo it.
+        QTimer::singleShot(0, box, [box] { common::SelectAllText(box); });
+        return false;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            common::KeyToTab(common::keycode::Enter);
+        else if (key == Qt::Key_Down || key == Qt::Key_Up)
+            common::KeyToTab(key == Qt::Key_Down ? common::keycode::Down : common::keycode::Up);
+        else
+            return false;
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        txtProdDate_DblClick();
+        return true;
+    case QEvent::FocusOut:
+        if (!txtProdDate_Validate())
+            QTimer::singleShot(0, box, [box] {
+                box->setFocus();
+                common::SelectAllText(box);
+            });
+        return false;
+    default:
+        return false;
+    }
+}
+
+void HostExchange::txtProdDate_DblClick()
+{
+    try {
+        QDate picked;
+        if (common::clerk().pickDate(QVariant(), picked))
+            m_window.txtProdDate->setText(picked.toString(QStringLiteral("yyyy/MM/dd")));
+    } catch (...) {
+        // The calendar's failures are of no concern to the clerk here.
+    }
+}
+
+bool HostExchange::txtProdDate_Validate()
+{
+    bool accepted = true;
+    common::Trap(QStringLiteral("txtProdDate_Validate"), [&] {
+        QLineEdit* box = m_window.txtProdDate;
+        if (box->text().trimmed().isEmpty() || box->isReadOnly())
+            return;
+        const QString date = db::basADODB::dateAddSep(box->text());
+        if (!db::basADODB::readAsDate(date).isValid()) {
+            accepted = false;
+            common::gMsgText = QStringLiteral("日期格式錯誤");
+            common::DispElaMsg(m_window.elaMsg, common::gMsgText);
+            common::SelectAllText(box);
+            return;
+        }
+        box->setText(date);
+    });
+    return accepted;
+}
+
+} // namespace app

@@ -1,0 +1,136 @@
+#include "exchange/HostSession.h"
+
+#include "common/ClerkWindows.h"
+#include "common/basBase.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace exchange {
+
+namespace {
+// The error the socket control raised for a send without a connection.
+constexpr long WrongConnectionState = 40006;
+constexpr int ProgressTickMs = 100;
+} // namespace
+
+HostSession::HostSession(QTcpSocket* socket, QObject* parent)
+    : QObject(parent)
+    , m_socket(socket)
+{
+    connect(m_socket, &QTcpSocket::connected, this, &HostSession::Winsock1_Connect);
+    connect(m_socket, &QTcpSocket::readyRead, this, &HostSession::Winsock1_DataArrival);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &HostSession::Winsock1_Error);
+}
+
+void HostSession::setProfile(const QString& systemPrefix, const QString& port, const QString& password)
+{
+    m_systemPrefix = systemPrefix;
+    m_port = port;
+    m_password = password;
+}
+
+void HostSession::open(const QString& host, quint16 port)
+{
+    m_socket->abort();
+    // A reply cut off with the old connection must not head the new one's first reply.
+    m_framer.clear();
+    m_socket->connectToHost(host, port);
+}
+
+void HostSession::send(const QByteArray& bytes)
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        common::Raise(WrongConnectionState,
+                      QStringLiteral("Wrong protocol or connection state for the requested transaction"));
+    m_socket->write(bytes);
+}
+
+bool HostSession::waitUntil(const std::function<bool()>& done, int steps, int stepMs, const QString& what)
+{
+    const qint64 limitMs = qint64(steps) * stepMs;
+    QElapsedTimer clock;
+    clock.start();
+    int secondsShown = 0;
+    Q_EMIT waitProgress(what, secondsShown);
+    if (!done()) {
+        QEventLoop loop;
+        QTimer tick;
+        tick.setInterval(ProgressTickMs);
+        connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (done() || clock.elapsed() >= limitMs) {
+                loop.quit();
+                return;
+            }
+            const int seconds = int(clock.elapsed() / 1000);
+            if (seconds != secondsShown) {
+                secondsShown = seconds;
+                Q_EMIT waitProgress(what, seconds);
+            }
+        });
+        connect(this, &HostSession::replyParsed, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+        tick.start();
+        loop.exec();
+    }
+    Q_EMIT waitEnded();
+    return done();
+}
+
+void HostSession::Winsock1_Connect()
+{
+    m_state.replyCommand = protocol::command::Login;
+    m_socket->write(
+        protocol::request(m_systemPrefix, protocol::command::Login, protocol::Success, m_password));
+}
+
+void HostSession::Winsock1_DataArrival()
+{
+    common::Trap(QStringLiteral("fmZOZE_Winsock1_DataArrival"), [&] {
+        m_framer.append(m_socket->readAll());
+        // A chunk may carry more than one reply: each is handled as it comes out.
+        while (const std::optional<QByteArray> reply = m_framer.next())
+            dispatch(*reply);
+    });
+}
+
+void HostSession::dispatch(const QByteArray& replyBytes)
+{
+    const protocol::Reply reply = protocol::parseReply(replyBytes);
+    const QString commandWord = reply.command.toUpper();
+    // The closing notice comes unasked and answers no request: the reply a sender waits for,
+    // which may have come in the same chunk, stays as it is.
+    if (reply.status == protocol::Success && commandWord == protocol::command::Closing) {
+        common::gMsgText = QStringLiteral("遠端TCP通訊服務程式已關閉");
+        common::clerk().msgBox(common::gMsgText, QString::fromUtf16(common::ProgramTitle),
+                               common::MsgIcon::Exclamation, common::MsgButtons::Ok);
+        return;
+    }
+    m_state.replyText = reply.text;
+    m_state.replyStatus = reply.status;
+    m_state.replyNumber = reply.number;
+    m_state.replyCommand = reply.command;
+    m_state.replyArrived = true;
+    Q_EMIT replyParsed();
+
+    if (reply.status != protocol::Success) {
+        if (!reply.text.isEmpty())
+            common::clerk().msgBox(reply.text, QString::fromUtf16(common::ProgramTitle),
+                                   common::MsgIcon::Critical, common::MsgButtons::Ok);
+        return;
+    }
+    if (commandWord == protocol::command::Login)
+        m_state.loggedIn = true;
+}
+
+void HostSession::Winsock1_Error(QAbstractSocket::SocketError error)
+{
+    common::gMsgText =
+        QStringLiteral("WinsockERROR: ") + m_socket->errorString() + QStringLiteral(", (%1)").arg(int(error));
+}
+
+} // namespace exchange

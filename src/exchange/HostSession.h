@@ -1,0 +1,67 @@
+#pragma once
+
+#include "exchange/HostProtocol.h"
+#include "exchange/ReplyState.h"
+
+#include <QAbstractSocket>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QTcpSocket;
+
+namespace exchange {
+
+// The one client socket to the two services and everything a conversation keeps: the profile
+// of the current connection, the bytes of a reply still arriving, and the shared reply state.
+// Its socket events log in once the connection opens, frame and parse every reply and hand
+// failures and closing notices to the clerk. The waiting procedures run the event loop
+// through waitUntil, which is when those events happen.
+class HostSession : public QObject {
+    Q_OBJECT
+public:
+    explicit HostSession(QTcpSocket* socket, QObject* parent = nullptr);
+
+    ReplyState& state() { return m_state; }
+    const ReplyState& state() const { return m_state; }
+
+    // The profile the next login uses: system prefix, port and password.
+    void setProfile(const QString& systemPrefix, const QString& port, const QString& password);
+    const QString& systemPrefix() const { return m_systemPrefix; }
+    const QString& port() const { return m_port; }
+
+    // Drops whatever connection there was and starts connecting; returns at once.
+    void open(const QString& host, quint16 port);
+    // Writes bytes on the open connection; a closed one is a run-time error (40006).
+    void send(const QByteArray& bytes);
+
+    // Runs the window's events until `done` holds or `steps` steps of `stepMs` have passed,
+    // and says on waitProgress what it waits for. Ends as soon as a reply makes `done` true.
+    bool waitUntil(const std::function<bool()>& done, int steps, int stepMs, const QString& what);
+
+    // The bytes of a reply that has not been ended yet.
+    const QByteArray& pendingBytes() const { return m_framer.pending(); }
+
+Q_SIGNALS:
+    // A whole reply has been parsed into the reply state.
+    void replyParsed();
+    // A wait goes on: what it waits for and the whole seconds passed.
+    void waitProgress(const QString& what, int seconds);
+    // A wait has ended, with or without its reply.
+    void waitEnded();
+
+private:
+    void Winsock1_Connect();
+    void Winsock1_DataArrival();
+    void Winsock1_Error(QAbstractSocket::SocketError error);
+    void dispatch(const QByteArray& replyBytes);
+
+    QTcpSocket* m_socket;
+    ReplyState m_state;
+    protocol::ReplyFramer m_framer;
+    QString m_systemPrefix;
+    QString m_port;
+    QString m_password;
+};
+
+} // namespace exchange

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace platform {
+class FlexGrid;
+}
+
+namespace exchange {
+
+class HostSession;
+
+// The batch label and the name the clerk's messages give a batch: "240305S001-1.txt" for
+// batch 1 of store 001 on 2024/03/05.
+QString batchLabel(int batch);
+QString batchFileName(const QString& orderDate, const QString& storeCode, int batch);
+
+// The nine item fields an order row sends for one batch: texts trimmed, the quantity and the
+// unit price as numbers. The product number is not sent.
+QStringList orderItemFields(const platform::FlexGrid& grid, int row, int batchColumn);
+
+// What the order send works on: the boxes' texts as they stand, the order grid, the session
+// and the window's ConnectHost for the head-office profile.
+struct OrderSendInput {
+    QString orderDate;
+    QString storeCode;
+    const platform::FlexGrid* grid = nullptr;
+    HostSession* session = nullptr;
+    std::function<bool()> connectHeadOffice;
+};
+
+// "傳送總部(工廠)": logs in once and sends each batch of the order grid as one order message,
+// telling the clerk the host's answer, a failure or an empty batch before the next batch.
+void cmdSend(const OrderSendInput& input);
+
+} // namespace exchange

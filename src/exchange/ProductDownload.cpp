@@ -1,0 +1,96 @@
+#include "exchange/ProductDownload.h"
+
+#include "common/ClerkWindows.h"
+#include "common/basBase.h"
+#include "db/basADODB.h"
+#include "exchange/HostProtocol.h"
+#include "exchange/HostSession.h"
+#include "exchange/basSOCKET.h"
+#include "platform/FlexGrid.h"
+
+namespace exchange {
+
+namespace {
+
+constexpr int TimedMessageSeconds = 3;
+
+void inform(const QString& message)
+{
+    common::gMsgText = message;
+    common::clerk().sureShowMsg(common::gMsgText, QString(), QStringLiteral("N"), nullptr,
+                                QStringLiteral("確定"), QStringLiteral("取消"), false);
+}
+
+void showStatus(const ProductDownloadInput& input, const QString& message)
+{
+    common::gMsgText = message;
+    input.status(common::gMsgText);
+}
+
+} // namespace
+
+void cmdLoadMenu(const ProductDownloadInput& input)
+{
+    common::Trap(QStringLiteral("fmZOZE_cmdLoadMenu_Click"), [&] {
+        HostSession& session = *input.session;
+        ReplyState& state = session.state();
+        state.replyText.clear();
+        showStatus(input, QStringLiteral("開始與JVX主機連線...."));
+        if (!input.connectHeadOffice())
+            return inform(QStringLiteral("無法與JVX主機連線"));
+
+        state.replyArrived = false;
+        state.replyStatus.clear();
+        session.send(protocol::request(protocol::JvxPrefix, protocol::command::Menu, protocol::Success));
+        showStatus(input, QStringLiteral("開始下載產品資料"));
+        if (!session.waitUntil([&state] { return state.replyArrived; }, wait::longSteps(state.waitFactor),
+                               wait::ShortStepMs, QStringLiteral("等待JVX主機產品資料")))
+            return inform(QStringLiteral("無法下載產品資料"));
+
+        state.replyArrived = false;
+        platform::FlexGrid& work = *input.fgTemp;
+        work.setRows(0);
+        // The empty text is told first: a failed reply without text says nothing of its own.
+        if (state.replyText.isEmpty())
+            return inform(QStringLiteral("沒有收到主機回傳資料"));
+        if (state.replyStatus != protocol::Success)
+            return inform(QStringLiteral("JVX主機作業發生錯誤"));
+
+        protocol::addRecords(work, protocol::splitRecords(state.replyText, true));
+        if (work.rows() <= 1)
+            return inform(QStringLiteral("無法下載產品資料"));
+        if (!work.saveGrid(input.menuItemPath))
+            common::Raise(platform::errnum::PathNotFound,
+                          QStringLiteral("Path/File access error (%1)").arg(input.menuItemPath));
+        inform(QStringLiteral("產品資料下載完成"));
+        input.LoadItem();
+    });
+}
+
+QString prodRptSql(const QString& date)
+{
+    return QStringLiteral("Select ItemName,  BBQty,  Qty,  InQty, ") +
+           QStringLiteral(" OutQty,  TQty,  ODQty,  GQty,  SaleQty, ") +
+           QStringLiteral(" PCQty, PCAmt,  AdjustQty, Remark From ProdRpt ") +
+           QStringLiteral(" Where ProdDate = ") + db::basADODB::QuotDate(date);
+}
+
+void cmdQryProdRpt(const StockQueryInput& input)
+{
+    common::Trap(QStringLiteral("fmZOZE_cmdQryProdRpt_Click"), [&] {
+        const QString date = input.date.trimmed();
+        if (date.isEmpty())
+            return common::clerk().msgShowMsg(QStringLiteral("請輸入庫存檢查日期"), TimedMessageSeconds);
+        platform::FlexGrid& grid = *input.fgProdRpt;
+        grid.setRows(grid.fixedRows());
+        const QString sql = prodRptSql(date);
+        if (!input.connectStoreServer())
+            return;
+        const bool keepFirst = false;
+        basSOCKET::SelectData(protocol::Ru35Prefix, sql, grid, *input.session, keepFirst, protocol::Success);
+        if (grid.rows() >= 2)
+            grid.autoSize(0, grid.cols() - 1);
+    });
+}
+
+} // namespace exchange

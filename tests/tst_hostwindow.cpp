@@ -1,0 +1,176 @@
+#include "app/HostExchange.h"
+#include "app/fmZOZE.h"
+#include "exchange/HostSession.h"
+#include "order/Catalogue.h"
+#include "order/OrderGrid.h"
+#include "platform/AnsiCodec.h"
+#include "platform/ElasticPanel.h"
+#include "platform/FlexGrid.h"
+#include "platform/FlexGridView.h"
+#include "support/HostProcess.h"
+#include "support/TestEnv.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+using testsupport::HostProcess;
+using Kind = ScriptedClerk::Kind;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The main window in remote mode against the simulated head office.
+class TestHostWindow : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::TestWorld> m_world;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<app::fmZOZE> remoteWindow(const HostProcess& host,
+                                              const QString& address = u"127.0.0.1"_qs)
+    {
+        const testsupport::ProgramSandbox& sandbox = m_world->sandbox;
+        sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"StoreID"_qs, u"001"_qs);
+        sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"BatchCount"_qs, u"2"_qs);
+        sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"JVXHostIP"_qs, address);
+        sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"JVXHostPort"_qs, host.portText());
+        auto window = std::make_unique<app::fmZOZE>();
+        window->InitFrom();
+        return window;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_world = std::make_unique<testsupport::TestWorld>();
+        m_dir = std::make_unique<QTemporaryDir>();
+    }
+    void cleanup()
+    {
+        m_world.reset();
+        m_dir.reset();
+    }
+
+    void connectHostOutsideTheProfilesSaysNothing_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("-1") << -1;
+        QTest::newRow("2") << 2;
+    }
+
+    void connectHostOutsideTheProfilesSaysNothing()
+    {
+        QFETCH(int, index);
+        HostProcess host({u"--capture"_qs, path(u"capture.bin"_qs)});
+        ZOZE_REQUIRE_HOST(host);
+        const auto window = remoteWindow(host);
+        const QString before = window->elaMsg->caption();
+        QVERIFY(!window->ConnectHost(index));
+        QCOMPARE(window->elaMsg->caption(), before);
+        QVERIFY(m_world->clerk.calls().isEmpty());
+        QVERIFY(readAll(path(u"capture.bin"_qs)).isEmpty());
+    }
+
+    void connectionTest_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QByteArray>("received");
+
+        QTest::newRow("head office answers")
+            << u"127.0.0.1"_qs << u"連線成功"_qs << QByteArray("JVX TCPCNT004826\x03");
+        QTest::newRow("address that fails the check is never dialled")
+            << u"127.0.0.1 -x"_qs << u"連線失敗"_qs << QByteArray();
+    }
+
+    void connectionTest()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, status);
+        QFETCH(QByteArray, received);
+
+        HostProcess host({u"--capture"_qs, path(u"capture.bin"_qs)});
+        ZOZE_REQUIRE_HOST(host);
+        const auto window = remoteWindow(host, address);
+        QTest::mouseClick(window->cmdTest[0], Qt::LeftButton);
+        QCOMPARE(window->elaMsg->caption(), status);
+        QTRY_COMPARE(readAll(path(u"capture.bin"_qs)), received);
+    }
+
+    // While the list is awaited the window keeps painting, says what it waits for and for how
+    // long, and keeps the exchange buttons off; the reply ends the wait and loads the grid.
+    void downloadWaitShowsItselfAndLocksTheExchanges()
+    {
+        const QString catalogue = path(u"catalogue.txt"_qs);
+        QVERIFY(HostProcess::makeCatalogue(catalogue));
+        HostProcess host(
+            {u"--catalogue"_qs, catalogue, u"--fault"_qs, u"slow=4"_qs, u"--fault-on"_qs, u"DLMENU"_qs});
+        ZOZE_REQUIRE_HOST(host);
+        const auto window = remoteWindow(host);
+        QVERIFY(!window->cmdLoadMenu->isHidden());
+        QCOMPARE(window->fgOrder->grid().rows(), 1);
+
+        QString statusDuringWait;
+        QList<bool> enabledDuringWait;
+        QTimer::singleShot(2500, window.get(), [&] {
+            statusDuringWait = window->elaMsg->caption();
+            for (QPushButton* button : {window->cmdLoadMenu, window->cmdSend, window->cmdSaveOrder,
+                                        window->cmdTest[0], window->cmdTest[1]})
+                enabledDuringWait.append(button->isEnabled());
+        });
+        QTest::mouseClick(window->cmdLoadMenu, Qt::LeftButton);
+
+        // The list is asked for within the first second after the click and answered 4 s later.
+        static const QRegularExpression waiting(QStringLiteral("^等待JVX主機產品資料\\.\\.\\. [123] 秒$"));
+        QVERIFY2(waiting.match(statusDuringWait).hasMatch(), qPrintable(statusDuringWait));
+        QCOMPARE(enabledDuringWait, (QList<bool>{false, false, false, false, false}));
+        QCOMPARE(m_world->clerk.calls(Kind::SureShowMsg).constLast().message, u"產品資料下載完成"_qs);
+        QVERIFY(window->cmdLoadMenu->isEnabled());
+        QVERIFY(window->cmdSaveOrder->isEnabled());
+        QVERIFY(window->fgOrder->grid().rows() > 10);
+        QVERIFY(QFile::exists(order::menuItemFilePath()));
+    }
+
+    // Saving in remote mode offers the send; confirmed, every ordered batch goes to head office.
+    void confirmedSaveSendsTheOrder()
+    {
+        const QString catalogue = path(u"catalogue.txt"_qs);
+        QVERIFY(HostProcess::makeCatalogue(catalogue));
+        HostProcess host({u"--catalogue"_qs, catalogue, u"--capture"_qs, path(u"capture.bin"_qs)});
+        ZOZE_REQUIRE_HOST(host);
+        const auto window = remoteWindow(host);
+        window->hostExchange().cmdLoadMenu_Click();
+        platform::FlexGrid& grid = window->fgOrder->grid();
+        QVERIFY(grid.rows() > 2);
+        grid.setTextMatrix(2, order::batchColumn(2), u"4"_qs);
+        window->txtOrderDate->setText(u"2024/03/05"_qs);
+        m_world->clerk.queueSure(true);
+
+        QTest::mouseClick(window->cmdSaveOrder, Qt::LeftButton);
+
+        const QList<ScriptedClerk::Call> shown = m_world->clerk.calls(Kind::SureShowMsg);
+        QVERIFY(shown.size() >= 3);
+        QCOMPARE(shown[shown.size() - 3].message, u"是否要將訂貨/生產資料回傳總公司?"_qs);
+        QCOMPARE(shown[shown.size() - 2].message, u"本批次未訂貨:-1"_qs);
+        QVERIFY(shown.constLast().message.startsWith(u"批次訂單:240305S001-2.txt\r\n"_qs));
+        const QString sent = platform::fromAnsi(readAll(path(u"capture.bin"_qs)));
+        QVERIFY(
+            sent.contains(u"JVX UPDPOD00001\t2024/03/05\t-2;"_qs + grid.textMatrix(2, order::col::TypeNo)));
+        QVERIFY(!sent.contains(u"\t-1;"_qs));
+    }
+};
+
+QTEST_MAIN(TestHostWindow)
+#include "tst_hostwindow.moc"
