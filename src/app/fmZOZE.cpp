@@ -5,11 +5,13 @@
 #include "common/ClerkWindows.h"
 #include "common/SystemSettings.h"
 #include "common/basBase.h"
+#include "common/basVS.h"
 #include "db/TableChecks.h"
 #include "db/basADODB.h"
 #include "db/basADODB_params.h"
 #include "db/basADOFG.h"
 #include "db/globals.h"
+#include "exchange/SendJVX.h"
 #include "order/Batches.h"
 #include "order/Catalogue.h"
 #include "order/OrderFiles.h"
@@ -31,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTcpSocket>
@@ -545,8 +548,8 @@ bool fmZOZE::LoadOrderFromDB(const QString& orderDate)
     return order::LoadOrderFromDB(m_orderPage, orderDate);
 }
 
-// The head-office sends come with the exchange with head office; until then the buttons say
-// so instead of pretending to send.
+// The TCP send comes with the exchange with head office; until then the button says so
+// instead of pretending to send.
 void fmZOZE::cmdSend_Click()
 {
     common::Trap(QStringLiteral("fmZOZE_cmdSend_Click"), [] {
@@ -556,9 +559,19 @@ void fmZOZE::cmdSend_Click()
 
 void fmZOZE::cmdSendJVX_Click()
 {
-    common::Trap(QStringLiteral("fmZOZE_cmdSendJVX_Click"), [] {
-        common::Raise(445, QStringLiteral("Sending orders to head office is not available in this build"));
-    });
+    setEnabled(false);
+    const auto enableAgain = qScopeGuard([this] { setEnabled(true); });
+    exchange::SendJVXPage page;
+    page.orderDate = txtOrderDate->text();
+    page.savePath = txtSavePath->text();
+    page.menuTitle = m_menuTitle;
+    page.showStatus = [this](const QString& message) { common::DispElaMsg(elaMsg, message); };
+    // The upload blocks the thread; the status line is painted before each file goes up.
+    page.showProgress = [this](const QString& message) {
+        elaMsg->setCaption(message);
+        elaMsg->repaint();
+    };
+    exchange::cmdSendJVX(page);
 }
 
 void fmZOZE::cmdSuggest_Click()
