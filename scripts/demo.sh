@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds, makes a demo program folder with its own settings and starts the program.
-#   bash scripts/demo.sh          in-store mode on an embedded demo store database
+#   bash scripts/demo.sh          in-store mode on an embedded demo store database, with a local
+#                                 FTP server on 127.0.0.1 in head office's place
 #   bash scripts/demo.sh remote   remote mode against a simulated head office on 127.0.0.1
 # Without a display it runs on a virtual one and saves a screenshot of the main window.
 set -euo pipefail
@@ -80,6 +81,30 @@ INI
 [ADOCntStr]
 ZOZE="Provider=SQLite;Data Source=$demo/store.db"
 INI
+
+  # Head office's FTP server, on loopback only: sent purchase-order files land in ftp/SendDir;
+  # the program writes them in DAT first and moves the sent ones to LOG.
+  mkdir -p "$demo/ftp/SendDir" "$demo/DAT" "$demo/LOG"
+  ftp_password="demo-$RANDOM$RANDOM"
+  /usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p 0 -u demo -P "$ftp_password" -d "$demo/ftp" -w \
+    >"$demo/ftp.log" 2>&1 &
+  pids+=($!)
+  ftp_port=
+  for _ in $(seq 50); do
+    ftp_port=$(grep -oP 'starting FTP server on 127\.0\.0\.1:\K[0-9]+' "$demo/ftp.log" || true)
+    [ -n "$ftp_port" ] && break
+    sleep 0.2
+  done
+  [ -n "$ftp_port" ] || { echo "the demo FTP server did not start: see $demo/ftp.log" >&2; exit 1; }
+  cat >"$XDG_CONFIG_HOME/store-system/ZNSENDJVX.ini" <<INI
+[FTP]
+FtpHostIP=127.0.0.1
+FtpPort=$ftp_port
+FtpUserName=demo
+FtpPassword=$ftp_password
+SendDir=SendDir
+INI
+
 fi
 
 if [ -n "${DISPLAY:-}" ]; then

@@ -12,6 +12,7 @@
 #include "db/basADODB_params.h"
 #include "db/basADOFG.h"
 #include "db/globals.h"
+#include "exchange/SendJVX.h"
 #include "order/Batches.h"
 #include "order/Catalogue.h"
 #include "order/OrderFiles.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTcpSocket>
@@ -594,8 +596,19 @@ void fmZOZE::cmdSend_Click()
 
 void fmZOZE::cmdSendJVX_Click()
 {
-    tellNotAvailable(QStringLiteral("fmZOZE_cmdSendJVX_Click"),
-                     QStringLiteral("Sending orders to head office"));
+    setEnabled(false);
+    const auto enableAgain = qScopeGuard([this] { setEnabled(true); });
+    exchange::SendJVXPage page;
+    page.orderDate = txtOrderDate->text();
+    page.savePath = txtSavePath->text();
+    page.menuTitle = m_menuTitle;
+    page.showStatus = [this](const QString& message) { common::DispElaMsg(elaMsg, message); };
+    // The upload blocks the thread; the status line is painted before each file goes up.
+    page.showProgress = [this](const QString& message) {
+        elaMsg->setCaption(message);
+        elaMsg->repaint();
+    };
+    exchange::cmdSendJVX(page);
 }
 
 void fmZOZE::cmdSuggest_Click()

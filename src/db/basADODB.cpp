@@ -3,7 +3,10 @@
 #include "common/basBase.h"
 #include "db/globals.h"
 
+#include "platform/AnsiCodec.h"
+
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -82,6 +85,96 @@ QString qtDatePattern(const QString& pattern)
 QString twoDigits(int value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+constexpr int SignificantDigits = 15;
+constexpr long Overflow = 6;
+
+enum class ExportKind { Text, Date, Number, Other };
+
+ExportKind exportKind(int adoType)
+{
+    using namespace platform::adotype;
+    switch (adoType) {
+    case BSTR:
+    case Char:
+    case LongVarChar:
+    case LongVarWChar:
+    case VarChar:
+    case VarWChar:
+    case WChar:
+        return ExportKind::Text;
+    case Date:
+    case DBDate:
+    case DBTimeStamp:
+    case DBTime:
+        return ExportKind::Date;
+    case Integer:
+    case BigInt:
+    case Currency:
+    case Decimal:
+    case Numeric:
+    case Single:
+    case Double:
+    case SmallInt:
+    case TinyInt:
+    case UnsignedBigInt:
+    case UnsignedInt:
+    case UnsignedTinyInt:
+    case UnsignedSmallInt:
+        return ExportKind::Number;
+    default:
+        return ExportKind::Other;
+    }
+}
+
+QString exportedDate(const QVariant& value)
+{
+    // A time without a day is a time on the store system's day zero.
+    const QDateTime date = value.typeId() == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), value.toTime())
+                                                              : readAsDate(value);
+    // A text in a date column that is no date is written as it stands, as the store system's
+    // date formatting leaves such a text alone.
+    if (!date.isValid())
+        return QuotStr(value);
+    return u'\'' + date.toString(u"yyyy/MM/dd HH:mm:ss"_qs) + u'\'';
+}
+
+QString exportedNumber(const QVariant& value)
+{
+    // Whole numbers are written exactly: a bigint past 2^53 does not survive a double.
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(value.toULongLong());
+    default:
+        break;
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return decimalText(ok ? number : 0);
+}
+
+QString exportedValue(const QVariant& value, ExportKind kind)
+{
+    switch (kind) {
+    case ExportKind::Text:
+        return QuotStr(value);
+    case ExportKind::Date:
+        return value.isNull() ? u"NULL"_qs : exportedDate(value);
+    case ExportKind::Number:
+        return value.isNull() ? u"0"_qs : exportedNumber(value);
+    case ExportKind::Other:
+        break;
+    }
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? u"True"_qs : u"False"_qs;
+    return fieldText(value);
 }
 
 } // namespace
@@ -241,6 +334,60 @@ QString fieldText(const QVariant& value)
     default:
         return value.toString();
     }
+}
+
+QString decimalText(double value)
+{
+    if (!std::isfinite(value))
+        throw platform::RuntimeError(Overflow, QStringLiteral("Overflow"));
+    if (value == 0)
+        return QStringLiteral("0");
+    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
+    const int decimals = qMax(0, SignificantDigits - 1 - magnitude);
+    QString text = QString::number(value, 'f', decimals);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    // A tiny negative value rounds to "-0", which no reader wants.
+    return text == u"-0" ? QStringLiteral("0") : text;
+}
+
+bool SaveRST2CSV(platform::Recordset& records, const QString& path, bool append)
+{
+    bool result = false;
+    QFile file(path);
+    common::Trap(QStringLiteral("SaveRST2CSV"), [&] {
+        if (records.eof())
+            return;
+        const QIODevice::OpenMode mode = append ? QIODevice::Append : QIODevice::Truncate;
+        if (!file.open(QIODevice::WriteOnly | mode))
+            common::Raise(platform::errnum::PathNotFound, u"Path/File access error (" + path + u')');
+        const int first = records.fieldName(0).toUpper() == u"RNO" ? 1 : 0;
+        QStringList names;
+        QList<ExportKind> kinds;
+        for (int i = first; i < records.fieldCount(); ++i) {
+            names << records.fieldName(i);
+            kinds << exportKind(records.fieldType(i));
+        }
+        const auto writeLine = [&](const QString& line) {
+            const QByteArray bytes = platform::toAnsi(QString(line + u"\r\n"));
+            if (file.write(bytes) != bytes.size())
+                common::Raise(platform::errnum::PathNotFound, u"Path/File access error (" + path + u')');
+        };
+        writeLine(names.join(u','));
+        for (; !records.eof(); records.moveNext()) {
+            QStringList values;
+            for (int i = first; i < records.fieldCount(); ++i)
+                values << exportedValue(records.value(i), kinds[i - first]);
+            writeLine(values.join(u','));
+        }
+        result = true;
+    });
+    file.close();
+    return result;
 }
 
 platform::Recordset Execute(const QString& sql)

@@ -34,6 +34,19 @@ QDateTime readAsDate(const QVariant& value);
 // its time when it has one), a number its shortest decimal form.
 QString fieldText(const QVariant& value);
 
+// A number as the system writes it, into the grid, into SQL and into exported files: plain
+// decimal text, no grouping and no exponent, a decimal point only when there is a fraction,
+// rounded to 15 significant digits so that Price * Qty does not carry the binary noise of the
+// product into the row. Throws RuntimeError 6 (overflow) for an infinite or undefined value.
+QString decimalText(double value);
+
+// The CSV table export: the field names, then one line per record from the current one to the
+// end, each value written by its field's type (texts quoted with doubled apostrophes, dates
+// 'YYYY/MM/DD hh:mm:ss' or NULL, numbers as decimalText or 0), a first field RNo left out,
+// in the store code page with CR LF. Appends when `append`, else replaces the file. False,
+// without touching the file, for an empty result, and with a "SaveRST2CSV" record on a failure.
+bool SaveRST2CSV(platform::Recordset& records, const QString& path, bool append = false);
+
 // Runs gSQL-style text on gConn.
 platform::Recordset Execute(const QString& sql);
 

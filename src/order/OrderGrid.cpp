@@ -11,8 +11,6 @@
 namespace order {
 
 namespace {
-constexpr int SignificantDigits = 15;
-constexpr long Overflow = 6;
 constexpr int TypeTitleWidth = 600;
 constexpr int ItemNameWidth = 4000;
 constexpr int TotalWidth = 1000;
@@ -37,25 +35,6 @@ int batchColumn(int batch)
 int batchCount(const platform::FlexGrid& grid)
 {
     return qMax(0, grid.cols() - col::FirstBatch);
-}
-
-QString decimalText(double value)
-{
-    if (!std::isfinite(value))
-        throw platform::RuntimeError(Overflow, QStringLiteral("Overflow"));
-    if (value == 0)
-        return QStringLiteral("0");
-    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
-    const int decimals = qMax(0, SignificantDigits - 1 - magnitude);
-    QString text = QString::number(value, 'f', decimals);
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    // A tiny negative value rounds to "-0", which no reader wants.
-    return text == u"-0" ? QStringLiteral("0") : text;
 }
 
 std::optional<int> readBatchCount(QStringView text)

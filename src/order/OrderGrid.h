@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/basADODB.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -43,11 +45,8 @@ int batchColumn(int batch);
 // The number of batch columns the grid is laid out with.
 int batchCount(const platform::FlexGrid& grid);
 
-// A number as the system writes it, into the grid and into SQL: plain decimal text, no grouping and no
-// exponent, a decimal point only when there is a fraction, rounded to 15 significant digits so that Price *
-// Qty does not carry the binary noise of the product into the row. Throws RuntimeError 6 (overflow) for an
-// infinite or undefined value.
-QString decimalText(double value);
+// The system's one number-to-text rule (grid cells, SQL, exported files).
+using db::basADODB::decimalText;
 
 // The batch count a text gives by the leading-number rule (none below 0, fractions dropped);
 // nullopt for a count above MaxBatchCount.

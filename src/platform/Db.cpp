@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <QSqlResult>
 #include <sqlite3.h>
 
 namespace platform {
@@ -57,6 +58,47 @@ int adoTypeOf(const QMetaType& type)
     default:
         return adotype::VarChar;
     }
+}
+
+// The ADO type of a declared SQLite column type, by the words the store's tables use; -1 for
+// a type that says nothing (an expression has none).
+int adoTypeOfDeclared(const char* declared)
+{
+    if (!declared)
+        return -1;
+    const QByteArray type = QByteArray(declared).toUpper();
+    if (type.contains("DATE") || type.contains("TIME"))
+        return adotype::DBTimeStamp;
+    if (type.contains("MONEY"))
+        return adotype::Currency;
+    if (type.contains("NUMERIC") || type.contains("DECIMAL"))
+        return adotype::Numeric;
+    if (type.contains("REAL") || type.contains("FLOA") || type.contains("DOUB"))
+        return adotype::Double;
+    if (type.contains("BIGINT"))
+        return adotype::BigInt;
+    if (type.contains("SMALLINT"))
+        return adotype::SmallInt;
+    if (type.contains("TINYINT"))
+        return adotype::TinyInt;
+    if (type.contains("INT"))
+        return adotype::Integer;
+    if (type.contains("BOOL") || type == "BIT")
+        return adotype::Boolean;
+    if (type.contains("BLOB") || type.contains("BINARY"))
+        return adotype::VarBinary;
+    if (type.contains("CHAR") || type.contains("TEXT") || type.contains("CLOB"))
+        return adotype::VarChar;
+    return -1;
+}
+
+int sqliteDeclaredType(const QSqlQuery& query, int index)
+{
+    const QVariant handle = query.result()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return -1;
+    auto* statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
+    return statement ? adoTypeOfDeclared(sqlite3_column_decltype(statement, index)) : -1;
 }
 
 // SQL Server's LEFT(text, n), which the store's statements use, for the embedded database.
@@ -299,7 +341,8 @@ QString Recordset::fieldName(int index) const
 
 int Recordset::fieldType(int index) const
 {
-    return adoTypeOf(m_query->record().field(index).metaType());
+    const int declared = sqliteDeclaredType(*m_query, index);
+    return declared >= 0 ? declared : adoTypeOf(m_query->record().field(index).metaType());
 }
 
 int Recordset::fieldIndex(const QString& name) const

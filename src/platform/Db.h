@@ -21,14 +21,25 @@ constexpr int Single = 4;
 constexpr int Double = 5;
 constexpr int Currency = 6;
 constexpr int Date = 7;
+constexpr int BSTR = 8;
 constexpr int Boolean = 11;
+constexpr int Decimal = 14;
+constexpr int TinyInt = 16;
+constexpr int UnsignedTinyInt = 17;
+constexpr int UnsignedSmallInt = 18;
+constexpr int UnsignedInt = 19;
 constexpr int BigInt = 20;
 constexpr int UnsignedBigInt = 21;
+constexpr int Char = 129;
+constexpr int WChar = 130;
 constexpr int Numeric = 131;
+constexpr int DBDate = 133;
 constexpr int DBTime = 134;
 constexpr int DBTimeStamp = 135;
 constexpr int VarChar = 200;
 constexpr int LongVarChar = 201;
+constexpr int VarWChar = 202;
+constexpr int LongVarWChar = 203;
 constexpr int VarBinary = 204;
 } // namespace adotype
 
@@ -44,6 +55,8 @@ public:
 
     int fieldCount() const;
     QString fieldName(int index) const;
+    // The ADO type of the field. On the embedded database it comes from the column's declared
+    // type, since SQLite keeps dates (and money) in columns whose values carry no such type.
     int fieldType(int index) const;
     int fieldIndex(const QString& name) const; // -1 when absent
     QVariant value(int index) const;

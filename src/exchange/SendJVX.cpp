@@ -1,0 +1,228 @@
+#include "exchange/SendJVX.h"
+
+#include "common/ClerkWindows.h"
+#include "common/basBase.h"
+#include "db/basADODB.h"
+#include "db/globals.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace exchange {
+
+namespace {
+
+constexpr int DefaultFtpPort = 21;
+constexpr int DefaultTimeoutSeconds = 30;
+const QString HeadOfficeTitle = QStringLiteral("JVX");
+const QString MessageTitle = QStringLiteral("訊息視窗");
+
+QString ftpSetting(const QString& key)
+{
+    return platform::Settings::get(QStringLiteral("ZNSENDJVX"), QStringLiteral("FTP"), key);
+}
+
+// An empty value takes the default; anything else must be a whole number in range, and a
+// port that is not one makes the login fail rather than reach some other port.
+int numberSetting(const QString& key, int defaultValue, int lowest, int highest, int invalid)
+{
+    const QString text = ftpSetting(key).trimmed();
+    if (text.isEmpty())
+        return defaultValue;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok && value >= lowest && value <= highest ? value : invalid;
+}
+
+void showInformation(const QString& message)
+{
+    common::clerk().sureShowMsg(message, MessageTitle, QStringLiteral("N"), nullptr, QStringLiteral("確定"),
+                                QStringLiteral("取消"), false);
+}
+
+// The orders of the day that head office receives: the store's own purchase orders.
+QStringList ordersOf(const QString& orderDate)
+{
+    db::gSQL = u"Select orderno from po_h "_qs + u" where shipdate = " + db::basADODB::QuotDate(orderDate) +
+               u"   And OrderType = '1' " + u"   And PayType = 'SO' ";
+    QStringList orderNos;
+    for (platform::Recordset records = db::basADODB::Execute(db::gSQL); !records.eof(); records.moveNext())
+        orderNos << db::basADODB::fieldText(records.value(QStringLiteral("orderno")));
+    return orderNos;
+}
+
+// The file name is made from an order number out of the database; one that holds a path
+// separator would write outside the working folder.
+bool staysInFolder(const QString& fileName)
+{
+    return !fileName.contains(u'/') && !fileName.contains(u'\\') && !fileName.contains(QChar(0));
+}
+
+// The files that went up move to the LOG folder beside the working folder; a file whose copy
+// fails stays where it is, so that nothing sent is lost.
+void moveToLog(const QString& folder, const QString& fileName)
+{
+    const QString source = common::pathAddSep(folder, QStringLiteral("/")) + fileName;
+    const QString target = folder + u"/../LOG/" + fileName;
+    QFile::remove(target);
+    if (QFile::copy(source, target))
+        QFile::remove(source);
+}
+
+QString progressText(int number, int count, const QString& fileName)
+{
+    return QStringLiteral("傳送中 %1/%2 %3").arg(number).arg(count).arg(fileName);
+}
+
+} // namespace
+
+FtpSettings readFtpSettings()
+{
+    FtpSettings settings;
+    settings.server.host = ftpSetting(QStringLiteral("FtpHostIP")).trimmed();
+    settings.server.port = numberSetting(QStringLiteral("FtpPort"), DefaultFtpPort, 1, 65535, -1);
+    settings.server.user = ftpSetting(QStringLiteral("FtpUserName"));
+    settings.server.password = ftpSetting(QStringLiteral("FtpPassword"));
+    settings.server.passive = ftpSetting(QStringLiteral("FtpPassive")).trimmed().toUpper() == u"Y";
+    settings.server.timeoutSeconds =
+        numberSetting(QStringLiteral("FtpTimeout"), DefaultTimeoutSeconds, 1, 3600, DefaultTimeoutSeconds);
+    settings.sendDir = ftpSetting(QStringLiteral("SendDir"));
+    return settings;
+}
+
+QString workingFolder(const QString& savePath, const QString& menuTitle)
+{
+    const QString folder = savePath.trimmed();
+    if (!folder.isEmpty())
+        return folder;
+    if (menuTitle == HeadOfficeTitle)
+        return platform::programFolder() + u"/../../FTPDIR/StoreDD";
+    return platform::programFolder() + u"/../DAT";
+}
+
+bool GenPOFile(const QString& workPath, const QString& fileName, const QString& orderNo)
+{
+    bool result = false;
+    common::Trap(
+        QStringLiteral("fmZN0218_GenPOFile"),
+        [&] {
+            const QString path = common::pathAddSep(workPath, QStringLiteral("/")) + fileName;
+            db::gSQL =
+                u"Select SourceID , OrderType , OrderNo , OrderDate , AreaCode , "_qs +
+                u"CustName , VIPNo , Addr , TEL1 , TEL2 , UBNo , INVCustName , INVType , " +
+                u"PayType  , ShipDate , ShipTime  , ShipCustName , ShipAddr , ShipTerm ,  ShipTEL1 ," +
+                u"ShipTEL2 , Discount , MiscAmt , PayedAmt , Amt  ,INVMark , ClearMark , Status , Remark ," +
+                u"POSID , UserID , UpdUserID ,StoreID , FileDate , UpdDate  From PO_H" +
+                u" WHERE OrderNo = " + db::basADODB::QuotStr(orderNo);
+            platform::Recordset header = db::basADODB::Execute(db::gSQL);
+            if (!header.eof()) {
+                common::WriteTEXT(QStringLiteral("TABLECSV_PO_H"), path);
+                db::basADODB::SaveRST2CSV(header, path, true);
+            }
+            db::gSQL = u"Select RNo, SourceID , OrderType , OrderNo ,"_qs +
+                       u"OrderDate , AreaCode , ShipDate , ShipTime , " +
+                       u"PayType , ListNo , TypeNo , TypeName , ItemName ," +
+                       u"Price , PriceType , PriceCap , Qty , Amt , KPType ," +
+                       u"ItemType , ItemCode , DelMark , Remark , POSID ," +
+                       u"UserID , UpdUserID , StoreID , FileDate , UpdDate  From PO_I" +
+                       u" Where OrderNo = " + db::basADODB::QuotStr(orderNo) + u" Order by Rno  ";
+            platform::Recordset lines = db::basADODB::Execute(db::gSQL);
+            if (!lines.eof()) {
+                common::WriteTEXT(QStringLiteral("TABLECSV_PO_I"), path);
+                db::basADODB::SaveRST2CSV(lines, path, true);
+            }
+            result = true;
+        },
+        common::ErrorWriter::Quiet);
+    return result;
+}
+
+bool SendFileByFTP(const QString& pvLocalPath, const QStringList& parFileName, QString& pvRtnMsg,
+                   const UploadProgress& progress)
+{
+    bool result = false;
+    common::Trap(QStringLiteral("ZNFTPSend"), [&] {
+        const FtpSettings settings = readFtpSettings();
+        platform::FtpClient ftp;
+        QString failure;
+        if (!ftp.isOpen()) {
+            failure = QStringLiteral("無法開啟連線");
+        } else if (!ftp.login(settings.server).ok()) {
+            failure = u"無法登入FTP:" + settings.server.host + u'/' + settings.server.user;
+        } else if (!ftp.changeDir(settings.sendDir).ok()) {
+            failure = u"無法CD到上傳目錄:" + settings.sendDir;
+        } else {
+            const QString folder = common::pathAddSep(pvLocalPath, QStringLiteral("/"));
+            for (int i = 0; i < parFileName.size() && failure.isEmpty(); ++i) {
+                if (progress)
+                    progress(i + 1, int(parFileName.size()), parFileName[i]);
+                if (!ftp.put(folder + parFileName[i], parFileName[i]).ok())
+                    failure = u"無法存取檔案" + parFileName[i];
+            }
+        }
+        if (!failure.isEmpty()) {
+            common::WriteLog(failure);
+            pvRtnMsg = failure;
+            return;
+        }
+        result = true;
+    });
+    return result;
+}
+
+void cmdSendJVX(const SendJVXPage& page)
+{
+    QStringList orderNos;
+    QString folder;
+    common::Trap(QStringLiteral("fmZOZE_cmdSendJVX_Click"), [&] {
+        const QStringList found = ordersOf(page.orderDate.trimmed());
+        if (found.isEmpty())
+            return;
+        folder = workingFolder(page.savePath, page.menuTitle);
+        if (!common::FolderExists(folder)) {
+            common::gMsgText = u"檔案轉出目錄不存在:" + folder;
+            showInformation(common::gMsgText);
+            common::WriteLog(common::gMsgText);
+            return;
+        }
+        orderNos = found;
+    });
+    if (orderNos.isEmpty())
+        return;
+
+    // From here on one order's failure does not stop the others.
+    QStringList fileNames;
+    for (const QString& orderNo : orderNos) {
+        const QString fileName = u"PO" + orderNo + u".txt";
+        if (!staysInFolder(fileName)) {
+            common::gMsgText = u"訂單號碼含有路徑字元, 不產生檔案:" + orderNo;
+            showInformation(common::gMsgText);
+            common::WriteLog(common::gMsgText);
+            continue;
+        }
+        fileNames << fileName;
+        QFile::remove(common::pathAddSep(folder, QStringLiteral("/")) + fileName);
+        GenPOFile(folder, fileName, orderNo);
+    }
+    if (fileNames.isEmpty() || page.menuTitle == HeadOfficeTitle)
+        return;
+
+    common::gMsgText.clear();
+    const auto progress = [&](int number, int count, const QString& fileName) {
+        if (page.showProgress)
+            page.showProgress(progressText(number, count, fileName));
+    };
+    if (!SendFileByFTP(folder, fileNames, common::gMsgText, progress)) {
+        showInformation(common::gMsgText);
+        return;
+    }
+    for (const QString& fileName : fileNames)
+        moveToLog(folder, fileName);
+    common::gMsgText = QStringLiteral("檔案傳送完畢");
+    if (page.showStatus)
+        page.showStatus(common::gMsgText);
+}
+
+} // namespace exchange

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/FtpClient.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace exchange {
+
+// The upload's FTP settings (application "ZNSENDJVX", section "FTP"): the store system's
+// "FtpHostIP", "FtpUserName", "FtpPassword" and "SendDir", and our own keys beside them:
+// "FtpPort" (21 when empty), "FtpPassive" ("Y" for passive mode; active otherwise) and
+// "FtpTimeout" (seconds, 30 when empty).
+struct FtpSettings {
+    platform::FtpOptions server;
+    QString sendDir;
+};
+FtpSettings readFtpSettings();
+
+// The folder the purchase-order files are written to: the save folder when one is set, else
+// FTPDIR/StoreDD two levels above the program at head office ("JVX"), else ../DAT beside it.
+QString workingFolder(const QString& savePath, const QString& menuTitle);
+
+// Writes the purchase-order file of one order: "TABLECSV_PO_H" and its header row, then
+// "TABLECSV_PO_I" and its lines, each section only when the order has such rows. False, with
+// a quiet "fmZN0218_GenPOFile" record, on a failure.
+bool GenPOFile(const QString& workPath, const QString& fileName, const QString& orderNo);
+
+// Per-file progress of an upload: the file's place in the list (from 1), the list's length
+// and the file's name.
+using UploadProgress = std::function<void(int number, int count, const QString& fileName)>;
+
+// Uploads the listed files from `pvLocalPath` into the server folder "SendDir" over one
+// connection. True when every file went up; otherwise the failure message is in `pvRtnMsg`
+// and in the general log.
+bool SendFileByFTP(const QString& pvLocalPath, const QStringList& parFileName, QString& pvRtnMsg,
+                   const UploadProgress& progress = {});
+
+// What the FTP send reads from the main window and how it reports back.
+struct SendJVXPage {
+    QString orderDate; // txtOrderDate
+    QString savePath;  // txtSavePath
+    QString menuTitle;
+    std::function<void(const QString&)> showStatus;   // a result on the status line (DispElaMsg)
+    std::function<void(const QString&)> showProgress; // progress on the status line, quietly
+};
+
+// "FTP傳送總部": the purchase orders of the order date become one file each in the working
+// folder, go up to head office and, once all are up, move to the LOG folder beside it.
+// At head office itself the files stay where they are written. Progress reads
+// "傳送中 2/5 PO….txt". The caller keeps its window disabled around the call.
+void cmdSendJVX(const SendJVXPage& page);
+
+} // namespace exchange
