@@ -1,5 +1,7 @@
+#include "app/fmZOZE.h"
 #include "order/OrderGrid.h"
 #include "platform/FlexGrid.h"
+#include "platform/FlexGridView.h"
 #include "platform/PrintDoc.h"
 #include "platform/PrintRender.h"
 #include "reports/OrderSheets.h"
@@ -7,8 +9,10 @@
 #include "reports/frmVSPBlank.h"
 #include "support/TestEnv.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
@@ -113,6 +117,7 @@ private Q_SLOTS:
     void missingOrderDate();
     void receiptPrintsOnCPrinter();
     void missingCPrinterIsToldAndChosen();
+    void mainWindowButtons();
 };
 
 void TestOrderSheets::filters_data()
@@ -381,6 +386,42 @@ void TestOrderSheets::missingCPrinterIsToldAndChosen()
     window.cmdPrint_Click();
     QCOMPARE(world.clerk.count(ScriptedClerk::Kind::PrintDialog), 2);
     QVERIFY(pdfText(chosen).contains(QStringLiteral("分店訂貨表")));
+}
+
+// The two buttons of the main window print what its grid, boxes and filters hold.
+void TestOrderSheets::mainWindowButtons()
+{
+    testsupport::TestWorld world;
+    app::fmZOZE window;
+    fillOrderGrid(window.fgOrder->grid(), bakeryOrder());
+    fillTypeList(window.fgType->grid(), {"麵包", "蛋糕", "飲料"}, {"蛋糕"});
+    window.txtOrderDate->setText(QStringLiteral("2026/12/14"));
+    window.txtStoreID->setText(QStringLiteral("S07"));
+    window.chkPrintSelect->setChecked(true);
+
+    QStringList receipt;
+    QTimer::singleShot(0, [&] {
+        reports::frmVSPBlank& preview = reports::frmVSPBlank::instance();
+        for (int page = 1; page <= preview.vsp.PageCount(); ++page)
+            receipt += preview.vsp.page(page).texts();
+        preview.cmdExit_Click();
+    });
+    QTest::mouseClick(window.cmdPrintTM, Qt::LeftButton);
+    QCOMPARE(receipt, (QStringList{"分店訂貨表", "訂貨日期：2026/12/14", "分店別：S07", "產品名稱|數量",
+                                   "蛋糕", "起司蛋糕|", "巧克力蛋糕|3"}));
+    QCOMPARE(window.fgTemp->grid().rows(), window.fgTemp->grid().fixedRows() + 2);
+
+    window.chkPrintSelect->setChecked(false);
+    window.chkNotPrintByZero->setChecked(true);
+    QTest::mouseClick(window.cmdPrintA, Qt::LeftButton);
+    reports::frmPrint& a4 = reports::frmPrint::instance();
+    QVERIFY(a4.isVisible());
+    const QStringList page = a4.vsp.page(1).texts();
+    QCOMPARE(page.mid(0, 7), (QStringList{"訂貨日期：2026/12/14", "分店別：S07", "產品名稱|總數|第1批|第2批",
+                                          "麵包", "紅豆麵包|12|5|7", "蛋糕", "巧克力蛋糕|3|3|0"}));
+    QVERIFY(page.contains(QStringLiteral("頁次:1/1")));
+    a4.hide();
+    QVERIFY(world.clerk.calls().isEmpty());
 }
 
 QTEST_MAIN(TestOrderSheets)
