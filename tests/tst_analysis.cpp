@@ -420,14 +420,23 @@ private Q_SLOTS:
     // that overlap, leave gaps and end open: the batched sums equal the per-product queries.
     void sameAsPerProductQueries_data()
     {
+        QTest::addColumn<QStringList>("periods");
         QTest::addColumn<bool>("perPeriod");
         QTest::addColumn<bool>("skipZero");
-        QTest::newRow("running") << false << false;
-        QTest::newRow("per period, skipping") << true << true;
+        const QStringList overlapping{u"早,08:00,10:59"_qs, u"全日,00:00,23:59"_qs, u"午,11:00,12:00"_qs,
+                                      u"晚,17:00,"_qs};
+        const QStringList disjoint{u"早,08:00,10:59"_qs, u"晚,17:00,"_qs, u"午,11:00,12:00"_qs};
+        QTest::newRow("overlapping, running") << overlapping << false << false;
+        QTest::newRow("overlapping, per period, skipping") << overlapping << true << true;
+        QTest::newRow("disjoint, running") << disjoint << false << false;
+        QTest::newRow("disjoint, per period, skipping") << disjoint << true << true;
+        QTest::newRow("a period ending before it starts")
+            << QStringList{u"早,08:00,10:59"_qs, u"倒,13:00,12:00"_qs} << false << false;
     }
     void sameAsPerProductQueries()
     {
         ZOZE_REQUIRE_POSTGRES();
+        QFETCH(QStringList, periods);
         QFETCH(bool, perPeriod);
         QFETCH(bool, skipZero);
         openStore();
@@ -448,9 +457,7 @@ private Q_SLOTS:
                 produce(random.bounded(8) ? Day : OtherDay, time, product.typeNo.toInt(), product.itemName,
                         qty);
         }
-        const AnalysisRequest report = request(periodsFrom({u"早,08:00,10:59"_qs, u"全日,00:00,23:59"_qs,
-                                                            u"午,11:00,12:00"_qs, u"晚,17:00,"_qs}),
-                                               perPeriod, skipZero);
+        const AnalysisRequest report = request(periodsFrom(periods), perPeriod, skipZero);
         const QStringList expected = perQueryLines(report, products);
         QVERIFY(expected.size() >= 4);
         QCOMPARE(texts(reports::analysisLines(report, products)), expected);

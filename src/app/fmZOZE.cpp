@@ -120,6 +120,7 @@ fmZOZE::fmZOZE(QWidget* parent)
     connect(cmdExit, &QPushButton::clicked, this, [] { QApplication::exit(0); });
     new SettingsPage(*this, this);
     wireOrderPage();
+    wireAnalysisPage();
 }
 
 QWidget* fmZOZE::buildHeader()
@@ -507,6 +508,21 @@ reports::OrderSheetInput fmZOZE::orderSheetInput() const
     return {
         &fgOrder->grid(),     &fgType->grid(),   chkPrintSelect->isChecked(), chkNotPrintByZero->isChecked(),
         txtOrderDate->text(), txtStoreID->text()};
+}
+
+void fmZOZE::wireAnalysisPage()
+{
+    m_analysisPage.mainWindow = this;
+    m_analysisPage.elaMsg = elaMsg;
+    m_analysisPage.txtQryDate = txtQryDate;
+    m_analysisPage.fg0 = &fg0->grid();
+    m_analysisPage.fgType = &fgType->grid();
+    m_analysisPage.chkTimeNoTotal = chkTimeNoTotal;
+    m_analysisPage.chkPrintSkip0 = chkPrintSkip0;
+    m_analysisPage.chkPrintSelect = chkPrintSelect;
+    connect(cmdPrintRptF, &QPushButton::clicked, this,
+            [this] { reports::cmdPrintRptF_Click(m_analysisPage); });
+    new reports::QueryDateBox(txtQryDate, this);
 }
 
 // Batch n is headed with its production time when the store database has one, else with n.

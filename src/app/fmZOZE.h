@@ -1,6 +1,7 @@
 #pragma once
 
 #include "order/OrderPage.h"
+#include "reports/AnalysisReport.h"
 #include "reports/OrderSheets.h"
 
 #include <QString>
@@ -121,9 +122,11 @@ private:
     void layOutOrderGrid();
     void readStoreIDParameter();
     void wireOrderPage();
+    void wireAnalysisPage();
     void fillAnalysisGrids();
 
     order::OrderPage m_orderPage;
+    reports::AnalysisPage m_analysisPage;
     bool m_dbConnected = false;
     QString m_menuTitle;
     int m_currentPage = 0;
