@@ -151,11 +151,11 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("selectedTypeRows"); // none: no type filter
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("queried");
-        QTest::newRow("month 13") << "2024/13/05" << 2 << QList<int>{} << "日期格式不對" << false;
-        QTest::newRow("a word") << "yesterday" << 2 << QList<int>{} << "日期格式不對" << false;
-        QTest::newRow("no periods") << "2024/03/05" << 0 << QList<int>{} << "沒有設定時段" << false;
+        QTest::newRow("month 13") << u"2024/13/05"_qs << 2 << QList<int>{} << u"日期格式不對"_qs << false;
+        QTest::newRow("a word") << u"yesterday"_qs << 2 << QList<int>{} << u"日期格式不對"_qs << false;
+        QTest::newRow("no periods") << u"2024/03/05"_qs << 0 << QList<int>{} << u"沒有設定時段"_qs << false;
         QTest::newRow("no products of the selected type")
-            << "2024/03/05" << 2 << QList<int>{3} << "沒有可以統計的品項" << true;
+            << u"2024/03/05"_qs << 2 << QList<int>{3} << u"沒有可以統計的品項"_qs << true;
     }
     void stops()
     {
