@@ -178,15 +178,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("terms"); // added; a leading "-" on a term subtracts it
         QTest::addColumn<QString>("expected");
-        QTest::newRow("server numeric") << QStringList{u"12.5000"_qs} << "12.5";
-        QTest::newRow("whole numeric") << QStringList{u"12.0000"_qs} << "12";
-        QTest::newRow("tenths add up exactly") << QStringList{u"0.1"_qs, u"0.1"_qs, u"0.1"_qs} << "0.3";
-        QTest::newRow("difference to zero") << QStringList{u"0.3"_qs, u"-0.1"_qs, u"-0.2"_qs} << "0";
-        QTest::newRow("negative remainder") << QStringList{u"10"_qs, u"-4"_qs, u"-11"_qs} << "-5";
-        QTest::newRow("small negative fraction") << QStringList{u"0.05"_qs, u"-0.3"_qs} << "-0.25";
-        QTest::newRow("leading number of a text") << QStringList{u" 1 2abc"_qs} << "12";
-        QTest::newRow("exponent") << QStringList{u"1.5e3"_qs} << "1500";
-        QTest::newRow("no number") << QStringList{u"abc"_qs, QString()} << "0";
+        QTest::newRow("server numeric") << QStringList{u"12.5000"_qs} << u"12.5"_qs;
+        QTest::newRow("whole numeric") << QStringList{u"12.0000"_qs} << u"12"_qs;
+        QTest::newRow("tenths add up exactly") << QStringList{u"0.1"_qs, u"0.1"_qs, u"0.1"_qs} << u"0.3"_qs;
+        QTest::newRow("difference to zero") << QStringList{u"0.3"_qs, u"-0.1"_qs, u"-0.2"_qs} << u"0"_qs;
+        QTest::newRow("negative remainder") << QStringList{u"10"_qs, u"-4"_qs, u"-11"_qs} << u"-5"_qs;
+        QTest::newRow("small negative fraction") << QStringList{u"0.05"_qs, u"-0.3"_qs} << u"-0.25"_qs;
+        QTest::newRow("leading number of a text") << QStringList{u" 1 2abc"_qs} << u"12"_qs;
+        QTest::newRow("exponent") << QStringList{u"1.5e3"_qs} << u"1500"_qs;
+        QTest::newRow("no number") << QStringList{u"abc"_qs, QString()} << u"0"_qs;
     }
     void decimal()
     {
@@ -217,18 +217,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("bufferColumns");
         QTest::addColumn<int>("tableWidth");
         QTest::newRow("two periods") << QStringList{u"早,08:00,11:29"_qs, u"午,11:30,"_qs}
-                                     << "^2250|^1450|^1450|^550;"
-                                     << "|早|午|全日;"
-                                     << "^2250|^500|^500|^450|^500|^500|^450|^550;"
-                                     << "單品|生產|銷售|殘量|生產|銷售|殘量|殘量;"
-                                     << "<2250|>500|>500|>450|>500|>500|>450|>550;"
-                                     << "|早|||午|||全日" << 8 << 5700;
-        QTest::newRow("one period") << QStringList{u"全天,00:00,"_qs} << "^2250|^1450|^550;"
-                                    << "|全天|全日;"
-                                    << "^2250|^500|^500|^450|^550;"
-                                    << "單品|生產|銷售|殘量|殘量;"
-                                    << "<2250|>500|>500|>450|>550;"
-                                    << "|全天|||全日" << 5 << 4250;
+                                     << u"^2250|^1450|^1450|^550;"_qs << u"|早|午|全日;"_qs
+                                     << u"^2250|^500|^500|^450|^500|^500|^450|^550;"_qs
+                                     << u"單品|生產|銷售|殘量|生產|銷售|殘量|殘量;"_qs
+                                     << u"<2250|>500|>500|>450|>500|>500|>450|>550;"_qs
+                                     << u"|早|||午|||全日"_qs << 8 << 5700;
+        QTest::newRow("one period") << QStringList{u"全天,00:00,"_qs} << u"^2250|^1450|^550;"_qs
+                                    << u"|全天|全日;"_qs << u"^2250|^500|^500|^450|^550;"_qs
+                                    << u"單品|生產|銷售|殘量|殘量;"_qs << u"<2250|>500|>500|>450|>550;"_qs
+                                    << u"|全天|||全日"_qs << 5 << 4250;
     }
     void layout()
     {
@@ -248,11 +245,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("the box's form") << "2024/03/05" << true;
-        QTest::newRow("month 13") << "2024/13/05" << false;
-        QTest::newRow("30 February") << "2024/02/30" << false;
-        QTest::newRow("a word") << "today" << false;
-        QTest::newRow("empty") << "" << false;
+        QTest::newRow("the box's form") << u"2024/03/05"_qs << true;
+        QTest::newRow("month 13") << u"2024/13/05"_qs << false;
+        QTest::newRow("30 February") << u"2024/02/30"_qs << false;
+        QTest::newRow("a word") << u"today"_qs << false;
+        QTest::newRow("empty") << u""_qs << false;
     }
     void queryDate()
     {
@@ -264,10 +261,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("selected");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("nothing selected") << QStringList{} << "";
-        QTest::newRow("types 3 and 7") << QStringList{u"3"_qs, u"7"_qs} << "3,7";
+        QTest::newRow("nothing selected") << QStringList{} << u""_qs;
+        QTest::newRow("types 3 and 7") << QStringList{u"3"_qs, u"7"_qs} << u"3,7"_qs;
         QTest::newRow("text around a number stays out of the SQL")
-            << QStringList{u"3) or (1=1"_qs, u"7"_qs} << "3,7";
+            << QStringList{u"3) or (1=1"_qs, u"7"_qs} << u"3,7"_qs;
     }
     void typeFilter()
     {
@@ -281,11 +278,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("every type") << ""
+        QTest::newRow("every type") << u""_qs
                                     << QStringList{u"3 菠蘿麵包"_qs, u"3 奶酥麵包"_qs, u"7 起司蛋糕"_qs,
                                                    u"8 紅茶"_qs, u"9 試吃包"_qs};
         QTest::newRow("types 3 and 7")
-            << "3,7" << QStringList{u"3 菠蘿麵包"_qs, u"3 奶酥麵包"_qs, u"7 起司蛋糕"_qs};
+            << u"3,7"_qs << QStringList{u"3 菠蘿麵包"_qs, u"3 奶酥麵包"_qs, u"7 起司蛋糕"_qs};
     }
     void products()
     {
@@ -313,26 +310,26 @@ private Q_SLOTS:
         const QStringList twoPeriods{u"早,08:00,11:29"_qs, u"午,11:30,"_qs};
         QTest::newRow("running remainder")
             << twoPeriods << QStringList{u"08:00,10"_qs} << QStringList{u"09:15,4"_qs, u"12:00,5"_qs} << false
-            << "  菠蘿麵包|10|4|6|0|5|1|1;";
+            << u"  菠蘿麵包|10|4|6|0|5|1|1;"_qs;
         QTest::newRow("remainder of each period alone")
             << twoPeriods << QStringList{u"08:00,10"_qs} << QStringList{u"09:15,4"_qs, u"12:00,5"_qs} << true
-            << "  菠蘿麵包|10|4|6|0|5|-5|1;";
+            << u"  菠蘿麵包|10|4|6|0|5|-5|1;"_qs;
         QTest::newRow("seconds past a period's end are outside it")
             << twoPeriods << QStringList{u"11:29,5"_qs, u"11:29:30,2"_qs}
-            << QStringList{u"11:29:00,1"_qs, u"11:29:30,3"_qs} << false << "  菠蘿麵包|5|1|4|0|0|4|4;";
+            << QStringList{u"11:29:00,1"_qs, u"11:29:30,3"_qs} << false << u"  菠蘿麵包|5|1|4|0|0|4|4;"_qs;
         QTest::newRow("an empty end counts up to 23:59")
             << QStringList{u"晚,20:00,"_qs} << QStringList{u"23:59,4"_qs, u"23:59:30,9"_qs, u"19:59,8"_qs}
-            << QStringList{u"23:59:00,2"_qs, u"23:59:30,7"_qs} << false << "  菠蘿麵包|4|2|2|2;";
+            << QStringList{u"23:59:00,2"_qs, u"23:59:30,7"_qs} << false << u"  菠蘿麵包|4|2|2|2;"_qs;
         QTest::newRow("overlapping periods count a line in each")
             << QStringList{u"上午,08:00,12:00"_qs, u"中午,10:00,14:00"_qs} << QStringList{u"09:00,5"_qs}
-            << QStringList{u"11:00,3"_qs} << false << "  菠蘿麵包|5|3|2|0|3|-1|-1;";
+            << QStringList{u"11:00,3"_qs} << false << u"  菠蘿麵包|5|3|2|0|3|-1|-1;"_qs;
         QTest::newRow("whole day sums the periods only")
             << twoPeriods << QStringList{u"07:00,20"_qs, u"08:30,6"_qs}
-            << QStringList{u"07:30,9"_qs, u"13:00,2"_qs} << false << "  菠蘿麵包|6|0|6|0|2|4|4;";
+            << QStringList{u"07:30,9"_qs, u"13:00,2"_qs} << false << u"  菠蘿麵包|6|0|6|0|2|4|4;"_qs;
         QTest::newRow("fractions sum exactly")
             << QStringList{u"全天,00:00,23:59"_qs} << QStringList{u"08:00,0.3"_qs, u"09:00,1.25"_qs}
             << QStringList{u"10:00,0.1"_qs, u"10:05,0.1"_qs, u"10:10,0.1"_qs, u"10:15,1.2"_qs} << false
-            << "  菠蘿麵包|1.55|1.5|0.05|0.05;";
+            << u"  菠蘿麵包|1.55|1.5|0.05|0.05;"_qs;
     }
     void figures()
     {
@@ -420,14 +417,23 @@ private Q_SLOTS:
     // that overlap, leave gaps and end open: the batched sums equal the per-product queries.
     void sameAsPerProductQueries_data()
     {
+        QTest::addColumn<QStringList>("periods");
         QTest::addColumn<bool>("perPeriod");
         QTest::addColumn<bool>("skipZero");
-        QTest::newRow("running") << false << false;
-        QTest::newRow("per period, skipping") << true << true;
+        const QStringList overlapping{u"早,08:00,10:59"_qs, u"全日,00:00,23:59"_qs, u"午,11:00,12:00"_qs,
+                                      u"晚,17:00,"_qs};
+        const QStringList disjoint{u"早,08:00,10:59"_qs, u"晚,17:00,"_qs, u"午,11:00,12:00"_qs};
+        QTest::newRow("overlapping, running") << overlapping << false << false;
+        QTest::newRow("overlapping, per period, skipping") << overlapping << true << true;
+        QTest::newRow("disjoint, running") << disjoint << false << false;
+        QTest::newRow("disjoint, per period, skipping") << disjoint << true << true;
+        QTest::newRow("a period ending before it starts")
+            << QStringList{u"早,08:00,10:59"_qs, u"倒,13:00,12:00"_qs} << false << false;
     }
     void sameAsPerProductQueries()
     {
         ZOZE_REQUIRE_POSTGRES();
+        QFETCH(QStringList, periods);
         QFETCH(bool, perPeriod);
         QFETCH(bool, skipZero);
         openStore();
@@ -448,9 +454,7 @@ private Q_SLOTS:
                 produce(random.bounded(8) ? Day : OtherDay, time, product.typeNo.toInt(), product.itemName,
                         qty);
         }
-        const AnalysisRequest report = request(periodsFrom({u"早,08:00,10:59"_qs, u"全日,00:00,23:59"_qs,
-                                                            u"午,11:00,12:00"_qs, u"晚,17:00,"_qs}),
-                                               perPeriod, skipZero);
+        const AnalysisRequest report = request(periodsFrom(periods), perPeriod, skipZero);
         const QStringList expected = perQueryLines(report, products);
         QVERIFY(expected.size() >= 4);
         QCOMPARE(texts(reports::analysisLines(report, products)), expected);

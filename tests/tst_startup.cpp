@@ -324,30 +324,6 @@ private Q_SLOTS:
         }
     }
 
-    // Buttons whose features are still to come say so, as the head-office sends do.
-    void unbuiltButtonsSaySo_data()
-    {
-        QTest::addColumn<QString>("button");
-        for (const char* name : {"cmdSendJVX", "cmdPrintRptF"})
-            QTest::newRow(name) << QString::fromLatin1(name);
-    }
-    void unbuiltButtonsSaySo()
-    {
-        QFETCH(QString, button);
-        testsupport::ProgramSandbox sandbox;
-        app::fmZOZE window;
-        window.InitFrom();
-        auto* pressed = window.findChild<QPushButton*>(button);
-        QVERIFY(pressed);
-        pressed->click();
-        const QList<ScriptedClerk::Call> boxes = m_clerk->calls(ScriptedClerk::Kind::MsgBox);
-        QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes.first().message.contains(u"(fmZOZE_" + button + u"_Click)"),
-                 qPrintable(boxes.first().message));
-        QVERIFY(boxes.first().message.contains(u"is not available in this build"));
-        QVERIFY(platform::fromAnsi(sandbox.readFile(u"LOG/ZOZE.ERR"_qs)).contains(u"_Click)"));
-    }
-
     void secondCopyEndsAtOnce()
     {
         QTemporaryDir dir;

@@ -88,21 +88,6 @@ template <class W> W* placed(W* widget, int left, int top, int width = 0, int he
     return widget;
 }
 
-// The features still to come (the exchange with head office, printing, the analysis) say so
-// when their button is pressed instead of doing nothing or pretending.
-void tellNotAvailable(const QString& procedureName, const QString& feature)
-{
-    common::Trap(procedureName,
-                 [&] { common::Raise(445, feature + QStringLiteral(" is not available in this build")); });
-}
-
-void wireNotAvailable(QPushButton* button, const QString& feature)
-{
-    const QString procedureName = u"fmZOZE_" + button->objectName() + u"_Click";
-    QObject::connect(button, &QPushButton::clicked, button,
-                     [procedureName, feature] { tellNotAvailable(procedureName, feature); });
-}
-
 QString ru35(const QString& key, const QString& defaultValue = {})
 {
     return platform::Settings::get(QStringLiteral("RU35"), platform::programName(), key, defaultValue);
@@ -140,6 +125,7 @@ fmZOZE::fmZOZE(QWidget* parent)
     m_hostExchange = new HostExchange(*this, this);
     m_settingsPage = new SettingsPage(*this, this);
     wireOrderPage();
+    wireAnalysisPage();
 }
 
 // A control that holds the focus sends its focus-out while it is destroyed, after this window's
@@ -149,6 +135,7 @@ fmZOZE::~fmZOZE()
     delete m_orderGridEvents;
     delete m_orderDateBox;
     delete m_settingsPage;
+    delete m_queryDateBox;
 }
 
 QWidget* fmZOZE::buildHeader()
@@ -534,7 +521,6 @@ void fmZOZE::wireOrderPage()
             [this] { reports::cmdPrintA_Click(orderSheetInput(), fdVE3::gVE3.LogoFile); });
     connect(cmdPrintTM, &QPushButton::clicked, this,
             [this] { reports::cmdPrintTM_Click(orderSheetInput(), fgTemp->grid()); });
-    wireNotAvailable(cmdPrintRptF, QStringLiteral("The production and sales analysis"));
     m_orderDateBox = new order::OrderDateBox(m_orderPage, this);
 }
 
@@ -543,6 +529,21 @@ reports::OrderSheetInput fmZOZE::orderSheetInput() const
     return {
         &fgOrder->grid(),     &fgType->grid(),   chkPrintSelect->isChecked(), chkNotPrintByZero->isChecked(),
         txtOrderDate->text(), txtStoreID->text()};
+}
+
+void fmZOZE::wireAnalysisPage()
+{
+    m_analysisPage.mainWindow = this;
+    m_analysisPage.elaMsg = elaMsg;
+    m_analysisPage.txtQryDate = txtQryDate;
+    m_analysisPage.fg0 = &fg0->grid();
+    m_analysisPage.fgType = &fgType->grid();
+    m_analysisPage.chkTimeNoTotal = chkTimeNoTotal;
+    m_analysisPage.chkPrintSkip0 = chkPrintSkip0;
+    m_analysisPage.chkPrintSelect = chkPrintSelect;
+    connect(cmdPrintRptF, &QPushButton::clicked, this,
+            [this] { reports::cmdPrintRptF_Click(m_analysisPage); });
+    m_queryDateBox = new reports::QueryDateBox(txtQryDate, this);
 }
 
 // Batch n is headed with its production time when the store database has one, else with n. A

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "order/OrderPage.h"
+#include "reports/AnalysisReport.h"
 #include "reports/OrderSheets.h"
 
 #include <QString>
@@ -133,6 +134,7 @@ private:
     void layOutOrderGrid();
     void readStoreIDParameter();
     void wireOrderPage();
+    void wireAnalysisPage();
     void fillAnalysisGrids();
 
     order::OrderPage m_orderPage;
@@ -141,6 +143,8 @@ private:
     order::OrderDateBox* m_orderDateBox = nullptr;
     order::OrderGridEvents* m_orderGridEvents = nullptr;
     HostExchange* m_hostExchange = nullptr;
+    reports::QueryDateBox* m_queryDateBox = nullptr;
+    reports::AnalysisPage m_analysisPage;
     bool m_dbConnected = false;
     QString m_menuTitle;
     int m_currentPage = 0;
