@@ -1,4 +1,5 @@
 #include "common/ClerkWindows.h"
+#include "common/RealClerkWindows.h"
 #include "platform/FlexGridView.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedClerk.h"
@@ -14,6 +15,8 @@ using Kind = ScriptedClerk::Kind;
 class TestClerkWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // As the program does at start-up.
+    void initTestCase() { common::installRealWindows(); }
     void realWindowsAnswerTheSeam();
     void scriptedAnswersInOrder();
     void unscriptedAnswers_data();

@@ -1,6 +1,7 @@
 #include "app/bmZOZE.h"
 
 #include "app/fmZOZE.h"
+#include "common/RealClerkWindows.h"
 #include "common/basBase.h"
 #include "db/globals.h"
 #include "platform/Fonts.h"
@@ -17,6 +18,7 @@ namespace app {
 int sub_Main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    common::installRealWindows();
     // The store connection is closed and dropped while Qt's SQL drivers are still there: they go
     // with the application object, and the global connection would outlive them.
     const auto dropConnection = qScopeGuard([] { db::gConn.reset(); });

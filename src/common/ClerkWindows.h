@@ -56,5 +56,8 @@ public:
 ClerkWindows& clerk();
 // Installs `windows` (not owned); nullptr puts the real windows back.
 void setClerk(ClerkWindows* windows);
+// The real windows live with the widgets; the program registers them at start-up
+// (installRealWindows in RealClerkWindows.h), so this library needs no widgets.
+void setRealClerk(ClerkWindows* windows);
 
 } // namespace common

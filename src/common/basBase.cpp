@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QThread>
 
 #include <fcntl.h>
@@ -149,12 +148,6 @@ QString pathAddSep(const QString& path, const QString& sep)
     if (path.isEmpty() || path.endsWith(sep))
         return path;
     return path + sep;
-}
-
-void SelectAllText(QWidget* textBox)
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(textBox))
-        edit->selectAll();
 }
 
 void KeyToTab(int keyCode)

@@ -5,8 +5,6 @@
 #include <QString>
 #include <exception>
 
-class QWidget;
-
 namespace common {
 
 // The shared message text: a procedure that wants to tell the clerk something puts it here,
@@ -76,8 +74,6 @@ QString ReadIni(const QString& file, const QString& section, const QString& key)
 bool FolderExists(const QString& path);
 bool FileExists(const QString& path);
 QString pathAddSep(const QString& path, const QString& sep);
-// Selects the whole text of a line edit (or does nothing for other widgets).
-void SelectAllText(QWidget* textBox);
 // Enter and Down move the focus on, Up moves it back; other keys do nothing.
 void KeyToTab(int keyCode);
 // Blocks the thread for the whole milliseconds of `seconds`; no window events run.

@@ -4,6 +4,8 @@
 #include "platform/ElasticPanel.h"
 #include "platform/Ui.h"
 
+#include <QLineEdit>
+
 namespace common {
 
 namespace {
@@ -25,6 +27,12 @@ void DispElaMsg(platform::ElasticPanel* panel, QString message, int beeps)
         Wait(FlashSeconds);
         panel->setFloodPercent(0);
     });
+}
+
+void SelectAllText(QWidget* textBox)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(textBox))
+        edit->selectAll();
 }
 
 } // namespace common

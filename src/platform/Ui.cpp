@@ -1,8 +1,8 @@
 #include "platform/Ui.h"
 
-#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QWidget>
 
 namespace platform::ui {
 
@@ -12,19 +12,30 @@ std::function<void()>& beepHook()
     static std::function<void()> hook;
     return hook;
 }
+
+std::function<void()>& systemBeep()
+{
+    static std::function<void()> sound;
+    return sound;
+}
 } // namespace
 
 void beep()
 {
     if (beepHook())
         beepHook()();
-    else
-        QApplication::beep();
+    else if (systemBeep())
+        systemBeep()();
 }
 
 void setBeepHook(std::function<void()> hook)
 {
     beepHook() = std::move(hook);
+}
+
+void setSystemBeep(std::function<void()> sound)
+{
+    systemBeep() = std::move(sound);
 }
 
 void doEvents()
@@ -34,26 +45,26 @@ void doEvents()
 
 void sendTab(bool backwards)
 {
-    QWidget* target = QApplication::focusWidget();
+    QObject* target = QGuiApplication::focusObject();
     if (!target)
         return;
     const Qt::Key key = backwards ? Qt::Key_Backtab : Qt::Key_Tab;
     const Qt::KeyboardModifiers modifiers = backwards ? Qt::ShiftModifier : Qt::NoModifier;
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-    QApplication::sendEvent(target, &press);
-    QApplication::sendEvent(target, &release);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
 }
 
 void setWaitCursor()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void restoreCursor()
 {
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace platform::ui

@@ -2,8 +2,6 @@
 
 #include <functional>
 
-class QWidget;
-
 namespace platform {
 
 // The small window-system services the procedures use directly.
@@ -12,6 +10,9 @@ namespace ui {
 // The system beep. Tests count beeps through the hook instead of hearing them.
 void beep();
 void setBeepHook(std::function<void()> hook);
+// The sound itself belongs to the widget toolkit, which registers it at start-up; without
+// it (tools, core tests) a beep is silent.
+void setSystemBeep(std::function<void()> sound);
 
 // Let pending window events run (the long actions wait in short steps and call this).
 void doEvents();
