@@ -29,7 +29,7 @@ constexpr int ChunkGapMs = 40;
 // A cell of the record form may hold neither of its separators.
 QString recordCell(QString text)
 {
-    return text.replace(u'\t', u' ').replace(u';', u' ').replace(QChar(EndMark), u' ');
+    return text.replace(u'\t', u' ').replace(u';', u' ').replace(QChar(char16_t(EndMark)), u' ');
 }
 
 QString numberText(double value)
