@@ -8,11 +8,8 @@
 #include "demostore/PgTestDatabase.h"
 #include "demostore/StoreSeed.h"
 #include "order/OrderGrid.h"
-#include "order/OrderPage.h"
 #include "order/Posting.h"
-#include "platform/ElasticPanel.h"
 #include "platform/FlexGrid.h"
-#include "platform/FlexGridView.h"
 #include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
 
@@ -105,20 +102,14 @@ QList<Line> orderLines()
     return lines;
 }
 
-// The order page with every product ordered in every batch, type rows between the types.
+// The order grid with every product ordered in every batch, type rows between the types.
 struct OrderPageFixture {
-    platform::FlexGridView fgOrder;
-    platform::ElasticPanel elaMsg;
-    order::OrderPage page;
+    platform::FlexGrid fgOrder;
+    order::PostingInput input{OrderDate, StoreCode, StoreCode, PosID, &fgOrder};
 
     explicit OrderPageFixture(const QList<Line>& lines)
     {
-        page.fgOrder = &fgOrder;
-        page.elaMsg = &elaMsg;
-        page.dbConnected = true;
-        page.storeParameterID = [] { return StoreCode; };
-        page.posID = [] { return PosID; };
-        platform::FlexGrid& grid = fgOrder.grid();
+        platform::FlexGrid& grid = fgOrder;
         order::layOutOrderGrid(grid, Batches, [](int n) {
             return QStringLiteral("%1:00").arg(6 + 2 * n, 2, 10, QLatin1Char('0'));
         });
@@ -171,8 +162,8 @@ void BM_SaveOrder(benchmark::State& state, Dialect dialect)
     }
     OrderPageFixture order(orderLines());
     for (auto _ : state) {
-        if (!order::WriteProd(order.page, OrderDate, StoreCode) ||
-            !order::WritePO(order.page, OrderDate, StoreCode)) {
+        if (!order::WriteProd(order.input, *db::gConn).posted ||
+            !order::WritePO(order.input, *db::gConn).posted) {
             state.SkipWithError("the save failed");
             return;
         }
@@ -304,8 +295,7 @@ void BM_PreparedFloor(benchmark::State& state, Dialect dialect)
         database.transaction();
         bool ok = true;
         for (int n = 1; n <= Batches && ok; ++n)
-            ok =
-                insertFloorRows(inserts, lines, order.fgOrder.grid().textMatrix(0, order::batchColumn(n)), n);
+            ok = insertFloorRows(inserts, lines, order.fgOrder.textMatrix(0, order::batchColumn(n)), n);
         if (!ok || !database.commit()) {
             state.SkipWithError("a prepared insert failed");
             return;
@@ -325,8 +315,8 @@ QStringList capturedSaveStatements(OrderPageFixture& order)
 {
     QStringList statements;
     db::gConn->setStatementObserver([&](const QString& sql) { statements << sql; });
-    order::WriteProd(order.page, OrderDate, StoreCode);
-    order::WritePO(order.page, OrderDate, StoreCode);
+    order::WriteProd(order.input, *db::gConn);
+    order::WritePO(order.input, *db::gConn);
     db::gConn->setStatementObserver({});
     return statements;
 }

@@ -5,11 +5,8 @@
 #include "demostore/StoreSchema.h"
 #include "order/InsertText.h"
 #include "order/OrderGrid.h"
-#include "order/OrderPage.h"
 #include "order/Posting.h"
-#include "platform/ElasticPanel.h"
 #include "platform/FlexGrid.h"
-#include "platform/FlexGridView.h"
 #include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
 
@@ -30,23 +27,29 @@ const QDate OrderDay(2024, 3, 5);
 const QString StoreParameter = u"A01"_qs; // gStoreID
 const QString WorkstationID = u"WS07"_qs; // POSID
 
-// The order page the posting reads: the grid and the status line, and the store values.
+// The order grid the posting reads, and the values it writes besides.
 struct Page {
-    platform::FlexGridView fgOrder;
-    platform::ElasticPanel elaMsg;
-    order::OrderPage page;
+    FlexGrid fgOrder;
 
     explicit Page(int batches, const QStringList& headings = {})
     {
-        page.fgOrder = &fgOrder;
-        page.elaMsg = &elaMsg;
-        page.dbConnected = true;
-        page.storeParameterID = [] { return StoreParameter; };
-        page.posID = [] { return WorkstationID; };
         order::layOutOrderGrid(grid(), batches,
                                [&](int n) { return headings.value(n - 1, QString::number(n)); });
     }
-    FlexGrid& grid() { return fgOrder.grid(); }
+    FlexGrid& grid() { return fgOrder; }
+
+    order::PostingInput input(const QString& storeCode) const
+    {
+        return {OrderDate, storeCode, StoreParameter, WorkstationID, &fgOrder};
+    }
+    order::PostingResult writeProd(const QString& storeCode) const
+    {
+        return order::WriteProd(input(storeCode), *db::gConn);
+    }
+    order::PostingResult writePO(const QString& storeCode) const
+    {
+        return order::WritePO(input(storeCode), *db::gConn);
+    }
 
     void addType(const QString& name)
     {
@@ -73,7 +76,6 @@ struct Page {
         for (int n = 1; n <= quantities.size(); ++n)
             grid().setTextMatrix(row, batchColumn(n), quantities[n - 1]);
     }
-    QString statusLine() const { return elaMsg.caption(); }
 };
 
 // The moments between which the database stamped a save's rows, read through the same
@@ -319,15 +321,14 @@ private Q_SLOTS:
 
         const QDate postedOn = QDate::currentDate();
         SaveWindow window{databaseClock(), {}};
-        QVERIFY(order::WriteProd(order.page, OrderDate, u"A'1"_qs));
-        QVERIFY(order::WritePO(order.page, OrderDate, u"A'1"_qs));
+        QVERIFY(order.writeProd(u"A'1"_qs).posted);
+        QVERIFY(order.writePO(u"A'1"_qs).posted);
         window.to = databaseClock();
         QVERIFY2(QDate::currentDate() == postedOn, "the test ran over midnight");
 
         // Once from each procedure, with only the OK button.
         const QString notOrdered = u"本批次未訂貨:-2||N,false,確定,取消,false"_qs;
         QCOMPARE(confirmations(), QStringList({notOrdered, notOrdered}));
-        QCOMPARE(order.statusLine(), QString());
         QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 0);
 
         // The production tables carry the store parameter, not the store-code box.
@@ -427,8 +428,8 @@ private Q_SLOTS:
         order.addProduct(u"2號"_qs, u"蛋糕"_qs, u"起司蛋糕"_qs, u"中"_qs, u"K2"_qs, {u"3"_qs});
         QStringList statements;
         db::gConn->setStatementObserver([&](const QString& sql) { statements << sql; });
-        QVERIFY(order::WriteProd(order.page, OrderDate, u"A'1"_qs));
-        QVERIFY(order::WritePO(order.page, OrderDate, u"A'1"_qs));
+        QVERIFY(order.writeProd(u"A'1"_qs).posted);
+        QVERIFY(order.writePO(u"A'1"_qs).posted);
 
         const QString identity = u" SELECT last_insert_rowid() AS NewRNo "_qs;
         const QString lookup =
@@ -495,8 +496,8 @@ private Q_SLOTS:
             order.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {u"5"_qs, u"2"_qs});
         const int custard =
             order.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs, {u"1"_qs, u"4"_qs});
-        QVERIFY(order::WriteProd(order.page, OrderDate, u"A01"_qs));
-        QVERIFY(order::WritePO(order.page, OrderDate, u"A01"_qs));
+        QVERIFY(order.writeProd(u"A01"_qs).posted);
+        QVERIFY(order.writePO(u"A01"_qs).posted);
         const QStringList tables = {u"PRODH"_qs, u"PRODI"_qs, u"PO_H"_qs, u"PO_I"_qs};
         const auto batchWhere = [](const QString& table, int batch) {
             return table.startsWith(u"PROD") ? prodBatch(batch) : orderBatch(batch);
@@ -513,8 +514,8 @@ private Q_SLOTS:
         order.setQuantities(pineapple, {u"7"_qs, QString()});
         order.setQuantities(custard, {u"0"_qs, QString()});
         const QDateTime secondSave = databaseClock();
-        QVERIFY(order::WriteProd(order.page, OrderDate, u"A01"_qs));
-        QVERIFY(order::WritePO(order.page, OrderDate, u"A01"_qs));
+        QVERIFY(order.writeProd(u"A01"_qs).posted);
+        QVERIFY(order.writePO(u"A01"_qs).posted);
 
         for (const QString& table : tables) {
             const QList<qint64> numbers = recordNumbers(table, batchWhere(table, 1));
@@ -539,11 +540,10 @@ private Q_SLOTS:
         order.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {});
         QStringList statements;
         db::gConn->setStatementObserver([&](const QString& sql) { statements << sql; });
-        QVERIFY(order::WriteProd(order.page, OrderDate, u"A01"_qs));
-        QVERIFY(order::WritePO(order.page, OrderDate, u"A01"_qs));
+        QVERIFY(order.writeProd(u"A01"_qs).posted);
+        QVERIFY(order.writePO(u"A01"_qs).posted);
         QCOMPARE(statements, QStringList());
         QCOMPARE(m_world->clerk.calls().size(), 0);
-        QCOMPARE(order.statusLine(), QString());
     }
 
     void failureKeepsTheBatch_data()
@@ -595,8 +595,8 @@ private Q_SLOTS:
             return;
         Page order(3, {u"08:00"_qs, u"12:00"_qs, u"16:00"_qs});
         fillThreeBatches(order);
-        QVERIFY(order::WriteProd(order.page, OrderDate, u"A01"_qs));
-        QVERIFY(order::WritePO(order.page, OrderDate, u"A01"_qs));
+        QVERIFY(order.writeProd(u"A01"_qs).posted);
+        QVERIFY(order.writePO(u"A01"_qs).posted);
 
         const QString header = production ? u"PRODH"_qs : u"PO_H"_qs;
         const QString lines = production ? u"PRODI"_qs : u"PO_I"_qs;
@@ -641,14 +641,15 @@ private Q_SLOTS:
                 queryAtTheBox = error.description();
             }
         });
-        const bool posted = production ? order::WriteProd(second.page, OrderDate, u"A01"_qs)
-                                       : order::WritePO(second.page, OrderDate, u"A01"_qs);
+        const order::PostingResult result =
+            production ? second.writeProd(u"A01"_qs) : second.writePO(u"A01"_qs);
         m_world->clerk.setObserver({});
-        QVERIFY(!posted);
+        QVERIFY(!result.posted);
+        QCOMPARE(result.failedBatch, failingBatch);
         QCOMPARE(queryAtTheBox, QString());
         QVERIFY(atTheBox.has_value());
         QCOMPARE(*atTheBox, before[failingBatch - 1]);
-        QCOMPARE(second.statusLine(), statusLine);
+        QCOMPARE(result.statusLine, statusLine);
         QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 1);
         QVERIFY(m_world->clerk.calls(ScriptedClerk::Kind::MsgBox)
                     .first()

@@ -4,6 +4,7 @@
 #include "common/basBase.h"
 #include "common/basVS.h"
 #include "db/basADODB.h"
+#include "db/globals.h"
 #include "order/Catalogue.h"
 #include "order/OrderGrid.h"
 #include "order/OrderPage.h"
@@ -106,6 +107,23 @@ void fillTotals(platform::FlexGrid& grid)
         if (sum != 0)
             grid.setTextMatrix(row, col::Total, decimalText(sum));
     }
+}
+
+// Both postings run whatever the first gives; a failure stays on the status line. True when
+// both posted every batch.
+bool postOrder(OrderPage& page, const QString& orderDate, const QString& storeCode)
+{
+    const PostingInput input{orderDate, storeCode, page.storeParameterID(), page.posID(),
+                             &page.fgOrder->grid()};
+    platform::Db& connection = db::conn();
+    bool posted = true;
+    for (const auto post : {&WriteProd, &WritePO}) {
+        const PostingResult result = post(input, connection);
+        if (!result.statusLine.isEmpty())
+            common::DispElaMsg(page.elaMsg, result.statusLine);
+        posted = posted && result.posted;
+    }
+    return posted;
 }
 
 // The save button is enabled again on every way out.
@@ -251,14 +269,7 @@ void cmdSaveOrder_Click(OrderPage& page, QWidget* saveButton, const SendOrder& s
             common::Raise(platform::errnum::PathNotFound,
                           QStringLiteral("Path/File access error (%1)").arg(path));
 
-        // Both postings run whatever the first gives; a failure stays on the status line.
-        bool posted = true;
-        if (page.dbConnected) {
-            const bool produced = WriteProd(page, orderDate, storeCode);
-            const bool ordered = WritePO(page, orderDate, storeCode);
-            posted = produced && ordered;
-        }
-        if (posted)
+        if (!page.dbConnected || postOrder(page, orderDate, storeCode))
             showStatus(page, QStringLiteral("已存檔"));
 
         if (page.txtHostIP->text().trimmed().isEmpty())

@@ -2,19 +2,15 @@
 
 #include "common/ClerkWindows.h"
 #include "common/basBase.h"
-#include "common/basVS.h"
 #include "db/basADODB.h"
-#include "db/globals.h"
 #include "order/InsertText.h"
 #include "order/OrderGrid.h"
-#include "order/OrderPage.h"
 #include "order/fdPO_H.h"
 #include "order/fdPO_I.h"
 #include "order/fdPRODH.h"
 #include "order/fdPRODI.h"
 #include "platform/Db.h"
 #include "platform/FlexGrid.h"
-#include "platform/FlexGridView.h"
 
 #include <QDate>
 #include <QHash>
@@ -170,20 +166,19 @@ public:
 // The production tables carry the store parameter StoreID, not the store-code box.
 class ProductionWriter final : public BatchWriter {
 public:
-    ProductionWriter(const OrderPage& page, const QString& orderDate)
-        : m_page(page)
-        , m_orderDate(orderDate)
+    explicit ProductionWriter(const PostingInput& input)
+        : m_input(input)
     {}
 
     void startBatch(int batch, const QString& batchHeading) override
     {
-        m_head.OPDate = m_orderDate;
-        m_head.ProdID = productionBatchID(m_orderDate, batch);
+        m_head.OPDate = m_input.orderDate;
+        m_head.ProdID = productionBatchID(m_input.orderDate, batch);
         m_head.ProdTime = batchHeading;
         m_head.Remark.clear();
-        m_head.StoreID = m_page.storeParameterID();
+        m_head.StoreID = m_input.storeParameterID;
         m_head.UserID.clear();
-        m_head.POSID = m_page.posID();
+        m_head.POSID = m_input.posID;
     }
 
     void deleteEarlierRows(platform::Db& connection) override
@@ -224,8 +219,7 @@ public:
     QString lineFailure() const override { return QStringLiteral("轉入生產記錄失敗..."); }
 
 private:
-    const OrderPage& m_page;
-    QString m_orderDate;
+    const PostingInput& m_input;
     fdPRODH::PRODH_REC m_head;
     fdPRODI::PRODI_REC m_line;
 };
@@ -233,15 +227,13 @@ private:
 // The purchase orders carry the store code of the store-code box.
 class PurchaseOrderWriter final : public BatchWriter {
 public:
-    PurchaseOrderWriter(const OrderPage& page, const QString& orderDate, const QString& storeCode)
-        : m_page(page)
-        , m_orderDate(orderDate)
-        , m_storeCode(storeCode)
+    explicit PurchaseOrderWriter(const PostingInput& input)
+        : m_input(input)
     {}
 
     void startBatch(int batch, const QString& batchHeading) override
     {
-        m_orderNo = orderNumber(m_orderDate, m_storeCode, batch);
+        m_orderNo = orderNumber(m_input.orderDate, m_input.storeCode, batch);
         m_batchHeading = batchHeading;
     }
 
@@ -254,18 +246,18 @@ public:
 
     void addHeader(platform::Db& connection) override
     {
-        m_head.SourceID = m_storeCode;
+        m_head.SourceID = m_input.storeCode;
         m_head.OrderType = QStringLiteral("1");
         m_head.OrderNo = m_orderNo;
         m_head.OrderDate = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
         m_head.PayType = QStringLiteral("SO");
-        m_head.ShipDate = m_orderDate;
+        m_head.ShipDate = m_input.orderDate;
         m_head.ShipTime = m_batchHeading;
         m_head.MiscAmt = 0;
         m_head.Amt = 0;
         m_head.PayedAmt = 0;
-        m_head.POSID = m_page.posID();
-        m_head.StoreID = m_storeCode;
+        m_head.POSID = m_input.posID;
+        m_head.StoreID = m_input.storeCode;
         fdPO_H::ADD_PO_H(m_head, connection);
         copyHeaderIntoLine();
     }
@@ -308,9 +300,7 @@ private:
         m_line.StoreID = m_head.StoreID;
     }
 
-    const OrderPage& m_page;
-    QString m_orderDate;
-    QString m_storeCode;
+    const PostingInput& m_input;
     QString m_orderNo;
     QString m_batchHeading;
     fdPO_H::PO_H_REC m_head;
@@ -355,35 +345,47 @@ FailedInsert replaceBatch(platform::Db& connection, const FlexGrid& grid, int co
     return FailedInsert::None;
 }
 
-bool postBatch(OrderPage& page, const FlexGrid& grid, int column, BatchWriter& writer, ProductFacts& products)
+// A failed insert is written once its batch is rolled back, so that no lock is held while the
+// clerk reads the box.
+PostingResult postBatch(platform::Db& connection, const FlexGrid& grid, int batch, BatchWriter& writer,
+                        ProductFacts& products)
 {
     std::exception_ptr error;
-    const FailedInsert failed = replaceBatch(db::conn(), grid, column, writer, products, error);
+    const FailedInsert failed = replaceBatch(connection, grid, batchColumn(batch), writer, products, error);
     if (failed == FailedInsert::None)
-        return true;
-    // Written only now that the batch is rolled back, so that no lock is held while the clerk
-    // reads the box.
+        return {};
     const bool header = failed == FailedInsert::Header;
-    common::LogError(header ? writer.headerProcedure() : writer.lineProcedure(), common::currentError(error));
-    common::DispElaMsg(page.elaMsg, header ? writer.headerFailure() : writer.lineFailure());
-    return false;
+    const platform::RuntimeError why = common::currentError(error);
+    common::LogError(header ? writer.headerProcedure() : writer.lineProcedure(), why);
+    return {false, batch, header ? writer.headerFailure() : writer.lineFailure(), why.description()};
 }
 
-bool postBatches(OrderPage& page, BatchWriter& writer)
+// Any failure but a refused insert is written under the procedure's own name, without a
+// status-line message.
+PostingResult postBatches(const PostingInput& input, platform::Db& connection, BatchWriter& writer,
+                          const QString& procedure)
 {
-    const FlexGrid& grid = page.fgOrder->grid();
-    ProductFacts products;
-    for (int batch = 1; batch <= batchCount(grid); ++batch) {
-        const int column = batchColumn(batch);
-        writer.startBatch(batch, grid.textMatrix(HeadingRow, column));
-        if (batchSum(grid, column) <= 0) {
-            tellBatchNotOrdered(batch);
-            continue;
+    const FlexGrid& grid = *input.grid;
+    int batch = 0;
+    try {
+        ProductFacts products;
+        for (batch = 1; batch <= batchCount(grid); ++batch) {
+            const int column = batchColumn(batch);
+            writer.startBatch(batch, grid.textMatrix(HeadingRow, column));
+            if (batchSum(grid, column) <= 0) {
+                tellBatchNotOrdered(batch);
+                continue;
+            }
+            PostingResult result = postBatch(connection, grid, batch, writer, products);
+            if (!result.posted)
+                return result;
         }
-        if (!postBatch(page, grid, column, writer, products))
-            return false;
+        return {};
+    } catch (...) {
+        const platform::RuntimeError why = common::currentError(std::current_exception());
+        common::LogError(procedure, why);
+        return {false, batch, QString(), why.description()};
     }
-    return true;
 }
 
 } // namespace
@@ -403,24 +405,16 @@ QString productionBatchID(const QString& orderDate, int batch)
     return u'P' + yyMMdd(orderDate) + u'S' + QStringLiteral("%1").arg(batch, 2, 10, QLatin1Char('0'));
 }
 
-bool WriteProd(OrderPage& page, const QString& orderDate, [[maybe_unused]] const QString& storeCode)
+PostingResult WriteProd(const PostingInput& input, platform::Db& connection)
 {
-    bool result = false;
-    common::Trap(QStringLiteral("fmZOZE_WriteProd"), [&] {
-        ProductionWriter writer(page, orderDate);
-        result = postBatches(page, writer);
-    });
-    return result;
+    ProductionWriter writer(input);
+    return postBatches(input, connection, writer, QStringLiteral("fmZOZE_WriteProd"));
 }
 
-bool WritePO(OrderPage& page, const QString& orderDate, const QString& storeCode)
+PostingResult WritePO(const PostingInput& input, platform::Db& connection)
 {
-    bool result = false;
-    common::Trap(QStringLiteral("fmZOZE_WritePO"), [&] {
-        PurchaseOrderWriter writer(page, orderDate, storeCode);
-        result = postBatches(page, writer);
-    });
-    return result;
+    PurchaseOrderWriter writer(input);
+    return postBatches(input, connection, writer, QStringLiteral("fmZOZE_WritePO"));
 }
 
 } // namespace order
