@@ -3,7 +3,6 @@
 #include "db/globals.h"
 #include "demostore/PgTestDatabase.h"
 #include "demostore/StoreSchema.h"
-#include "order/InsertText.h"
 #include "order/OrderGrid.h"
 #include "order/Posting.h"
 #include "platform/FlexGrid.h"
@@ -417,7 +416,9 @@ private Q_SLOTS:
             window);
     }
 
-    // The statements of one line, as the database receives them.
+    // The statements of one line, as the database receives them: the deletes as texts, the
+    // inserts prepared with their values bound and their record numbers returned, the catalogue
+    // facts of the run's products in one statement.
     void statementTexts()
     {
         openStore(u"SQLite"_qs);
@@ -431,53 +432,41 @@ private Q_SLOTS:
         QVERIFY(order.writeProd(u"A'1"_qs).posted);
         QVERIFY(order.writePO(u"A'1"_qs).posted);
 
-        const QString identity = u" SELECT last_insert_rowid() AS NewRNo "_qs;
-        const QString lookup =
-            u"Select ItemType , ItemCode , Price1 from MenuItem  Where TypeNo = 2 And ItemName = '起司蛋糕'"_qs;
-        const QString now = u"datetime('now','localtime')"_qs;
-        const QString today = QDate::currentDate().toString(u"yyyy/MM/dd"_qs);
+        const QString facts =
+            u"Select v.column1 , m.ItemType , m.ItemCode , m.Price1 From ( VALUES (0, 2, '起司蛋糕') ) AS v "
+            u"Inner Join MenuItem m On m.TypeNo = v.column2 And m.ItemName = v.column3 "_qs;
+        const QString number = u"CAST(? AS NUMERIC)"_qs;
+        const QString values = u"datetime('now','localtime')) RETURNING RNo "_qs;
         QCOMPARE(
             statements,
             QStringList({
                 u"Delete from ProdH  Where OPDate = '2024/03/05 00:00:00'   And ProdID = 'P240305S01'"_qs,
                 u"Delete from ProdI  Where OPDate = '2024/03/05 00:00:00'   And ProdID = 'P240305S01'"_qs,
                 u"INSERT INTO PRODH (  OPDate,  ProdID,  ProdTime,  Remark,  UserID,  POSID,  StoreID,  "
-                u"FileDate  ) VALUES ( '2024/03/05 00:00:00', 'P240305S01', '08:30', '', '', 'WS07', 'A01', "_qs +
-                    now + u") ",
-                identity,
-                lookup,
+                u"FileDate  ) VALUES ( ?, ?, ?, ?, ?, ?, ?, "_qs +
+                    values,
+                facts,
                 u"INSERT INTO PRODI (  OPDate,  ProdID,  ProdTime,  ListNo,  ItemName,  TypeNo,  ItemCode,  "
                 u"ItemType,  Price,  Qty,  Amt,  PriceType,  PriceCap,  Remark,  POSID,  StoreID,  FileDate  "
-                u") "
-                u"VALUES ( '2024/03/05 00:00:00', 'P240305S01', '08:30', 1, '起司蛋糕', 2, '', 'B', 0.1, 3, "
-                u"0.3, '1', '', '', 'WS07', 'A01', "_qs +
-                    now + u") ",
-                identity,
+                u") VALUES ( ?, ?, ?, "_qs +
+                    number + u", ?, " + number + u", ?, ?, " + number + u", " + number + u", " + number +
+                    u", ?, ?, ?, ?, ?, " + values,
                 u"Delete from po_h  Where OrderNo = '240305SA''1-1'"_qs,
                 u"Delete from po_i  Where OrderNo = '240305SA''1-1'"_qs,
                 u"INSERT INTO PO_H (  SourceID,  OrderType,  OrderNo,  OrderDate,  AreaCode,  CustName,  "
                 u"VIPNo,  Addr,  TEL1,  TEL2,  UBNo,  INVCustName,  INVType,  PayType,  ShipDate,  ShipTime, "
-                u" "
-                u"ShipCustName,  ShipAddr,  ShipTerm,  ShipTEL1,  ShipTEL2,  Discount,  MiscAmt,  Amt,  "
+                u" ShipCustName,  ShipAddr,  ShipTerm,  ShipTEL1,  ShipTEL2,  Discount,  MiscAmt,  Amt,  "
                 u"Remark,  INVMark,  PayedAmt,  ClearMark,  Status,  POSID,  UserID,  UpdUserID,  StoreID,  "
-                u"FileDate  ) VALUES ( 'A''1', '1', '240305SA''1-1', '"_qs +
-                    today +
-                    u" 00:00:00', '', '', '', '', '', '', '', '', '', 'SO', '2024/03/05 00:00:00', '08:30', "
-                    u"'', '', '', '', '', '', 0, 0, '', '', 0, '', '', 'WS07', '', '', 'A''1', " +
-                    now + u") ",
-                identity,
-                lookup,
+                u"FileDate  ) VALUES ( ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "_qs +
+                    number + u", " + number + u", ?, ?, " + number + u", ?, ?, ?, ?, ?, ?, " + values,
+                facts,
                 u"INSERT INTO PO_I (  SourceID,  OrderType,  OrderNo,  OrderDate,  AreaCode,  ShipDate,  "
                 u"ShipTime,  PayType,  ListNo,  TypeNo,  TypeName,  ItemName,  Price,  PriceType,  PriceCap, "
+                u" Qty,  Amt,  KPType,  ItemType,  ItemCode,  DelMark,  Remark,  POSID,  UserID,  UpdUserID, "
                 u" "
-                u"Qty,  Amt,  KPType,  ItemType,  ItemCode,  DelMark,  Remark,  POSID,  UserID,  UpdUserID,  "
-                u"StoreID,  FileDate  ) VALUES ( 'A''1', '1', '240305SA''1-1', '"_qs +
-                    today +
-                    u" 00:00:00', '', '2024/03/05 00:00:00', '08:30', 'SO', 1, 2, '蛋糕', '起司蛋糕', 0.1, "
-                    u"'', "
-                    u"'中', 3, 0.3, 'K2', 'B', 'C201', '', '', 'WS07', '', '', 'A''1', " +
-                    now + u") ",
-                identity,
+                u"StoreID,  FileDate  ) VALUES ( ?, ?, ?, ?, ?, ?, ?, ?, "_qs +
+                    number + u", " + number + u", ?, ?, " + number + u", ?, ?, " + number + u", " + number +
+                    u", ?, ?, ?, ?, ?, ?, ?, ?, ?, " + values,
             }));
     }
 

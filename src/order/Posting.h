@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace platform {
 class Db;
@@ -33,13 +34,21 @@ struct PostingResult {
     QString reason;      // the error that stopped it
 };
 
+// Told which batch a run writes, batch n of the grid's batches: at the start of each batch and
+// every so often within a long one, so that the window can show it and repaint.
+using BatchProgress = std::function<void(int batch, int batches)>;
+
 // Replace the order date's production records (PRODH, PRODI) and purchase orders (PO_H,
 // PO_I), batch by batch, from the order grid. A batch whose quantities add up to 0 or less
 // is told to the clerk and left as it is in the database. Each batch is replaced in one
 // transaction: a failure stops the run and leaves the failing batch as the previous save
 // wrote it, the batches before it replaced and those after it untouched. The failure is in
 // the error log (and its box) before the run returns; the status line is the caller's.
-PostingResult WriteProd(const PostingInput& input, platform::Db& connection);
-PostingResult WritePO(const PostingInput& input, platform::Db& connection);
+// The inserts are prepared once per run and the catalogue facts of the posted products read
+// with one statement.
+PostingResult WriteProd(const PostingInput& input, platform::Db& connection,
+                        const BatchProgress& progress = {});
+PostingResult WritePO(const PostingInput& input, platform::Db& connection,
+                      const BatchProgress& progress = {});
 
 } // namespace order
