@@ -5,6 +5,11 @@
 #include "demostore/StoreSchema.h"
 #include "order/OrderGrid.h"
 #include "order/Posting.h"
+#include "order/PreparedInsert.h"
+#include "order/fdPO_H.h"
+#include "order/fdPO_I.h"
+#include "order/fdPRODH.h"
+#include "order/fdPRODI.h"
 #include "platform/FlexGrid.h"
 #include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
@@ -23,6 +28,7 @@ namespace {
 
 const QString OrderDate = u"2024/03/05"_qs;
 const QDate OrderDay(2024, 3, 5);
+const QString NextDay = u"2024/03/06"_qs;
 const QString StoreParameter = u"A01"_qs; // gStoreID
 const QString WorkstationID = u"WS07"_qs; // POSID
 
@@ -86,6 +92,15 @@ struct SaveWindow {
 
 const QVariant SaveMoment = QVariant::fromValue(Moment{});
 
+// The test database through the PostgreSQL ODBC driver.
+QString odbcConnectionString(const QString& database)
+{
+    return QStringLiteral(
+               "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5")
+        .arg(qEnvironmentVariable("ZOZE_TEST_PGHOST"), qEnvironmentVariable("ZOZE_TEST_PGPORT"), database,
+             qEnvironmentVariable("ZOZE_TEST_PGUSER"), testsupport::postgresPassword());
+}
+
 QString tableRowName(const QString& table, int row, const QString& column)
 {
     return table + u" row " + QString::number(row + 1) + u' ' + column;
@@ -107,21 +122,35 @@ private:
         QTest::newRow("SQLite") << "SQLite";
         QTest::newRow("PostgreSQL") << "PostgreSQL";
     }
+    // PostgreSQL through ODBC reads record numbers back with the dialect's identity statement.
+    static void addEveryRoad()
+    {
+        addBothDialects();
+        QTest::newRow("PostgreSQL over ODBC") << "ODBC";
+    }
+    static bool onPostgres(const QString& dialect) { return dialect != u"SQLite"; }
 
     // The point-of-sale tables and the purchase-order tables, with a few products of our own.
     void openStore(const QString& dialect)
     {
         QString connectionString;
-        if (dialect == u"PostgreSQL") {
+        if (onPostgres(dialect)) {
             m_pg = std::make_unique<demostore::PgTestDatabase>(*demostore::PgServer::fromEnvironment());
             connectionString = m_pg->connectionString();
+            platform::Db setup;
+            setup.open(connectionString, 10);
+            demostore::createTables(setup, demostore::Dialect::PostgreSQL);
+            if (dialect == u"ODBC")
+                connectionString = odbcConnectionString(m_pg->name());
         } else {
             connectionString =
                 testsupport::sqliteConnectionString(testsupport::createSqliteFile(m_world->sandbox.folder()));
+            platform::Db setup;
+            setup.open(connectionString, 10);
+            demostore::createTables(setup, demostore::Dialect::SQLite);
         }
         QVERIFY(db::basADODB::ConnectADO(connectionString, db::gConn));
         db::basADODB::SetDBType();
-        demostore::createTables(*db::gConn, demostore::dialectOf(*db::gConn));
         QVERIFY(db::CheckPO_H(*db::gConn));
         QVERIFY(db::CheckPO_I(*db::gConn));
         db::gConn->execute(u"CREATE TABLE Clock (At timestamp)"_qs);
@@ -222,6 +251,45 @@ private:
         return shown;
     }
 
+    // A header and a line as the posting writes them, through the run's inserts; the record
+    // number read back, as a list to compare with the table's.
+    static QList<qint64> insertHeader(bool production, order::PreparedInsert& insert, const QString& id)
+    {
+        if (production) {
+            order::fdPRODH::PRODH_REC record;
+            record.OPDate = NextDay;
+            record.ProdID = id;
+            order::fdPRODH::ADD_PRODH(record, insert);
+            return {record.RNo};
+        }
+        order::fdPO_H::PO_H_REC record;
+        record.OrderNo = id;
+        record.ShipDate = NextDay;
+        order::fdPO_H::ADD_PO_H(record, insert);
+        return {record.RNo};
+    }
+    static QList<qint64> insertLine(bool production, order::PreparedInsert& insert, const QString& id,
+                                    int listNo, const QString& itemName)
+    {
+        if (production) {
+            order::fdPRODI::PRODI_REC record;
+            record.OPDate = NextDay;
+            record.ProdID = id;
+            record.ListNo = listNo;
+            record.ItemName = itemName;
+            record.Qty = listNo;
+            order::fdPRODI::ADD_PRODI(record, insert);
+            return {record.RNo};
+        }
+        order::fdPO_I::PO_I_REC record;
+        record.OrderNo = id;
+        record.ListNo = listNo;
+        record.ItemName = itemName;
+        record.Qty = listNo;
+        order::fdPO_I::ADD_PO_I(record, insert);
+        return {record.RNo};
+    }
+
     // Three batches of three products; the failure tests save it, then save other quantities.
     static void fillThreeBatches(Page& order)
     {
@@ -296,11 +364,11 @@ private Q_SLOTS:
                                  order::decimalText(std::numeric_limits<double>::infinity()));
     }
 
-    void postsEveryColumn_data() { addBothDialects(); }
+    void postsEveryColumn_data() { addEveryRoad(); }
     void postsEveryColumn()
     {
         QFETCH(QString, dialect);
-        if (dialect == u"PostgreSQL")
+        if (onPostgres(dialect))
             ZOZE_REQUIRE_POSTGRES();
         openStore(dialect);
         if (QTest::currentTestFailed())
@@ -417,8 +485,8 @@ private Q_SLOTS:
     }
 
     // The statements of one line, as the database receives them: the deletes as texts, the
-    // inserts prepared with their values bound and their record numbers returned, the catalogue
-    // facts of the run's products in one statement.
+    // inserts prepared with their values bound, each followed by the identity statement, the
+    // catalogue facts of the run's products in one statement.
     void statementTexts()
     {
         openStore(u"SQLite"_qs);
@@ -436,7 +504,8 @@ private Q_SLOTS:
             u"Select v.column1 , m.ItemType , m.ItemCode , m.Price1 From ( VALUES (0, 2, '起司蛋糕') ) AS v "
             u"Inner Join MenuItem m On m.TypeNo = v.column2 And m.ItemName = v.column3 "_qs;
         const QString number = u"CAST(? AS NUMERIC)"_qs;
-        const QString values = u"datetime('now','localtime')) RETURNING RNo "_qs;
+        const QString values = u"datetime('now','localtime')) "_qs;
+        const QString identity = u" SELECT last_insert_rowid() AS NewRNo "_qs;
         QCOMPARE(
             statements,
             QStringList({
@@ -445,12 +514,14 @@ private Q_SLOTS:
                 u"INSERT INTO PRODH (  OPDate,  ProdID,  ProdTime,  Remark,  UserID,  POSID,  StoreID,  "
                 u"FileDate  ) VALUES ( ?, ?, ?, ?, ?, ?, ?, "_qs +
                     values,
+                identity,
                 facts,
                 u"INSERT INTO PRODI (  OPDate,  ProdID,  ProdTime,  ListNo,  ItemName,  TypeNo,  ItemCode,  "
                 u"ItemType,  Price,  Qty,  Amt,  PriceType,  PriceCap,  Remark,  POSID,  StoreID,  FileDate  "
                 u") VALUES ( ?, ?, ?, "_qs +
                     number + u", ?, " + number + u", ?, ?, " + number + u", " + number + u", " + number +
                     u", ?, ?, ?, ?, ?, " + values,
+                identity,
                 u"Delete from po_h  Where OrderNo = '240305SA''1-1'"_qs,
                 u"Delete from po_i  Where OrderNo = '240305SA''1-1'"_qs,
                 u"INSERT INTO PO_H (  SourceID,  OrderType,  OrderNo,  OrderDate,  AreaCode,  CustName,  "
@@ -459,6 +530,7 @@ private Q_SLOTS:
                 u"Remark,  INVMark,  PayedAmt,  ClearMark,  Status,  POSID,  UserID,  UpdUserID,  StoreID,  "
                 u"FileDate  ) VALUES ( ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "_qs +
                     number + u", " + number + u", ?, ?, " + number + u", ?, ?, ?, ?, ?, ?, " + values,
+                identity,
                 facts,
                 u"INSERT INTO PO_I (  SourceID,  OrderType,  OrderNo,  OrderDate,  AreaCode,  ShipDate,  "
                 u"ShipTime,  PayType,  ListNo,  TypeNo,  TypeName,  ItemName,  Price,  PriceType,  PriceCap, "
@@ -467,7 +539,57 @@ private Q_SLOTS:
                 u"StoreID,  FileDate  ) VALUES ( ?, ?, ?, ?, ?, ?, ?, ?, "_qs +
                     number + u", " + number + u", ?, ?, " + number + u", ?, ?, " + number + u", " + number +
                     u", ?, ?, ?, ?, ?, ?, ?, ?, ?, " + values,
+                identity,
             }));
+    }
+
+    // The record number each insert reads back is the number its row got, line by line, while
+    // the same products go into batch after batch through the run's prepared inserts.
+    void recordNumbersReadBackPerLine_data()
+    {
+        addDialects();
+        QTest::addColumn<bool>("production");
+        for (const char* road : {"SQLite", "PostgreSQL", "ODBC"})
+            for (const bool production : {true, false})
+                QTest::addRow("%s, %s", road, production ? "PRODH and PRODI" : "PO_H and PO_I")
+                    << road << production;
+    }
+    void recordNumbersReadBackPerLine()
+    {
+        QFETCH(QString, dialect);
+        QFETCH(bool, production);
+        if (onPostgres(dialect))
+            ZOZE_REQUIRE_POSTGRES();
+        openStore(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        // An earlier day's save, partly deleted since, so that the numbers are not the lines' counts.
+        Page earlier(3, {u"08:00"_qs, u"12:00"_qs, u"16:00"_qs});
+        fillThreeBatches(earlier);
+        QVERIFY(earlier.writeProd(u"A01"_qs).posted);
+        QVERIFY(earlier.writePO(u"A01"_qs).posted);
+        const QString header = production ? u"PRODH"_qs : u"PO_H"_qs;
+        const QString lines = production ? u"PRODI"_qs : u"PO_I"_qs;
+        const QString key = production ? u"ProdID"_qs : u"OrderNo"_qs;
+        db::gConn->execute(u"DELETE FROM "_qs + lines + u" WHERE ItemName = '奶酥麵包'");
+
+        order::PreparedInsert headerInsert(*db::gConn, header);
+        order::PreparedInsert lineInsert(*db::gConn, lines);
+        const QStringList products = {u"菠蘿麵包"_qs, u"奶酥麵包"_qs, u"起司蛋糕"_qs};
+        for (int batch = 1; batch <= 3; ++batch) {
+            const QString id = production ? order::productionBatchID(NextDay, batch)
+                                          : order::orderNumber(NextDay, u"A01"_qs, batch);
+            const QString where = u"WHERE "_qs + key + u" = '" + id + u'\'';
+            const QList<qint64> headerNumber = insertHeader(production, headerInsert, id);
+            QCOMPARE(headerNumber, recordNumbers(header, where));
+            for (int listNo = 1; listNo <= products.size(); ++listNo) {
+                const QList<qint64> lineNumber =
+                    insertLine(production, lineInsert, id, listNo, products[listNo - 1]);
+                QCOMPARE(lineNumber,
+                         recordNumbers(lines, where + u" AND ListNo = " + QString::number(listNo)));
+            }
+        }
+        QVERIFY(recordNumbers(lines, u"WHERE ListNo = 1"_qs).last() > 10);
     }
 
     void savingTwiceRewrites_data() { addBothDialects(); }

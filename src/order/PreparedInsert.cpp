@@ -115,8 +115,11 @@ qint64 PreparedInsert::insert()
     if (!m_statement)
         m_statement.emplace(m_connection.prepare(statementText()));
     QVariant rno = m_statement->run(values);
-    if (!m_returning)
-        rno = m_connection.execute(db::gIdentitySQL).value(0);
+    if (!m_returning) {
+        if (!m_identity)
+            m_identity.emplace(m_connection.prepare(db::gIdentitySQL));
+        rno = m_identity->run({});
+    }
     values.clear();
     m_values.swap(values);
     return rno.isNull() ? 0 : rno.toLongLong();

@@ -24,8 +24,9 @@ public:
     PreparedInsert& number(QStringView column, double value);
 
     // Inserts the row of the values added since the last one and gives its record number,
-    // read back in the same round trip where the engine can (RETURNING), else with the
-    // dialect's identity statement; an empty identity value gives 0. Throws RuntimeError.
+    // read back in the same round trip on PostgreSQL (RETURNING), else with the dialect's
+    // identity statement, prepared once too; an empty identity value gives 0. Throws
+    // RuntimeError.
     qint64 insert();
 
     // The statement as prepared, once a row has been added.
@@ -51,6 +52,7 @@ private:
     };
     std::vector<DateMemo> m_dates;
     std::optional<platform::PreparedStatement> m_statement;
+    std::optional<platform::PreparedStatement> m_identity;
 };
 
 } // namespace order

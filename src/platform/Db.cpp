@@ -139,6 +139,9 @@ QString sqliteDialect(const QString& sql)
     static const QRegularExpression leftCall(QStringLiteral(R"(\bleft\s*\()"),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression quoteMark(QStringLiteral(R"(['"])"));
+    // Most statements call no left(); a long one (the facts of a whole order) is not walked.
+    if (!sql.contains(u"left", Qt::CaseInsensitive))
+        return sql;
     QString result;
     result.reserve(sql.size());
     qsizetype pos = 0;
@@ -559,8 +562,7 @@ PreparedStatement Db::prepare(const QString& sql)
 
 bool Db::hasReturning() const
 {
-    const QString driver = database().driverName();
-    return driver == u"QPSQL" || driver == u"QSQLITE";
+    return database().driverName() == u"QPSQL";
 }
 
 void Db::beginTransaction()

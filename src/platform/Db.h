@@ -120,8 +120,11 @@ public:
 
     // Parses `sql` once for many runs. Throws RuntimeError.
     PreparedStatement prepare(const QString& sql);
-    // PostgreSQL and SQLite give an insert's new row back in the same round trip (RETURNING);
-    // the other engines are asked for the record number with their identity query.
+    // PostgreSQL gives an insert's new row back in the same round trip (RETURNING); the other
+    // engines are asked for the record number with their identity query. SQLite has RETURNING
+    // too, but runs it as a trigger, which makes every insert keep a statement journal of the
+    // pages it touches (a temporary file on the purchase-order tables, with their nine indexes);
+    // its identity query costs no round trip and is four times cheaper there.
     bool hasReturning() const;
 
     void beginTransaction();
