@@ -1,6 +1,7 @@
 // Saving an order into the store database: WriteProd + WritePO against the floor of the same
-// rows inserted with one prepared statement per table in one transaction, for 6 batches of 400
-// lines and 3 batches of 5,000 lines (every product of the catalogue ordered in every batch).
+// rows inserted with one prepared statement per table in one transaction (and, to tell the
+// commits apart, in the save's transactions), for 6 batches of 400 lines and 3 batches of
+// 5,000 lines (every product of the catalogue ordered in every batch).
 //
 // PostgreSQL runs on the server named by ZOZE_TEST_PG* (skipped when unset), SQLite on a file.
 #include "db/TableChecks.h"
@@ -240,34 +241,51 @@ struct PreparedInserts {
     }
 };
 
-bool insertFloorRows(PreparedInserts& inserts, const QList<Line>& lines, const QString& heading, int batch)
+// The rows of one batch as the save writes them, the production tables and the purchase orders.
+struct FloorBatch {
+    const QList<Line>& lines;
+    QString heading;
+    int batch;
+    QString day = QStringLiteral("2024/03/05 00:00:00");
+    QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd 00:00:00"));
+};
+
+bool insertProductionRows(PreparedInserts& inserts, const FloorBatch& b)
 {
-    const QString day = QStringLiteral("2024/03/05 00:00:00");
-    const QString prodID = order::productionBatchID(OrderDate, batch);
-    const QString orderNo = order::orderNumber(OrderDate, StoreCode, batch);
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd 00:00:00"));
+    const QString prodID = order::productionBatchID(OrderDate, b.batch);
     const QString e;
-    bool ok = PreparedInserts::run(inserts.prodH, {day, prodID, heading, e, e, PosID, StoreCode});
-    ok = ok && PreparedInserts::run(inserts.poH,
-                                    {StoreCode, u"1"_qs,  orderNo, today,   e, e,     e, e, e,        e, e, e,
-                                     e,         u"SO"_qs, day,     heading, e, e,     e, e, e,        e, 0, 0,
-                                     e,         e,        0,       e,       e, PosID, e, e, StoreCode});
+    bool ok = PreparedInserts::run(inserts.prodH, {b.day, prodID, b.heading, e, e, PosID, StoreCode});
     int listNo = 0;
-    for (const Line& line : lines) {
+    for (const Line& line : b.lines) {
         ++listNo;
-        const int qty = line.qty(batch);
-        const double amt = line.item.price1 * qty;
-        ok = ok &&
-             PreparedInserts::run(inserts.prodI, {day, prodID, heading, listNo, line.item.itemName,
-                                                  line.item.typeNo, e, line.item.itemType, line.item.price1,
-                                                  qty, amt, u"1"_qs, e, e, PosID, StoreCode});
+        const int qty = line.qty(b.batch);
+        ok = ok && PreparedInserts::run(inserts.prodI,
+                                        {b.day, prodID, b.heading, listNo, line.item.itemName,
+                                         line.item.typeNo, e, line.item.itemType, line.item.price1, qty,
+                                         line.item.price1 * qty, u"1"_qs, e, e, PosID, StoreCode});
+    }
+    return ok;
+}
+
+bool insertPurchaseOrderRows(PreparedInserts& inserts, const FloorBatch& b)
+{
+    const QString orderNo = order::orderNumber(OrderDate, StoreCode, b.batch);
+    const QString e;
+    bool ok = PreparedInserts::run(inserts.poH,
+                                   {StoreCode, u"1"_qs, orderNo,   b.today, e, e, e,        e, e, e, e, e, e,
+                                    u"SO"_qs,  b.day,   b.heading, e,       e, e, e,        e, e, 0, 0, e, e,
+                                    0,         e,       e,         PosID,   e, e, StoreCode});
+    int listNo = 0;
+    for (const Line& line : b.lines) {
+        ++listNo;
+        const int qty = line.qty(b.batch);
         ok = ok && PreparedInserts::run(inserts.poI, {StoreCode,
                                                       u"1"_qs,
                                                       orderNo,
-                                                      today,
+                                                      b.today,
                                                       e,
-                                                      day,
-                                                      heading,
+                                                      b.day,
+                                                      b.heading,
                                                       u"SO"_qs,
                                                       listNo,
                                                       line.item.typeNo,
@@ -277,7 +295,7 @@ bool insertFloorRows(PreparedInserts& inserts, const QList<Line>& lines, const Q
                                                       e,
                                                       line.priceCap,
                                                       qty,
-                                                      amt,
+                                                      line.item.price1 * qty,
                                                       line.item.kpType,
                                                       line.item.itemType,
                                                       line.item.itemCode,
@@ -291,7 +309,32 @@ bool insertFloorRows(PreparedInserts& inserts, const QList<Line>& lines, const Q
     return ok;
 }
 
-void BM_PreparedFloor(benchmark::State& state, Dialect dialect, OrderSize size)
+// The floor puts the whole order in one transaction; the save replaces each batch in
+// a transaction of its own, first the production tables of every batch, then the purchase
+// orders, and the floor with those transactions tells the commits from the rest.
+enum class Transactions { One, PerBatch };
+
+bool insertFloorRows(PreparedInserts& inserts, const QList<Line>& lines, const OrderPageFixture& order,
+                     int batches, Transactions transactions)
+{
+    QSqlDatabase database = db::gConn->database();
+    const auto batch = [&](int n) {
+        return FloorBatch{lines, order.fgOrder.textMatrix(0, order::batchColumn(n)), n};
+    };
+    bool ok = true;
+    if (transactions == Transactions::One) {
+        ok = database.transaction();
+        for (int n = 1; n <= batches && ok; ++n)
+            ok = insertProductionRows(inserts, batch(n)) && insertPurchaseOrderRows(inserts, batch(n));
+        return ok && database.commit();
+    }
+    for (const auto insert : {&insertProductionRows, &insertPurchaseOrderRows})
+        for (int n = 1; n <= batches && ok; ++n)
+            ok = database.transaction() && insert(inserts, batch(n)) && database.commit();
+    return ok;
+}
+
+void BM_PreparedFloor(benchmark::State& state, Dialect dialect, OrderSize size, Transactions transactions)
 {
     BenchStore store;
     QString reason;
@@ -301,17 +344,12 @@ void BM_PreparedFloor(benchmark::State& state, Dialect dialect, OrderSize size)
     }
     const QList<Line> lines = orderLines(size);
     const OrderPageFixture order(lines, size.batches);
-    QSqlDatabase database = db::gConn->database();
-    PreparedInserts inserts(database);
+    PreparedInserts inserts(db::gConn->database());
     for (auto _ : state) {
         state.PauseTiming();
         emptyPostingTables();
         state.ResumeTiming();
-        database.transaction();
-        bool ok = true;
-        for (int n = 1; n <= size.batches && ok; ++n)
-            ok = insertFloorRows(inserts, lines, order.fgOrder.textMatrix(0, order::batchColumn(n)), n);
-        if (!ok || !database.commit()) {
+        if (!insertFloorRows(inserts, lines, order, size.batches, transactions)) {
             state.SkipWithError("a prepared insert failed");
             return;
         }
@@ -334,7 +372,12 @@ void registerOn(const char* engine, Dialect dialect)
                                      Earlier::SameOrder)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(("BM_PreparedFloor" + suffix).c_str(), BM_PreparedFloor, dialect, size)
+        benchmark::RegisterBenchmark(("BM_PreparedFloor" + suffix).c_str(), BM_PreparedFloor, dialect, size,
+                                     Transactions::One)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_PreparedFloorPerBatch" + suffix).c_str(), BM_PreparedFloor, dialect,
+                                     size, Transactions::PerBatch)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

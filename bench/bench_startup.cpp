@@ -1,6 +1,9 @@
-// Start-up of the real main window in in-store mode, up to its first paint, on a store of 6,335
-// products in 160 types: with tomorrow's order of every orderable product in each of the three
-// batches recalled, against the same start-up on the same catalogue without an order.
+// Start-up in in-store mode, up to the main window's first paint, on a store of 6,335 products
+// in 160 types: with tomorrow's order of every orderable product in each of the three batches
+// recalled, against the same start-up on the same catalogue without an order. Measured twice:
+//   Window   the main window built, started and shown in this process (it checks that the
+//            grid shows the order), which leaves out what every start of the program costs;
+//   Program  the real program started as a process, ended by a plugin after its first paint.
 //
 // SQLite on a file; PostgreSQL on the server named by ZOZE_TEST_PG* (left out when unset).
 #include "app/fmZOZE.h"
@@ -21,6 +24,10 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -92,11 +99,16 @@ int filledCells(const app::fmZOZE& window)
     return filled;
 }
 
-void BM_StartUp(benchmark::State& state, const testsupport::ProgramSandbox* sandbox,
-                const QString& connection, int expectedCells)
+void pointAt(const testsupport::ProgramSandbox& sandbox, const QString& connection)
 {
-    sandbox->setSetting(QStringLiteral("WQ_KIT"), QStringLiteral("ADOCntStr"), QStringLiteral("ZOZE"),
-                        connection);
+    sandbox.setSetting(QStringLiteral("WQ_KIT"), QStringLiteral("ADOCntStr"), QStringLiteral("ZOZE"),
+                       connection);
+}
+
+void BM_WindowStartUp(benchmark::State& state, const testsupport::ProgramSandbox* sandbox,
+                      const QString& connection, int expectedCells)
+{
+    pointAt(*sandbox, connection);
     int cells = 0;
     for (auto _ : state) {
         auto window = std::make_unique<app::fmZOZE>();
@@ -114,19 +126,73 @@ void BM_StartUp(benchmark::State& state, const testsupport::ProgramSandbox* sand
     state.counters["quantities"] = cells;
 }
 
+// The real program in a folder of its own, started with the settings of the sandbox.
+class Program {
+public:
+    explicit Program(const testsupport::ProgramSandbox& sandbox)
+    {
+        m_path = m_dir.filePath(QStringLiteral("ZOZE"));
+        QFile::copy(QStringLiteral(ZOZE_EXECUTABLE), m_path);
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_environment.insert(QStringLiteral("TMPDIR"), m_dir.path());
+        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                             QDir::cleanPath(sandbox.path(QStringLiteral("../config"))));
+        m_environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(ZOZE_BENCH_PLUGINS));
+        m_environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("zozefirstpaint"));
+    }
+
+    // True when the program started, painted and ended by itself.
+    bool run() const
+    {
+        QProcess zoze;
+        zoze.setProcessEnvironment(m_environment);
+        zoze.start(m_path, {});
+        return zoze.waitForFinished(120000) && zoze.exitStatus() == QProcess::NormalExit &&
+               zoze.exitCode() == 0;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QProcessEnvironment m_environment;
+};
+
+void BM_ProgramStartUp(benchmark::State& state, const testsupport::ProgramSandbox* sandbox,
+                       const Program* program, const QString& connection)
+{
+    pointAt(*sandbox, connection);
+    for (auto _ : state) {
+        if (!program->run()) {
+            state.SkipWithError("the program did not end after its first paint");
+            return;
+        }
+    }
+}
+
 // One store without an order and one with tomorrow's order, on the engine.
-void registerOn(const char* engine, const testsupport::ProgramSandbox& sandbox, const QString& empty,
-                const QString& ordered)
+void registerOn(const char* engine, const testsupport::ProgramSandbox& sandbox, const Program& program,
+                const QString& empty, const QString& ordered)
 {
     addPurchaseOrderTables(empty);
     db::gConn.reset();
     const int lines = postTomorrowsOrder(ordered);
     const std::string prefix = std::string(engine) + '/';
-    benchmark::RegisterBenchmark((prefix + "StartUpWithoutOrder").c_str(), BM_StartUp, &sandbox, empty, 0)
+    benchmark::RegisterBenchmark((prefix + "Window/WithoutOrder").c_str(), BM_WindowStartUp, &sandbox, empty,
+                                 0)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark((prefix + "StartUpWithOrder").c_str(), BM_StartUp, &sandbox, ordered,
+    benchmark::RegisterBenchmark((prefix + "Window/WithOrder").c_str(), BM_WindowStartUp, &sandbox, ordered,
                                  lines * Batches)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((prefix + "Program/WithoutOrder").c_str(), BM_ProgramStartUp, &sandbox,
+                                 &program, empty)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((prefix + "Program/WithOrder").c_str(), BM_ProgramStartUp, &sandbox,
+                                 &program, ordered)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 }
@@ -144,7 +210,8 @@ int main(int argc, char** argv)
                        QStringLiteral("ZOZE"));
     ScriptedClerk clerk;
     common::setClerk(&clerk);
-    registerOn("SQLite", sandbox,
+    const Program program(sandbox);
+    registerOn("SQLite", sandbox, program,
                demostore::createSqliteStore(sandbox.path(QStringLiteral("empty.db")), storeCatalogue()),
                demostore::createSqliteStore(sandbox.path(QStringLiteral("ordered.db")), storeCatalogue()));
     std::optional<demostore::PgTestDatabase> empty;
@@ -156,7 +223,7 @@ int main(int argc, char** argv)
             setup.open((*database)->connectionString(), 10);
             demostore::createStore(setup, demostore::Dialect::PostgreSQL, storeCatalogue());
         }
-        registerOn("PostgreSQL", sandbox, empty->connectionString(), ordered->connectionString());
+        registerOn("PostgreSQL", sandbox, program, empty->connectionString(), ordered->connectionString());
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -348,6 +348,9 @@ QString decimalText(double value)
         throw platform::RuntimeError(Overflow, QStringLiteral("Overflow"));
     if (value == 0)
         return QStringLiteral("0");
+    // Whole numbers, the usual case, are their digits; the general form gives the same text.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
     const int magnitude = int(std::floor(std::log10(std::fabs(value))));
     const int decimals = qMax(0, SignificantDigits - 1 - magnitude);
     QString text = QString::number(value, 'f', decimals);

@@ -106,7 +106,7 @@ bool LoadFG(platform::FlexGrid& grid, const QString& sql, bool keepRows)
     return result;
 }
 
-bool LoadRecords(const QString& sql, const std::function<void(const QStringList&)>& addRecord)
+bool LoadRecords(const QString& sql, const std::function<void(const QStringList& fields)>& addRecord)
 {
     bool result = false;
     common::Trap(procedureWithStatement("LoadFG", sql), [&] {

@@ -25,6 +25,6 @@ bool LoadFG(platform::FlexGrid& grid, const QString& sql, bool keepRows = false)
 // LoadFG's reading for a caller that keeps the records elsewhere: each record's field texts,
 // in order, to `addRecord`. True when there was at least one record; a failure is written as
 // LoadFG writes it.
-bool LoadRecords(const QString& sql, const std::function<void(const QStringList&)>& addRecord);
+bool LoadRecords(const QString& sql, const std::function<void(const QStringList& fields)>& addRecord);
 
 } // namespace db::basADOFG

@@ -68,12 +68,15 @@ void addTypeRow(platform::FlexGrid& grid, const QString& typeName)
     grid.setCellBackColor(row, 0, row, grid.cols() - 1, TypeRowColor);
 }
 
+// The record's fields become the cells from column 1 on; column 0 stays empty on an item row.
+// Cell by cell, so that a name may hold a tab.
 void addItemRow(platform::FlexGrid& grid, const QStringList& record)
 {
-    // Column 0 stays empty on an item row; cell by cell, a name may hold a tab.
-    QStringList cells(field::Count + 1);
-    for (int f = 0; f < field::Count; ++f)
-        cells[f + 1] = record.value(f);
+    QStringList cells;
+    cells.reserve(field::Count + 1);
+    cells << QString();
+    for (qsizetype f = 0; f < std::min<qsizetype>(record.size(), field::Count); ++f)
+        cells << record[f];
     grid.addItem(cells);
     grid.setRowOutlineLevel(grid.rows() - 1, 2);
 }
@@ -151,9 +154,9 @@ void LoadItem(OrderPage& page)
             if (!readMenuItemFile(page))
                 return;
             // The file is taken as it is but for department B.
-            for (int record = work.fixedRows(); record < work.rows(); ++record)
-                if (!withoutDepartmentB || !work.textMatrix(record, field::KPType).startsWith(u'B'))
-                    rows.add(workRecord(work, record));
+            for (int row = work.fixedRows(); row < work.rows(); ++row)
+                if (!withoutDepartmentB || !work.textMatrix(row, field::KPType).startsWith(u'B'))
+                    rows.add(workRecord(work, row));
         }
         grid.outline(2);
     });

@@ -6,6 +6,7 @@
 
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace order {
@@ -19,6 +20,16 @@ constexpr int BatchWidth = 650;
 
 double leadingNumber(QStringView raw)
 {
+    // Most cells are empty or a few digits: those are read here without building the number's
+    // text first.
+    constexpr qsizetype ExactDigits = 15;
+    if (raw.size() <= ExactDigits &&
+        std::all_of(raw.begin(), raw.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        qint64 number = 0;
+        for (const QChar c : raw)
+            number = number * 10 + (c.unicode() - u'0');
+        return static_cast<double>(number);
+    }
     return common::leadingNumberText(raw).toDouble();
 }
 

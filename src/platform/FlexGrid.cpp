@@ -380,6 +380,11 @@ void FlexGrid::fillRow(int row, const QString& item)
 void FlexGrid::fillRow(int row, const QStringList& cells)
 {
     const int count = std::min<int>(cols(), int(cells.size()));
+    // A new row takes the list itself, shared: a bulk fill adds thousands of rows.
+    if (m_cells[row].isEmpty()) {
+        m_cells[row] = count == cells.size() ? cells : cells.first(count);
+        return;
+    }
     for (int c = 0; c < count; ++c)
         cell(row, c) = cells[c];
 }
