@@ -29,7 +29,7 @@ struct PostingInput {
 // What a posting run did. A run stops at the first batch that fails.
 struct PostingResult {
     bool posted = true;  // every batch posted or passed over as empty
-    int failedBatch = 0; // the batch the run stopped at
+    int failedBatch = 0; // the batch the run stopped at; 0 when it stopped before the first
     QString statusLine;  // the status-line message of a failed insert; empty for other failures
     QString reason;      // the error that stopped it
 };
