@@ -5,6 +5,7 @@
 #include "db/basADOFG.h"
 #include "order/OrderGrid.h"
 #include "order/OrderPage.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
 #include "platform/ProgramFolder.h"
@@ -126,6 +127,8 @@ void LoadItem(OrderPage& page)
             addItemRow(grid, work, record);
         }
         grid.outline(2);
+        qCDebug(lcOrder) << "catalogue:" << work.rows() - work.fixedRows() << "records,"
+                         << (page.dbConnected ? "from the store database" : "from MenuItem.txt");
     });
 }
 

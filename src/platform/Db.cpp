@@ -1,6 +1,9 @@
 #include "platform/Db.h"
 
+#include "platform/DiagnosticLog.h"
+
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -8,8 +11,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <algorithm>
 #include <QSqlResult>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace platform {
@@ -395,6 +398,9 @@ Db::~Db()
 void Db::open(const QString& connectionString, int timeoutSeconds)
 {
     close();
+    QElapsedTimer timer;
+    timer.start();
+    qCDebug(lcDb).noquote() << "open" << maskPassword(connectionString);
     m_connectionString = connectionString;
     const auto parts = withoutEmptyPasswordOverride(parseConnectionString(connectionString));
     m_provider = firstValue(parts, {"PROVIDER"});
@@ -443,10 +449,13 @@ void Db::open(const QString& connectionString, int timeoutSeconds)
                 : RuntimeError(ProviderNotFound, QStringLiteral("No database driver for %1").arg(m_provider));
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
+        qCDebug(lcDb).noquote() << "open failed after" << timer.elapsed() << "ms:" << error.number()
+                                << error.description();
         throw error;
     }
     if (db.driverName() == u"QSQLITE")
         registerSqliteFunctions(db);
+    qCDebug(lcDb).noquote() << "opened" << db.driverName() << "in" << timer.elapsed() << "ms";
 }
 
 bool Db::isOpen() const
@@ -491,8 +500,14 @@ Recordset Db::run(const QString& sql, int* recordsAffected, bool exactNumbers)
     query->setForwardOnly(database().driverName() != u"QPSQL");
     query->setNumericalPrecisionPolicy(exactNumbers ? QSql::HighPrecision : QSql::LowPrecisionDouble);
     const bool sqlite = database().driverName() == u"QSQLITE";
-    if (!query->exec(sqlite ? sqliteDialect(sql) : sql))
-        throw errorFrom(query->lastError());
+    QElapsedTimer timer;
+    timer.start();
+    if (!query->exec(sqlite ? sqliteDialect(sql) : sql)) {
+        const RuntimeError error = errorFrom(query->lastError());
+        qCDebug(lcDb).noquote() << timer.elapsed() << "ms, failed" << error.number() << '|' << sql;
+        throw error;
+    }
+    qCDebug(lcDb).noquote() << timer.elapsed() << "ms |" << sql;
     if (recordsAffected)
         *recordsAffected = query->numRowsAffected();
     return Recordset(std::move(query));
@@ -500,18 +515,21 @@ Recordset Db::run(const QString& sql, int* recordsAffected, bool exactNumbers)
 
 void Db::beginTransaction()
 {
+    qCDebug(lcDb) << "begin transaction";
     if (!database().transaction())
         throw errorFrom(database().lastError());
 }
 
 void Db::commit()
 {
+    qCDebug(lcDb) << "commit";
     if (!database().commit())
         throw errorFrom(database().lastError());
 }
 
 void Db::rollback()
 {
+    qCDebug(lcDb) << "rollback";
     database().rollback();
 }
 
