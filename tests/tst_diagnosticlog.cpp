@@ -75,5 +75,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDiagnosticLog)
+QTEST_MAIN(TestDiagnosticLog)
 #include "tst_diagnosticlog.moc"

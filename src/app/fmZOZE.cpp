@@ -132,6 +132,9 @@ fmZOZE::fmZOZE(QWidget* parent)
 // own parts have gone: the helpers watching the controls must not see it.
 fmZOZE::~fmZOZE()
 {
+    // The helpers filter the events of controls that QWidget's destructor is about to delete:
+    // they go first, while the window they look at is still whole.
+    delete m_hostExchange;
     delete m_orderGridEvents;
     delete m_orderDateBox;
     delete m_settingsPage;
