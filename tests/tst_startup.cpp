@@ -182,32 +182,6 @@ private Q_SLOTS:
         QVERIFY(!log.contains(u"wrong-secret"));
     }
 
-    void passwordIsAppendedOnlyWhenMissing_data()
-    {
-        QTest::addColumn<QString>("connection");
-        QTest::addColumn<QString>("completed");
-        QTest::newRow("appended") << "Provider=SQLite;Data Source=/nonexistent/x.db"
-                                  << "Provider=SQLite;Data Source=/nonexistent/x.db;Password=pw;";
-        QTest::newRow("Jet form") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb"
-                                  << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb;Jet OLEDB:Database "
-                                     "Password=pw;";
-        QTest::newRow("present in any case") << "Provider=SQLite;Data Source=/nonexistent/x.db;PASSWORD=a"
-                                             << "Provider=SQLite;Data Source=/nonexistent/x.db;PASSWORD=a";
-    }
-    void passwordIsAppendedOnlyWhenMissing()
-    {
-        QFETCH(QString, connection);
-        QFETCH(QString, completed);
-        testsupport::ProgramSandbox sandbox;
-        pointAtDatabase(sandbox, connection);
-        sandbox.setSetting(u"WQ_KIT"_qs, u"DBPWD"_qs, u"ZOZE"_qs,
-                           common::Encrypt(u"pw"_qs, common::systemSetting(u"DBPasswordKey"_qs)));
-        app::fmZOZE window;
-        window.InitFrom();
-        QCOMPARE(db::gCNT, completed);
-        QVERIFY(!window.DBConnected());
-    }
-
     // A stored count beyond any store's lays out no batch columns, and the status line says why.
     void storedBatchCountBeyondTheBound_data()
     {

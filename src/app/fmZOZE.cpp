@@ -2,14 +2,12 @@
 
 #include "app/HostExchange.h"
 #include "app/SettingsPage.h"
+#include "app/StartUp.h"
 #include "app/fdVE3.h"
 #include "common/ClerkWindows.h"
 #include "common/SystemSettings.h"
 #include "common/basBase.h"
 #include "common/basVS.h"
-#include "db/TableChecks.h"
-#include "db/basADODB.h"
-#include "db/basADODB_params.h"
 #include "db/basADOFG.h"
 #include "db/globals.h"
 #include "exchange/SendJVX.h"
@@ -44,7 +42,6 @@ namespace app {
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
 const QString DateFormat = QStringLiteral("yyyy/MM/dd");
 
 template <class W> W* named(W* widget, const QString& name)
@@ -337,12 +334,13 @@ void fmZOZE::InitFrom()
             setGeometry(screen->availableGeometry());
         setWindowState(windowState() | Qt::WindowMaximized);
         readPersistedSettings();
-        db::gDateQuote = QStringLiteral("'");
         prepareProdRptGrid();
-        readConnectionString();
         cmdSend->show();
         cmdSendJVX->hide();
-        m_dbConnected = !db::gCNT.isEmpty() && connectStoreDatabase();
+        const StoreConnection connection = connectStoreDatabase();
+        if (!connection.failureMessage.isEmpty())
+            tellConnectionFailed(connection.failureMessage);
+        m_dbConnected = connection.dbConnected;
         m_orderPage.dbConnected = m_dbConnected;
         if (m_dbConnected)
             enterInStoreMode();
@@ -392,54 +390,24 @@ void fmZOZE::readPersistedSettings()
         ve3(QStringLiteral("JV0401"), QStringLiteral("chkNoKPTypeB"), QStringLiteral("N")).toUpper() == u"Y");
 }
 
-void fmZOZE::readConnectionString()
+void fmZOZE::tellConnectionFailed(const QString& message)
 {
-    db::gCNT.clear();
-    db::gDBPwd.clear();
-    const QString apid =
-        platform::Settings::get(QStringLiteral("SYS"), QStringLiteral("WQ"), QStringLiteral("APID"));
-    if (apid.isEmpty())
-        return;
-    db::gCNT = platform::Settings::get(QStringLiteral("WQ_KIT"), QStringLiteral("ADOCntStr"), apid);
-    db::gDBPwd =
-        common::Encrypt(platform::Settings::get(QStringLiteral("WQ_KIT"), QStringLiteral("DBPWD"), apid),
-                        common::systemSetting(QStringLiteral("DBPasswordKey")));
-}
-
-bool fmZOZE::connectStoreDatabase()
-{
-    if (!db::gCNT.contains(u"Password=", Qt::CaseInsensitive)) {
-        if (db::gCNT.indexOf(u".Jet.", 1, Qt::CaseInsensitive) > 0)
-            db::gCNT += u";Jet OLEDB:Database Password=" + db::gDBPwd + u';';
-        else
-            db::gCNT += u";Password=" + db::gDBPwd + u';';
-    }
-    if (db::basADODB::ConnectADO(db::gCNT, db::gConn))
-        return true;
-    // The password never reaches the screen.
-    common::gMsgText = u"連線失敗!" + CrLf + platform::maskPassword(db::gCNT) + CrLf;
+    common::gMsgText = message;
     common::clerk().sureShowMsg(common::gMsgText, QString(), QStringLiteral("N"), nullptr,
                                 QStringLiteral("確定"), QStringLiteral("取消"), false);
-    return false;
 }
 
 void fmZOZE::enterInStoreMode()
 {
-    db::basADODB::SetDBType(db::gConn.get());
-    fdVE3::InitVE3();
     cmdSendJVX->show();
     cmdSend->hide();
     cmdSuggest->show();
-    db::CheckPO_H(*db::gConn);
-    db::CheckPO_I(*db::gConn);
-    db::gSQL = QStringLiteral("Select Count(*) as TCount from xxCode  Where codeType = 'ProdTime' ");
-    platform::Recordset records = db::basADODB::Execute(db::gSQL);
-    txtBatchCount->setText(QString::number(records.value(QStringLiteral("TCount")).toLongLong()));
+    const InStoreValues store = prepareInStore();
+    txtBatchCount->setText(store.batchCount);
     for (QWidget* hidden : {static_cast<QWidget*>(elaConnectSetting[0]), static_cast<QWidget*>(cmdSelectPath),
                             static_cast<QWidget*>(txtSavePath), static_cast<QWidget*>(cmdSetting)})
         hidden->hide();
-    txtIP[0]->setText(platform::Settings::get(QStringLiteral("ZNSENDJVX"), QStringLiteral("FTP"),
-                                              QStringLiteral("FtpHostIP")));
+    txtIP[0]->setText(store.ftpHostIP);
 }
 
 void fmZOZE::prepareProdRptGrid()
@@ -553,21 +521,14 @@ void fmZOZE::layOutOrderGrid()
     const std::optional<int> count = order::readBatchCount(txtBatchCount->text());
     const int batches = count.value_or(0);
     m_orderPage.batches = batches;
-    order::layOutOrderGrid(fgOrder->grid(), batches, [this](int n) {
-        QString time;
-        if (m_dbConnected &&
-            db::basADODB::getCodeDscp(QStringLiteral("ProdTime"), QString::number(n), time) &&
-            !time.isEmpty())
-            return time;
-        return QString::number(n);
-    });
+    order::layOutOrderGrid(fgOrder->grid(), batches,
+                           [this](int n) { return batchHeading(m_dbConnected, n); });
 }
 
 void fmZOZE::readStoreIDParameter()
 {
-    QString storeID;
-    if (db::basADODB::getParamValue(QStringLiteral("StoreID"), storeID))
-        txtStoreID->setText(storeID);
+    if (const std::optional<QString> storeID = storeIDParameter())
+        txtStoreID->setText(*storeID);
 }
 
 void fmZOZE::LoadItem()

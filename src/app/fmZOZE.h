@@ -30,15 +30,16 @@ namespace app {
 class SettingsPage;
 class HostExchange;
 
-// The main window: owns the controls and the window state, runs start-up and wires every
-// control's events to the procedures of the subsystems.
+// The main window: owns the controls and the window state, lays out the mode that start-up
+// (StartUp.h) decides and wires every control's events to the procedures of the subsystems.
 class fmZOZE : public QWidget {
     Q_OBJECT
 public:
     explicit fmZOZE(QWidget* parent = nullptr);
     ~fmZOZE() override;
 
-    // Start-up: settings, the store database and the mode, grids, catalogue, recall.
+    // Start-up: settings into the boxes, the store database and the mode, grids, catalogue,
+    // recall.
     void InitFrom();
 
     bool DBConnected() const { return m_dbConnected; }
@@ -127,8 +128,7 @@ private:
     reports::OrderSheetInput orderSheetInput() const;
 
     void readPersistedSettings();
-    void readConnectionString();
-    bool connectStoreDatabase();
+    void tellConnectionFailed(const QString& message);
     void enterInStoreMode();
     void prepareProdRptGrid();
     void layOutOrderGrid();
