@@ -119,8 +119,9 @@ fmZOZE::fmZOZE(QWidget* parent)
     // The exit button ends the program at once, without validating the box that has the focus.
     cmdExit->setFocusPolicy(Qt::NoFocus);
     connect(cmdExit, &QPushButton::clicked, this, [] { QApplication::exit(0); });
-    m_hostExchange = new HostExchange(*this, this);
-    m_settingsPage = new SettingsPage(*this, this);
+    m_hostExchange = new HostExchange(hostExchangeControls(), this);
+    m_settingsPage = new SettingsPage(
+        settingsControls(), [this](int index) { return ConnectHost(index); }, this);
     wireOrderPage();
     wireAnalysisPage();
 }
@@ -448,6 +449,49 @@ void fmZOZE::fillAnalysisGrids()
                          QStringLiteral("SELECT RNo, TypeNo, TypeName, Price1Cap,  Price2Cap , Price3Cap, "
                                         "Remark From MENUTYPE   ORDER BY TypeNo"));
     types.autoSize(0, types.cols() - 1);
+}
+
+SettingsControls fmZOZE::settingsControls() const
+{
+    SettingsControls page;
+    page.txtStoreID = txtStoreID;
+    page.txtBatchCount = txtBatchCount;
+    page.chkNoKPTypeB = chkNoKPTypeB;
+    page.txtIP = txtIP;
+    page.txtPWD = txtPWD;
+    page.cmdInputPWD = cmdInputPWD;
+    page.cmdTest = cmdTest;
+    page.cmdTestIP = cmdTestIP;
+    page.cmdSelectPath = cmdSelectPath;
+    page.txtSavePath = txtSavePath;
+    page.cmdPingTest = cmdPingTest;
+    page.cmdTestHinet = cmdTestHinet;
+    page.cmdSetting = cmdSetting;
+    page.chkNotPrintByZero = chkNotPrintByZero;
+    page.chkTimeNoTotal = chkTimeNoTotal;
+    page.elaMsg = elaMsg;
+    return page;
+}
+
+HostExchangeControls fmZOZE::hostExchangeControls()
+{
+    HostExchangeControls exchange;
+    exchange.Winsock1 = Winsock1;
+    exchange.elaMsg = elaMsg;
+    exchange.txtIP = txtIP;
+    exchange.txtPWD = txtPWD;
+    exchange.txtOrderDate = txtOrderDate;
+    exchange.txtStoreID = txtStoreID;
+    exchange.txtProdDate = txtProdDate;
+    exchange.fgOrder = &fgOrder->grid();
+    exchange.fgTemp = &fgTemp->grid();
+    exchange.fgProdRpt = &fgProdRpt->grid();
+    exchange.cmdLoadMenu = cmdLoadMenu;
+    exchange.cmdQryProdRpt = cmdQryProdRpt;
+    exchange.exchangeButtons = {cmdSend,      cmdSendJVX, cmdLoadMenu, cmdQryProdRpt,
+                                cmdSaveOrder, cmdTest[0], cmdTest[1]};
+    exchange.LoadItem = [this] { LoadItem(); };
+    return exchange;
 }
 
 void fmZOZE::wireOrderPage()

@@ -27,8 +27,10 @@ class FlexGridView;
 
 namespace app {
 
-class SettingsPage;
 class HostExchange;
+class SettingsPage;
+struct HostExchangeControls;
+struct SettingsControls;
 
 // The main window: owns the controls and the window state, lays out the mode that start-up
 // (StartUp.h) decides and wires every control's events to the procedures of the subsystems.
@@ -44,6 +46,23 @@ public:
 
     bool DBConnected() const { return m_dbConnected; }
     QString MenuTitle() const { return m_menuTitle; }
+
+    // The order page's procedures.
+    void LoadItem();
+    void PrepareTime();
+    bool LoadOrder(const QString& orderDate, const QString& storeCode);
+    bool LoadOrderFromDB(const QString& orderDate);
+    // Connects and logs in to host profile `index` (0 head office, 1 the store-system server).
+    bool ConnectHost(int index);
+    // The two sends to head office: TCP in remote mode, FTP in the store.
+    void cmdSend_Click();
+    void cmdSendJVX_Click();
+    // "建議量(S)": suggested quantities into the empty batch cells, from the store's own sales.
+    void cmdSuggest_Click();
+
+private:
+    // The controls, each with its name as object name: that is how tests find them, as the
+    // clerk finds them by their captions. The helpers below get the ones they work on.
 
     // Header and status bands.
     platform::ElasticPanel* elaHead;
@@ -100,22 +119,6 @@ public:
     QPushButton* cmdSetting;
     QTcpSocket* Winsock1;
 
-    // The order page's procedures.
-    void LoadItem();
-    void PrepareTime();
-    bool LoadOrder(const QString& orderDate, const QString& storeCode);
-    bool LoadOrderFromDB(const QString& orderDate);
-    // Connects and logs in to host profile `index` (0 head office, 1 the store-system server).
-    bool ConnectHost(int index);
-    HostExchange& hostExchange() { return *m_hostExchange; }
-    // The two sends to head office: TCP in remote mode, FTP in the store.
-    void cmdSend_Click();
-    void cmdSendJVX_Click();
-    // "建議量(S)": suggested quantities into the empty batch cells, from the store's own sales.
-    void cmdSuggest_Click();
-    order::OrderPage& orderPage() { return m_orderPage; }
-
-private:
     QWidget* buildHeader();
     QWidget* buildStatusBar();
     QWidget* buildOrderPage();
@@ -133,6 +136,8 @@ private:
     void prepareProdRptGrid();
     void layOutOrderGrid();
     void readStoreIDParameter();
+    SettingsControls settingsControls() const;
+    HostExchangeControls hostExchangeControls();
     void wireOrderPage();
     void wireAnalysisPage();
     void fillAnalysisGrids();
