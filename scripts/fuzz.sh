@@ -12,6 +12,7 @@ targets=("$@")
 ((${#targets[@]})) || targets=(fuzz_commatext fuzz_connstring fuzz_hostreply fuzz_settings fuzz_menuitem fuzz_orderfile)
 
 findings="$build/fuzz-findings"
+export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0"
 mkdir -p "$findings"
 for target in "${targets[@]}"; do
   work=$(mktemp -d /tmp/zoze-fuzz.XXXXXX)

@@ -7,9 +7,15 @@
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
+#include <QThread>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+// The status line holds each message for a fifth of a second, which would make a fuzzing run
+// wait more than it works: in the fuzz targets (one translation unit each includes this) the
+// pause is defined away, and the program's calls bind to this definition.
+void QThread::msleep(unsigned long) {}
 
 // One offscreen application, program folder and three-batch order page for a whole fuzzing
 // run: each input is written where the program reads its file from.
