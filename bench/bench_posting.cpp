@@ -1,5 +1,6 @@
 // Saving an order into the store database: WriteProd + WritePO against the floor of the same
-// rows inserted with one prepared statement per table in one transaction.
+// rows inserted with one prepared statement per table in one transaction, for 6 batches of 400
+// lines and 3 batches of 5,000 lines (every product of the catalogue ordered in every batch).
 //
 // PostgreSQL runs on the server named by ZOZE_TEST_PG* (skipped when unset), SQLite on a file.
 #include "db/TableChecks.h"
@@ -8,11 +9,8 @@
 #include "demostore/PgTestDatabase.h"
 #include "demostore/StoreSeed.h"
 #include "order/OrderGrid.h"
-#include "order/OrderPage.h"
 #include "order/Posting.h"
-#include "platform/ElasticPanel.h"
 #include "platform/FlexGrid.h"
-#include "platform/FlexGridView.h"
 #include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
 
@@ -28,18 +26,22 @@ namespace {
 
 using demostore::Dialect;
 
-constexpr int Batches = 6;
-constexpr int LinesPerBatch = 400;
 constexpr int ProductTypes = 20;
+
+// The order's shape: its batches and the lines of each batch.
+struct OrderSize {
+    int batches;
+    int lines;
+};
 
 const QString OrderDate = QStringLiteral("2024/03/05");
 const QString StoreCode = QStringLiteral("A01");
 const QString PosID = QStringLiteral("WS01");
 
-demostore::SeedOptions catalogueOptions()
+demostore::SeedOptions catalogueOptions(const OrderSize& size)
 {
     demostore::SeedOptions options;
-    options.productCount = LinesPerBatch;
+    options.productCount = size.lines;
     options.typeCount = ProductTypes;
     options.salesDays = 0;
     return options;
@@ -49,7 +51,7 @@ demostore::SeedOptions catalogueOptions()
 class BenchStore {
 public:
     // False, with the reason, when the store cannot be had.
-    bool open(Dialect dialect, QString& reason)
+    bool open(Dialect dialect, const OrderSize& size, QString& reason)
     {
         QString connectionString;
         if (dialect == Dialect::PostgreSQL) {
@@ -64,10 +66,10 @@ public:
                 reason = QStringLiteral("cannot connect to the PostgreSQL server");
                 return false;
             }
-            demostore::createStore(*db::gConn, dialect, catalogueOptions());
+            demostore::createStore(*db::gConn, dialect, catalogueOptions(size));
         } else {
-            connectionString =
-                demostore::createSqliteStore(m_dir.filePath(QStringLiteral("store.db")), catalogueOptions());
+            connectionString = demostore::createSqliteStore(m_dir.filePath(QStringLiteral("store.db")),
+                                                            catalogueOptions(size));
             if (!db::basADODB::ConnectADO(connectionString, db::gConn)) {
                 reason = QStringLiteral("cannot open the SQLite store");
                 return false;
@@ -93,9 +95,9 @@ struct Line {
     int qty(int batch) const { return (item.itemNo + batch) % 9 + 1; }
 };
 
-QList<Line> orderLines()
+QList<Line> orderLines(const OrderSize& size)
 {
-    const demostore::StoreContent content = demostore::storeContent(catalogueOptions());
+    const demostore::StoreContent content = demostore::storeContent(catalogueOptions(size));
     QList<Line> lines;
     for (const demostore::MenuItemRow& item : content.items) {
         for (const demostore::MenuTypeRow& type : content.types)
@@ -105,21 +107,15 @@ QList<Line> orderLines()
     return lines;
 }
 
-// The order page with every product ordered in every batch, type rows between the types.
+// The order grid with every product ordered in every batch, type rows between the types.
 struct OrderPageFixture {
-    platform::FlexGridView fgOrder;
-    platform::ElasticPanel elaMsg;
-    order::OrderPage page;
+    platform::FlexGrid fgOrder;
+    order::PostingInput input{OrderDate, StoreCode, StoreCode, PosID, &fgOrder};
 
-    explicit OrderPageFixture(const QList<Line>& lines)
+    OrderPageFixture(const QList<Line>& lines, int batches)
     {
-        page.fgOrder = &fgOrder;
-        page.elaMsg = &elaMsg;
-        page.dbConnected = true;
-        page.storeParameterID = [] { return StoreCode; };
-        page.posID = [] { return PosID; };
-        platform::FlexGrid& grid = fgOrder.grid();
-        order::layOutOrderGrid(grid, Batches, [](int n) {
+        platform::FlexGrid& grid = fgOrder;
+        order::layOutOrderGrid(grid, batches, [](int n) {
             return QStringLiteral("%1:00").arg(6 + 2 * n, 2, 10, QLatin1Char('0'));
         });
         int typeNo = -1;
@@ -136,7 +132,7 @@ struct OrderPageFixture {
             grid.setTextMatrix(row, order::col::ItemName, line.item.itemName);
             grid.setTextMatrix(row, order::col::Price1Cap, line.priceCap);
             grid.setTextMatrix(row, order::col::KPType, line.item.kpType);
-            for (int n = 1; n <= Batches; ++n)
+            for (int n = 1; n <= batches; ++n)
                 grid.setTextMatrix(row, order::batchColumn(n), QString::number(line.qty(n)));
         }
     }
@@ -147,39 +143,55 @@ qint64 countRows(const QString& table)
     return db::gConn->execute(QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).toLongLong();
 }
 
-bool holdsTheWholeOrder()
+bool holdsTheWholeOrder(const OrderSize& size)
 {
-    return countRows(QStringLiteral("PRODH")) == Batches && countRows(QStringLiteral("PO_H")) == Batches &&
-           countRows(QStringLiteral("PRODI")) == Batches * LinesPerBatch &&
-           countRows(QStringLiteral("PO_I")) == Batches * LinesPerBatch;
+    return countRows(QStringLiteral("PRODH")) == size.batches &&
+           countRows(QStringLiteral("PO_H")) == size.batches &&
+           countRows(QStringLiteral("PRODI")) == size.batches * size.lines &&
+           countRows(QStringLiteral("PO_I")) == size.batches * size.lines;
 }
 
-void setRowCounters(benchmark::State& state)
+void setRowCounters(benchmark::State& state, const OrderSize& size)
 {
-    const double rows = 2.0 * Batches * (1 + LinesPerBatch);
+    const double rows = 2.0 * size.batches * (1 + size.lines);
     state.counters["rows/s"] =
         benchmark::Counter(rows * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_SaveOrder(benchmark::State& state, Dialect dialect)
+void emptyPostingTables()
+{
+    for (const char* table : {"PRODH", "PRODI", "PO_H", "PO_I"})
+        db::gConn->execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+}
+
+// The day's first save finds the tables as the floor does; a save again replaces the rows of
+// the save before it.
+enum class Earlier { None, SameOrder };
+
+void BM_SaveOrder(benchmark::State& state, Dialect dialect, OrderSize size, Earlier earlier)
 {
     BenchStore store;
     QString reason;
-    if (!store.open(dialect, reason)) {
+    if (!store.open(dialect, size, reason)) {
         state.SkipWithError(qPrintable(reason));
         return;
     }
-    OrderPageFixture order(orderLines());
+    OrderPageFixture order(orderLines(size), size.batches);
     for (auto _ : state) {
-        if (!order::WriteProd(order.page, OrderDate, StoreCode) ||
-            !order::WritePO(order.page, OrderDate, StoreCode)) {
+        if (earlier == Earlier::None) {
+            state.PauseTiming();
+            emptyPostingTables();
+            state.ResumeTiming();
+        }
+        if (!order::WriteProd(order.input, *db::gConn).posted ||
+            !order::WritePO(order.input, *db::gConn).posted) {
             state.SkipWithError("the save failed");
             return;
         }
     }
-    if (!holdsTheWholeOrder())
+    if (!holdsTheWholeOrder(size))
         state.SkipWithError("the tables do not hold the order");
-    setRowCounters(state);
+    setRowCounters(state, size);
 }
 
 // The four inserts as prepared statements, bound per row.
@@ -279,22 +291,16 @@ bool insertFloorRows(PreparedInserts& inserts, const QList<Line>& lines, const Q
     return ok;
 }
 
-void emptyPostingTables()
-{
-    for (const char* table : {"PRODH", "PRODI", "PO_H", "PO_I"})
-        db::gConn->execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
-}
-
-void BM_PreparedFloor(benchmark::State& state, Dialect dialect)
+void BM_PreparedFloor(benchmark::State& state, Dialect dialect, OrderSize size)
 {
     BenchStore store;
     QString reason;
-    if (!store.open(dialect, reason)) {
+    if (!store.open(dialect, size, reason)) {
         state.SkipWithError(qPrintable(reason));
         return;
     }
-    const QList<Line> lines = orderLines();
-    const OrderPageFixture order(lines);
+    const QList<Line> lines = orderLines(size);
+    const OrderPageFixture order(lines, size.batches);
     QSqlDatabase database = db::gConn->database();
     PreparedInserts inserts(database);
     for (auto _ : state) {
@@ -303,98 +309,38 @@ void BM_PreparedFloor(benchmark::State& state, Dialect dialect)
         state.ResumeTiming();
         database.transaction();
         bool ok = true;
-        for (int n = 1; n <= Batches && ok; ++n)
-            ok =
-                insertFloorRows(inserts, lines, order.fgOrder.grid().textMatrix(0, order::batchColumn(n)), n);
+        for (int n = 1; n <= size.batches && ok; ++n)
+            ok = insertFloorRows(inserts, lines, order.fgOrder.textMatrix(0, order::batchColumn(n)), n);
         if (!ok || !database.commit()) {
             state.SkipWithError("a prepared insert failed");
             return;
         }
     }
-    if (!holdsTheWholeOrder())
+    if (!holdsTheWholeOrder(size))
         state.SkipWithError("the tables do not hold the order");
-    setRowCounters(state);
+    setRowCounters(state, size);
 }
 
-// Where the save's time goes: the statements of one save, captured, then sent again without
-// the grid, the records and the text building, once through Db::execute and once through one
-// reused QSqlQuery, each batch in its transaction as the save runs it.
-enum class Replay { DbExecute, ReusedQuery };
-
-QStringList capturedSaveStatements(OrderPageFixture& order)
+void registerOn(const char* engine, Dialect dialect)
 {
-    QStringList statements;
-    db::gConn->setStatementObserver([&](const QString& sql) { statements << sql; });
-    order::WriteProd(order.page, OrderDate, StoreCode);
-    order::WritePO(order.page, OrderDate, StoreCode);
-    db::gConn->setStatementObserver({});
-    return statements;
-}
-
-bool startsBatch(const QString& sql)
-{
-    return sql.startsWith(u"Delete from ProdH") || sql.startsWith(u"Delete from po_h");
-}
-
-bool replay(const QStringList& statements, Replay path)
-{
-    QSqlDatabase database = db::gConn->database();
-    QSqlQuery reused(database);
-    reused.setForwardOnly(true);
-    bool open = false;
-    for (const QString& sql : statements) {
-        if (startsBatch(sql)) {
-            if (open && !database.commit())
-                return false;
-            open = database.transaction();
-        }
-        if (path == Replay::DbExecute) {
-            const platform::Recordset records = db::gConn->execute(sql);
-            benchmark::DoNotOptimize(records.eof());
-        } else {
-            if (!reused.exec(sql))
-                return false;
-            benchmark::DoNotOptimize(reused.next());
-        }
+    for (const OrderSize size : {OrderSize{6, 400}, OrderSize{3, 5000}}) {
+        const std::string suffix =
+            '/' + std::string(engine) + '/' + std::to_string(size.batches) + 'x' + std::to_string(size.lines);
+        benchmark::RegisterBenchmark(("BM_SaveOrder" + suffix).c_str(), BM_SaveOrder, dialect, size,
+                                     Earlier::None)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_SaveOrderAgain" + suffix).c_str(), BM_SaveOrder, dialect, size,
+                                     Earlier::SameOrder)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_PreparedFloor" + suffix).c_str(), BM_PreparedFloor, dialect, size)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
-    return !open || database.commit();
-}
-
-void BM_ReplaySaveStatements(benchmark::State& state, Dialect dialect, Replay path)
-{
-    BenchStore store;
-    QString reason;
-    if (!store.open(dialect, reason)) {
-        state.SkipWithError(qPrintable(reason));
-        return;
-    }
-    OrderPageFixture order(orderLines());
-    const QStringList statements = capturedSaveStatements(order);
-    for (auto _ : state) {
-        if (!replay(statements, path)) {
-            state.SkipWithError("a statement failed");
-            return;
-        }
-    }
-    state.counters["statements"] = double(statements.size());
 }
 
 } // namespace
-
-BENCHMARK_CAPTURE(BM_SaveOrder, PostgreSQL, Dialect::PostgreSQL)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_PreparedFloor, PostgreSQL, Dialect::PostgreSQL)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_ReplaySaveStatements, PostgreSQL_DbExecute, Dialect::PostgreSQL, Replay::DbExecute)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_ReplaySaveStatements, PostgreSQL_ReusedQuery, Dialect::PostgreSQL, Replay::ReusedQuery)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_SaveOrder, SQLite, Dialect::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PreparedFloor, SQLite, Dialect::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -405,6 +351,8 @@ int main(int argc, char** argv)
     ScriptedClerk clerk;
     common::setClerk(&clerk);
     benchmark::Initialize(&argc, argv);
+    registerOn("PostgreSQL", Dialect::PostgreSQL);
+    registerOn("SQLite", Dialect::SQLite);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

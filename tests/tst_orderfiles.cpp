@@ -51,6 +51,21 @@ void connectSeededStore(const QString& connectionString)
     QVERIFY(db::CheckPO_I(*db::gConn));
 }
 
+// A seeded store on the engine, open as gConn; `database` keeps a PostgreSQL one alive.
+void openSeededStore(bool postgres, const QString& sqliteFile, const demostore::SeedOptions& options,
+                     std::unique_ptr<demostore::PgTestDatabase>& database)
+{
+    if (!postgres) {
+        connectSeededStore(demostore::createSqliteStore(sqliteFile, options));
+        return;
+    }
+    database = std::make_unique<demostore::PgTestDatabase>(*demostore::PgServer::fromEnvironment());
+    platform::Db setup;
+    setup.open(database->connectionString(), 10);
+    demostore::createStore(setup, demostore::Dialect::PostgreSQL, options);
+    connectSeededStore(database->connectionString());
+}
+
 void addPurchaseOrder(const QString& orderNo, const QString& shipDate,
                       const QList<std::pair<QString, int>>& lines)
 {
@@ -87,6 +102,29 @@ int rowOf(platform::FlexGrid& grid, const QString& itemName, int from = 1)
     return -1;
 }
 
+// The captions a panel showed on the screen: what it held at each of its paints.
+class CaptionsPainted : public QObject {
+public:
+    explicit CaptionsPainted(platform::ElasticPanel& panel)
+        : m_panel(panel)
+    {
+        panel.installEventFilter(this);
+    }
+    ~CaptionsPainted() override { m_panel.removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_panel && event->type() == QEvent::Paint)
+            painted << m_panel.caption();
+        return false;
+    }
+
+    QStringList painted;
+
+private:
+    platform::ElasticPanel& m_panel;
+};
+
 } // namespace
 
 class TestOrderFiles : public QObject {
@@ -118,6 +156,56 @@ private Q_SLOTS:
         save(fixture, button);
         QVERIFY(m_world->sandbox.readFile(u"240102S001.txt"_qs).contains(",9,"));
         QCOMPARE(QDir(m_world->sandbox.folder()).entryList({u"*.txt"_qs}).size(), 1);
+    }
+
+    // While a save posts, the status line says which batch it writes, counted over both
+    // postings, and reaches the screen; the save button stays off until the end.
+    void saveShowsWhichBatchItWrites_data()
+    {
+        QTest::addColumn<int>("emptyBatch");
+        QTest::addColumn<QStringList>("atTheWindows"); // the status line at the two "本批次未訂貨:" windows
+        QTest::addColumn<QString>("painted");          // a batch that posts
+        QTest::newRow("batch 1 empty")
+            << 1 << QStringList{u"寫入第 1/6 批次…"_qs, u"寫入第 4/6 批次…"_qs} << "寫入第 2/6 批次…";
+        QTest::newRow("batch 3 empty")
+            << 3 << QStringList{u"寫入第 3/6 批次…"_qs, u"寫入第 6/6 批次…"_qs} << "寫入第 5/6 批次…";
+    }
+    void saveShowsWhichBatchItWrites()
+    {
+        QFETCH(int, emptyBatch);
+        QFETCH(QStringList, atTheWindows);
+        QFETCH(QString, painted);
+        connectSeededStore(demostore::createSqliteStore(m_world->sandbox.path(u"store.db"_qs)));
+        OrderPageFixture fixture(3, true);
+        fixture.addType(u"吐司"_qs);
+        for (const QString& name : {u"許功吐司"_qs, u"雜糧"_qs}) {
+            QStringList quantities = {u"2"_qs, u"3"_qs, u"4"_qs};
+            quantities[emptyBatch - 1].clear();
+            fixture.addProduct(u"10"_qs, u"吐司"_qs, name, quantities);
+        }
+        fixture.page.txtOrderDate->setText(u"2024/01/02"_qs);
+        fixture.page.txtStoreID->setText(u"A01"_qs);
+        fixture.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+        CaptionsPainted captions(*fixture.page.elaMsg);
+
+        QPushButton button;
+        QStringList statusAtTheWindows;
+        bool enabledAtAWindow = false;
+        m_world->clerk.setObserver([&](const ScriptedClerk::Call& call) {
+            if (call.kind != ScriptedClerk::Kind::SureShowMsg)
+                return;
+            statusAtTheWindows << fixture.statusLine();
+            enabledAtAWindow = enabledAtAWindow || button.isEnabled();
+        });
+        save(fixture, button);
+        m_world->clerk.setObserver({});
+
+        QCOMPARE(statusAtTheWindows, atTheWindows);
+        QVERIFY(!enabledAtAWindow);
+        QVERIFY2(captions.painted.contains(painted), qPrintable(captions.painted.join(u" / ")));
+        QCOMPARE(fixture.statusLine(), u"已存檔"_qs);
+        QVERIFY(button.isEnabled());
     }
 
     // A failed posting is not reported as saved: its message stays on the status line, also
@@ -478,6 +566,72 @@ private Q_SLOTS:
         QCOMPARE(grid.textMatrix(strawberry, order::batchColumn(2)), u"6"_qs);
         QCOMPARE(grid.textMatrix(secondStrawberry, order::batchColumn(2)), QString());
         QCOMPARE(grid.textMatrix(rowOf(grid, u"功夫麵包"_qs), order::col::Total), QString());
+        db::gConn->close();
+    }
+
+    // A store-sized order saved and recalled: every quantity comes back into its own cell, and a
+    // product name that the catalogue lists twice fills only its first row.
+    void largeOrderComesBackIntoItsCells_data()
+    {
+        QTest::addColumn<bool>("postgres");
+        QTest::newRow("SQLite") << false;
+        QTest::newRow("PostgreSQL") << true;
+    }
+    void largeOrderComesBackIntoItsCells()
+    {
+        QFETCH(bool, postgres);
+        if (postgres)
+            ZOZE_REQUIRE_POSTGRES();
+        demostore::SeedOptions options;
+        options.productCount = 1500;
+        options.typeCount = 40;
+        options.salesDays = 0;
+        std::unique_ptr<demostore::PgTestDatabase> database;
+        openSeededStore(postgres, m_world->sandbox.path(u"store.db"_qs), options, database);
+        if (QTest::currentTestFailed())
+            return;
+        // The first product's name again, in the last type.
+        const demostore::StoreContent content = demostore::storeContent(options);
+        const demostore::MenuItemRow& first = content.items.first();
+        db::gConn->execute(u"INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName, Price1, KPType) VALUES ("_qs +
+                           QString::number(content.types.last().typeNo) + u", 899, " +
+                           db::basADODB::QuotStr(first.itemName) + u", 10, 'A')");
+
+        OrderPageFixture saved(3, true);
+        order::LoadItem(saved.page);
+        platform::FlexGrid& ordered = saved.grid();
+        const int firstRow = rowOf(ordered, first.itemName);
+        const int twinRow = rowOf(ordered, first.itemName, firstRow + 1);
+        QVERIFY(firstRow > 0 && twinRow > firstRow);
+        QVERIFY(ordered.rows() > 1000);
+        for (int row = 1; row < ordered.rows(); ++row)
+            if (!order::isTypeRow(ordered, row) && row != firstRow)
+                for (int n = 1; n <= 3; ++n)
+                    if ((row + n) % 4 != 0)
+                        ordered.setTextMatrix(row, order::batchColumn(n), QString::number((row * n) % 9 + 1));
+        saved.page.txtOrderDate->setText(u"2024/01/02"_qs);
+        saved.page.txtStoreID->setText(u"A01"_qs);
+        QPushButton button;
+        save(saved, button);
+        QCOMPARE(saved.statusLine(), u"已存檔"_qs);
+
+        OrderPageFixture recalled(3, true);
+        QVERIFY(order::LoadOrderFromDB(recalled.page, u"2024/01/02"_qs));
+        platform::FlexGrid& grid = recalled.grid();
+        QCOMPARE(grid.rows(), ordered.rows());
+        for (int row = 1; row < grid.rows(); ++row) {
+            // The twin's lines carry the first row's name, so they land in the first row.
+            const int from = row == firstRow ? twinRow : row == twinRow ? -1 : row;
+            for (int n = 1; n <= 3; ++n) {
+                const QString want = from < 0 ? QString() : ordered.textMatrix(from, order::batchColumn(n));
+                QCOMPARE(grid.textMatrix(row, order::batchColumn(n)), want);
+            }
+            if (from > 0 && !order::isTypeRow(grid, row)) {
+                const double total = order::rowTotal(ordered, from);
+                QCOMPARE(grid.textMatrix(row, order::col::Total),
+                         total == 0 ? QString() : order::decimalText(total));
+            }
+        }
         db::gConn->close();
     }
 

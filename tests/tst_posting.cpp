@@ -3,13 +3,14 @@
 #include "db/globals.h"
 #include "demostore/PgTestDatabase.h"
 #include "demostore/StoreSchema.h"
-#include "order/InsertText.h"
 #include "order/OrderGrid.h"
-#include "order/OrderPage.h"
 #include "order/Posting.h"
-#include "platform/ElasticPanel.h"
+#include "order/PreparedInsert.h"
+#include "order/fdPO_H.h"
+#include "order/fdPO_I.h"
+#include "order/fdPRODH.h"
+#include "order/fdPRODI.h"
 #include "platform/FlexGrid.h"
-#include "platform/FlexGridView.h"
 #include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
 
@@ -27,26 +28,33 @@ namespace {
 
 const QString OrderDate = u"2024/03/05"_qs;
 const QDate OrderDay(2024, 3, 5);
+const QString NextDay = u"2024/03/06"_qs;
 const QString StoreParameter = u"A01"_qs; // gStoreID
 const QString WorkstationID = u"WS07"_qs; // POSID
 
-// The order page the posting reads: the grid and the status line, and the store values.
+// The order grid the posting reads, and the values it writes besides.
 struct Page {
-    platform::FlexGridView fgOrder;
-    platform::ElasticPanel elaMsg;
-    order::OrderPage page;
+    FlexGrid fgOrder;
 
     explicit Page(int batches, const QStringList& headings = {})
     {
-        page.fgOrder = &fgOrder;
-        page.elaMsg = &elaMsg;
-        page.dbConnected = true;
-        page.storeParameterID = [] { return StoreParameter; };
-        page.posID = [] { return WorkstationID; };
         order::layOutOrderGrid(grid(), batches,
                                [&](int n) { return headings.value(n - 1, QString::number(n)); });
     }
-    FlexGrid& grid() { return fgOrder.grid(); }
+    FlexGrid& grid() { return fgOrder; }
+
+    order::PostingInput input(const QString& storeCode) const
+    {
+        return {OrderDate, storeCode, StoreParameter, WorkstationID, &fgOrder};
+    }
+    order::PostingResult writeProd(const QString& storeCode) const
+    {
+        return order::WriteProd(input(storeCode), *db::gConn);
+    }
+    order::PostingResult writePO(const QString& storeCode) const
+    {
+        return order::WritePO(input(storeCode), *db::gConn);
+    }
 
     void addType(const QString& name)
     {
@@ -73,7 +81,6 @@ struct Page {
         for (int n = 1; n <= quantities.size(); ++n)
             grid().setTextMatrix(row, batchColumn(n), quantities[n - 1]);
     }
-    QString statusLine() const { return elaMsg.caption(); }
 };
 
 // The moments between which the database stamped a save's rows, read through the same
@@ -84,6 +91,15 @@ struct SaveWindow {
 };
 
 const QVariant SaveMoment = QVariant::fromValue(Moment{});
+
+// The test database through the PostgreSQL ODBC driver.
+QString odbcConnectionString(const QString& database)
+{
+    return QStringLiteral(
+               "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5")
+        .arg(qEnvironmentVariable("ZOZE_TEST_PGHOST"), qEnvironmentVariable("ZOZE_TEST_PGPORT"), database,
+             qEnvironmentVariable("ZOZE_TEST_PGUSER"), testsupport::postgresPassword());
+}
 
 QString tableRowName(const QString& table, int row, const QString& column)
 {
@@ -106,21 +122,35 @@ private:
         QTest::newRow("SQLite") << "SQLite";
         QTest::newRow("PostgreSQL") << "PostgreSQL";
     }
+    // PostgreSQL through ODBC reads record numbers back with the dialect's identity statement.
+    static void addEveryRoad()
+    {
+        addBothDialects();
+        QTest::newRow("PostgreSQL over ODBC") << "ODBC";
+    }
+    static bool onPostgres(const QString& dialect) { return dialect != u"SQLite"; }
 
     // The point-of-sale tables and the purchase-order tables, with a few products of our own.
     void openStore(const QString& dialect)
     {
         QString connectionString;
-        if (dialect == u"PostgreSQL") {
+        if (onPostgres(dialect)) {
             m_pg = std::make_unique<demostore::PgTestDatabase>(*demostore::PgServer::fromEnvironment());
             connectionString = m_pg->connectionString();
+            platform::Db setup;
+            setup.open(connectionString, 10);
+            demostore::createTables(setup, demostore::Dialect::PostgreSQL);
+            if (dialect == u"ODBC")
+                connectionString = odbcConnectionString(m_pg->name());
         } else {
             connectionString =
                 testsupport::sqliteConnectionString(testsupport::createSqliteFile(m_world->sandbox.folder()));
+            platform::Db setup;
+            setup.open(connectionString, 10);
+            demostore::createTables(setup, demostore::Dialect::SQLite);
         }
         QVERIFY(db::basADODB::ConnectADO(connectionString, db::gConn));
         db::basADODB::SetDBType();
-        demostore::createTables(*db::gConn, demostore::dialectOf(*db::gConn));
         QVERIFY(db::CheckPO_H(*db::gConn));
         QVERIFY(db::CheckPO_I(*db::gConn));
         db::gConn->execute(u"CREATE TABLE Clock (At timestamp)"_qs);
@@ -221,6 +251,45 @@ private:
         return shown;
     }
 
+    // A header and a line as the posting writes them, through the run's inserts; the record
+    // number read back, as a list to compare with the table's.
+    static QList<qint64> insertHeader(bool production, order::PreparedInsert& insert, const QString& id)
+    {
+        if (production) {
+            order::fdPRODH::PRODH_REC record;
+            record.OPDate = NextDay;
+            record.ProdID = id;
+            order::fdPRODH::ADD_PRODH(record, insert);
+            return {record.RNo};
+        }
+        order::fdPO_H::PO_H_REC record;
+        record.OrderNo = id;
+        record.ShipDate = NextDay;
+        order::fdPO_H::ADD_PO_H(record, insert);
+        return {record.RNo};
+    }
+    static QList<qint64> insertLine(bool production, order::PreparedInsert& insert, const QString& id,
+                                    int listNo, const QString& itemName)
+    {
+        if (production) {
+            order::fdPRODI::PRODI_REC record;
+            record.OPDate = NextDay;
+            record.ProdID = id;
+            record.ListNo = listNo;
+            record.ItemName = itemName;
+            record.Qty = listNo;
+            order::fdPRODI::ADD_PRODI(record, insert);
+            return {record.RNo};
+        }
+        order::fdPO_I::PO_I_REC record;
+        record.OrderNo = id;
+        record.ListNo = listNo;
+        record.ItemName = itemName;
+        record.Qty = listNo;
+        order::fdPO_I::ADD_PO_I(record, insert);
+        return {record.RNo};
+    }
+
     // Three batches of three products; the failure tests save it, then save other quantities.
     static void fillThreeBatches(Page& order)
     {
@@ -295,11 +364,11 @@ private Q_SLOTS:
                                  order::decimalText(std::numeric_limits<double>::infinity()));
     }
 
-    void postsEveryColumn_data() { addBothDialects(); }
+    void postsEveryColumn_data() { addEveryRoad(); }
     void postsEveryColumn()
     {
         QFETCH(QString, dialect);
-        if (dialect == u"PostgreSQL")
+        if (onPostgres(dialect))
             ZOZE_REQUIRE_POSTGRES();
         openStore(dialect);
         if (QTest::currentTestFailed())
@@ -319,15 +388,14 @@ private Q_SLOTS:
 
         const QDate postedOn = QDate::currentDate();
         SaveWindow window{databaseClock(), {}};
-        QVERIFY(order::WriteProd(order.page, OrderDate, u"A'1"_qs));
-        QVERIFY(order::WritePO(order.page, OrderDate, u"A'1"_qs));
+        QVERIFY(order.writeProd(u"A'1"_qs).posted);
+        QVERIFY(order.writePO(u"A'1"_qs).posted);
         window.to = databaseClock();
         QVERIFY2(QDate::currentDate() == postedOn, "the test ran over midnight");
 
         // Once from each procedure, with only the OK button.
         const QString notOrdered = u"本批次未訂貨:-2||N,false,確定,取消,false"_qs;
         QCOMPARE(confirmations(), QStringList({notOrdered, notOrdered}));
-        QCOMPARE(order.statusLine(), QString());
         QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 0);
 
         // The production tables carry the store parameter, not the store-code box.
@@ -416,7 +484,9 @@ private Q_SLOTS:
             window);
     }
 
-    // The statements of one line, as the database receives them.
+    // The statements of one line, as the database receives them: the deletes as texts, the
+    // inserts prepared with their values bound, each followed by the identity statement, the
+    // catalogue facts of the run's products in one statement.
     void statementTexts()
     {
         openStore(u"SQLite"_qs);
@@ -427,57 +497,99 @@ private Q_SLOTS:
         order.addProduct(u"2號"_qs, u"蛋糕"_qs, u"起司蛋糕"_qs, u"中"_qs, u"K2"_qs, {u"3"_qs});
         QStringList statements;
         db::gConn->setStatementObserver([&](const QString& sql) { statements << sql; });
-        QVERIFY(order::WriteProd(order.page, OrderDate, u"A'1"_qs));
-        QVERIFY(order::WritePO(order.page, OrderDate, u"A'1"_qs));
+        QVERIFY(order.writeProd(u"A'1"_qs).posted);
+        QVERIFY(order.writePO(u"A'1"_qs).posted);
 
+        const QString facts =
+            u"Select v.column1 , m.ItemType , m.ItemCode , m.Price1 From ( VALUES (0, 2, '起司蛋糕') ) AS v "
+            u"Inner Join MenuItem m On m.TypeNo = v.column2 And m.ItemName = v.column3 "_qs;
+        const QString number = u"CAST(? AS NUMERIC)"_qs;
+        const QString values = u"datetime('now','localtime')) "_qs;
         const QString identity = u" SELECT last_insert_rowid() AS NewRNo "_qs;
-        const QString lookup =
-            u"Select ItemType , ItemCode , Price1 from MenuItem  Where TypeNo = 2 And ItemName = '起司蛋糕'"_qs;
-        const QString now = u"datetime('now','localtime')"_qs;
-        const QString today = QDate::currentDate().toString(u"yyyy/MM/dd"_qs);
         QCOMPARE(
             statements,
             QStringList({
                 u"Delete from ProdH  Where OPDate = '2024/03/05 00:00:00'   And ProdID = 'P240305S01'"_qs,
                 u"Delete from ProdI  Where OPDate = '2024/03/05 00:00:00'   And ProdID = 'P240305S01'"_qs,
                 u"INSERT INTO PRODH (  OPDate,  ProdID,  ProdTime,  Remark,  UserID,  POSID,  StoreID,  "
-                u"FileDate  ) VALUES ( '2024/03/05 00:00:00', 'P240305S01', '08:30', '', '', 'WS07', 'A01', "_qs +
-                    now + u") ",
+                u"FileDate  ) VALUES ( ?, ?, ?, ?, ?, ?, ?, "_qs +
+                    values,
                 identity,
-                lookup,
+                facts,
                 u"INSERT INTO PRODI (  OPDate,  ProdID,  ProdTime,  ListNo,  ItemName,  TypeNo,  ItemCode,  "
                 u"ItemType,  Price,  Qty,  Amt,  PriceType,  PriceCap,  Remark,  POSID,  StoreID,  FileDate  "
-                u") "
-                u"VALUES ( '2024/03/05 00:00:00', 'P240305S01', '08:30', 1, '起司蛋糕', 2, '', 'B', 0.1, 3, "
-                u"0.3, '1', '', '', 'WS07', 'A01', "_qs +
-                    now + u") ",
+                u") VALUES ( ?, ?, ?, "_qs +
+                    number + u", ?, " + number + u", ?, ?, " + number + u", " + number + u", " + number +
+                    u", ?, ?, ?, ?, ?, " + values,
                 identity,
                 u"Delete from po_h  Where OrderNo = '240305SA''1-1'"_qs,
                 u"Delete from po_i  Where OrderNo = '240305SA''1-1'"_qs,
                 u"INSERT INTO PO_H (  SourceID,  OrderType,  OrderNo,  OrderDate,  AreaCode,  CustName,  "
                 u"VIPNo,  Addr,  TEL1,  TEL2,  UBNo,  INVCustName,  INVType,  PayType,  ShipDate,  ShipTime, "
-                u" "
-                u"ShipCustName,  ShipAddr,  ShipTerm,  ShipTEL1,  ShipTEL2,  Discount,  MiscAmt,  Amt,  "
+                u" ShipCustName,  ShipAddr,  ShipTerm,  ShipTEL1,  ShipTEL2,  Discount,  MiscAmt,  Amt,  "
                 u"Remark,  INVMark,  PayedAmt,  ClearMark,  Status,  POSID,  UserID,  UpdUserID,  StoreID,  "
-                u"FileDate  ) VALUES ( 'A''1', '1', '240305SA''1-1', '"_qs +
-                    today +
-                    u" 00:00:00', '', '', '', '', '', '', '', '', '', 'SO', '2024/03/05 00:00:00', '08:30', "
-                    u"'', '', '', '', '', '', 0, 0, '', '', 0, '', '', 'WS07', '', '', 'A''1', " +
-                    now + u") ",
+                u"FileDate  ) VALUES ( ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "_qs +
+                    number + u", " + number + u", ?, ?, " + number + u", ?, ?, ?, ?, ?, ?, " + values,
                 identity,
-                lookup,
+                facts,
                 u"INSERT INTO PO_I (  SourceID,  OrderType,  OrderNo,  OrderDate,  AreaCode,  ShipDate,  "
                 u"ShipTime,  PayType,  ListNo,  TypeNo,  TypeName,  ItemName,  Price,  PriceType,  PriceCap, "
+                u" Qty,  Amt,  KPType,  ItemType,  ItemCode,  DelMark,  Remark,  POSID,  UserID,  UpdUserID, "
                 u" "
-                u"Qty,  Amt,  KPType,  ItemType,  ItemCode,  DelMark,  Remark,  POSID,  UserID,  UpdUserID,  "
-                u"StoreID,  FileDate  ) VALUES ( 'A''1', '1', '240305SA''1-1', '"_qs +
-                    today +
-                    u" 00:00:00', '', '2024/03/05 00:00:00', '08:30', 'SO', 1, 2, '蛋糕', '起司蛋糕', 0.1, "
-                    u"'', "
-                    u"'中', 3, 0.3, 'K2', 'B', 'C201', '', '', 'WS07', '', '', 'A''1', " +
-                    now + u") ",
+                u"StoreID,  FileDate  ) VALUES ( ?, ?, ?, ?, ?, ?, ?, ?, "_qs +
+                    number + u", " + number + u", ?, ?, " + number + u", ?, ?, " + number + u", " + number +
+                    u", ?, ?, ?, ?, ?, ?, ?, ?, ?, " + values,
                 identity,
             }));
+    }
+
+    // The record number each insert reads back is the number its row got, line by line, while
+    // the same products go into batch after batch through the run's prepared inserts.
+    void recordNumbersReadBackPerLine_data()
+    {
+        addDialects();
+        QTest::addColumn<bool>("production");
+        for (const char* road : {"SQLite", "PostgreSQL", "ODBC"})
+            for (const bool production : {true, false})
+                QTest::addRow("%s, %s", road, production ? "PRODH and PRODI" : "PO_H and PO_I")
+                    << road << production;
+    }
+    void recordNumbersReadBackPerLine()
+    {
+        QFETCH(QString, dialect);
+        QFETCH(bool, production);
+        if (onPostgres(dialect))
+            ZOZE_REQUIRE_POSTGRES();
+        openStore(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        // An earlier day's save, partly deleted since, so that the numbers are not the lines' counts.
+        Page earlier(3, {u"08:00"_qs, u"12:00"_qs, u"16:00"_qs});
+        fillThreeBatches(earlier);
+        QVERIFY(earlier.writeProd(u"A01"_qs).posted);
+        QVERIFY(earlier.writePO(u"A01"_qs).posted);
+        const QString header = production ? u"PRODH"_qs : u"PO_H"_qs;
+        const QString lines = production ? u"PRODI"_qs : u"PO_I"_qs;
+        const QString key = production ? u"ProdID"_qs : u"OrderNo"_qs;
+        db::gConn->execute(u"DELETE FROM "_qs + lines + u" WHERE ItemName = '奶酥麵包'");
+
+        order::PreparedInsert headerInsert(*db::gConn, header);
+        order::PreparedInsert lineInsert(*db::gConn, lines);
+        const QStringList products = {u"菠蘿麵包"_qs, u"奶酥麵包"_qs, u"起司蛋糕"_qs};
+        for (int batch = 1; batch <= 3; ++batch) {
+            const QString id = production ? order::productionBatchID(NextDay, batch)
+                                          : order::orderNumber(NextDay, u"A01"_qs, batch);
+            const QString where = u"WHERE "_qs + key + u" = '" + id + u'\'';
+            const QList<qint64> headerNumber = insertHeader(production, headerInsert, id);
+            QCOMPARE(headerNumber, recordNumbers(header, where));
+            for (int listNo = 1; listNo <= products.size(); ++listNo) {
+                const QList<qint64> lineNumber =
+                    insertLine(production, lineInsert, id, listNo, products[listNo - 1]);
+                QCOMPARE(lineNumber,
+                         recordNumbers(lines, where + u" AND ListNo = " + QString::number(listNo)));
+            }
+        }
+        QVERIFY(recordNumbers(lines, u"WHERE ListNo = 1"_qs).last() > 10);
     }
 
     void savingTwiceRewrites_data() { addBothDialects(); }
@@ -495,8 +607,8 @@ private Q_SLOTS:
             order.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {u"5"_qs, u"2"_qs});
         const int custard =
             order.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs, {u"1"_qs, u"4"_qs});
-        QVERIFY(order::WriteProd(order.page, OrderDate, u"A01"_qs));
-        QVERIFY(order::WritePO(order.page, OrderDate, u"A01"_qs));
+        QVERIFY(order.writeProd(u"A01"_qs).posted);
+        QVERIFY(order.writePO(u"A01"_qs).posted);
         const QStringList tables = {u"PRODH"_qs, u"PRODI"_qs, u"PO_H"_qs, u"PO_I"_qs};
         const auto batchWhere = [](const QString& table, int batch) {
             return table.startsWith(u"PROD") ? prodBatch(batch) : orderBatch(batch);
@@ -513,8 +625,8 @@ private Q_SLOTS:
         order.setQuantities(pineapple, {u"7"_qs, QString()});
         order.setQuantities(custard, {u"0"_qs, QString()});
         const QDateTime secondSave = databaseClock();
-        QVERIFY(order::WriteProd(order.page, OrderDate, u"A01"_qs));
-        QVERIFY(order::WritePO(order.page, OrderDate, u"A01"_qs));
+        QVERIFY(order.writeProd(u"A01"_qs).posted);
+        QVERIFY(order.writePO(u"A01"_qs).posted);
 
         for (const QString& table : tables) {
             const QList<qint64> numbers = recordNumbers(table, batchWhere(table, 1));
@@ -539,11 +651,10 @@ private Q_SLOTS:
         order.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {});
         QStringList statements;
         db::gConn->setStatementObserver([&](const QString& sql) { statements << sql; });
-        QVERIFY(order::WriteProd(order.page, OrderDate, u"A01"_qs));
-        QVERIFY(order::WritePO(order.page, OrderDate, u"A01"_qs));
+        QVERIFY(order.writeProd(u"A01"_qs).posted);
+        QVERIFY(order.writePO(u"A01"_qs).posted);
         QCOMPARE(statements, QStringList());
         QCOMPARE(m_world->clerk.calls().size(), 0);
-        QCOMPARE(order.statusLine(), QString());
     }
 
     void failureKeepsTheBatch_data()
@@ -595,8 +706,8 @@ private Q_SLOTS:
             return;
         Page order(3, {u"08:00"_qs, u"12:00"_qs, u"16:00"_qs});
         fillThreeBatches(order);
-        QVERIFY(order::WriteProd(order.page, OrderDate, u"A01"_qs));
-        QVERIFY(order::WritePO(order.page, OrderDate, u"A01"_qs));
+        QVERIFY(order.writeProd(u"A01"_qs).posted);
+        QVERIFY(order.writePO(u"A01"_qs).posted);
 
         const QString header = production ? u"PRODH"_qs : u"PO_H"_qs;
         const QString lines = production ? u"PRODI"_qs : u"PO_I"_qs;
@@ -641,14 +752,15 @@ private Q_SLOTS:
                 queryAtTheBox = error.description();
             }
         });
-        const bool posted = production ? order::WriteProd(second.page, OrderDate, u"A01"_qs)
-                                       : order::WritePO(second.page, OrderDate, u"A01"_qs);
+        const order::PostingResult result =
+            production ? second.writeProd(u"A01"_qs) : second.writePO(u"A01"_qs);
         m_world->clerk.setObserver({});
-        QVERIFY(!posted);
+        QVERIFY(!result.posted);
+        QCOMPARE(result.failedBatch, failingBatch);
         QCOMPARE(queryAtTheBox, QString());
         QVERIFY(atTheBox.has_value());
         QCOMPARE(*atTheBox, before[failingBatch - 1]);
-        QCOMPARE(second.statusLine(), statusLine);
+        QCOMPARE(result.statusLine, statusLine);
         QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 1);
         QVERIFY(m_world->clerk.calls(ScriptedClerk::Kind::MsgBox)
                     .first()

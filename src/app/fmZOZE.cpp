@@ -352,9 +352,9 @@ void fmZOZE::InitFrom()
         if (m_dbConnected)
             readStoreIDParameter();
         fillAnalysisGrids();
-        LoadItem();
         tabPage->setCurrentIndex(0);
-        order::recallOrder(m_orderPage, txtOrderDate->text().trimmed(), txtStoreID->text().trimmed());
+        order::loadCatalogueAndRecall(m_orderPage, txtOrderDate->text().trimmed(),
+                                      txtStoreID->text().trimmed());
         m_orderDateBox->setLastRecalled(txtOrderDate->text());
         // Last, so that the mode and the recall do not cover it.
         if (!order::readBatchCount(txtBatchCount->text())) {

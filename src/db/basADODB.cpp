@@ -323,6 +323,12 @@ QString fieldText(const QVariant& value)
         return value.toDate().toString(u"yyyy/MM/dd"_qs);
     case QMetaType::QTime:
         return value.toTime().toString(u"HH:mm:ss"_qs);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(value.toULongLong());
     case QMetaType::Double:
     case QMetaType::Float: {
         const double number = value.toDouble();

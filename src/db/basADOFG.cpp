@@ -34,6 +34,27 @@ struct FirstRowCurrent {
     }
 };
 
+// Which fields are shown as dates: date fields but FileDate and UpdDate, when asked.
+QVarLengthArray<bool, 32> dateFields(const platform::Recordset& records, DateFields dates)
+{
+    QVarLengthArray<bool, 32> asDate(records.fieldCount());
+    for (int i = 0; i < records.fieldCount(); ++i)
+        asDate[i] = dates == DateFields::AsDisplayDates && isDateType(records.fieldType(i)) &&
+                    !keepsItsTime(records.fieldName(i));
+    return asDate;
+}
+
+QStringList recordTexts(const platform::Recordset& records, const QVarLengthArray<bool, 32>& asDate)
+{
+    QStringList texts;
+    texts.reserve(asDate.size());
+    for (int i = 0; i < asDate.size(); ++i) {
+        const QVariant value = records.value(i);
+        texts << (asDate[i] ? basADODB::DBDateDisp(value) : basADODB::fieldText(value));
+    }
+    return texts;
+}
+
 // Runs the query and adds its records; the number added, or -1 when there was none.
 int fillGrid(platform::FlexGrid& grid, const QString& sql, bool keepRows, DateFields dates)
 {
@@ -44,21 +65,11 @@ int fillGrid(platform::FlexGrid& grid, const QString& sql, bool keepRows, DateFi
         grid.setRows(grid.fixedRows());
     if (records.eof())
         return -1;
-    const int fields = records.fieldCount();
-    grid.setCols(fields);
-    QVarLengthArray<bool, 32> asDate(fields);
-    for (int i = 0; i < fields; ++i)
-        asDate[i] = dates == DateFields::AsDisplayDates && isDateType(records.fieldType(i)) &&
-                    !keepsItsTime(records.fieldName(i));
+    grid.setCols(records.fieldCount());
+    const QVarLengthArray<bool, 32> asDate = dateFields(records, dates);
     int count = 0;
     for (; !records.eof(); records.moveNext()) {
-        QStringList item;
-        item.reserve(fields);
-        for (int i = 0; i < fields; ++i) {
-            const QVariant value = records.value(i);
-            item << (asDate[i] ? basADODB::DBDateDisp(value) : basADODB::fieldText(value));
-        }
-        grid.addItem(item);
+        grid.addItem(recordTexts(records, asDate));
         grid.setRowData(grid.rows() - 1, LoadedRowMark);
         ++count;
     }
@@ -92,6 +103,20 @@ bool LoadFG(platform::FlexGrid& grid, const QString& sql, bool keepRows)
     bool result = false;
     common::Trap(procedureWithStatement("LoadFG", sql),
                  [&] { result = fillGrid(grid, sql, keepRows, DateFields::AsDisplayDates) >= 0; });
+    return result;
+}
+
+bool LoadRecords(const QString& sql, const std::function<void(const QStringList&)>& addRecord)
+{
+    bool result = false;
+    common::Trap(procedureWithStatement("LoadFG", sql), [&] {
+        platform::Recordset records = basADODB::Execute(sql);
+        const QVarLengthArray<bool, 32> asDate = dateFields(records, DateFields::AsDisplayDates);
+        for (; !records.eof(); records.moveNext()) {
+            addRecord(recordTexts(records, asDate));
+            result = true;
+        }
+    });
     return result;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace platform {
 class FlexGrid;
@@ -19,5 +21,10 @@ bool FGLoad(platform::FlexGrid& grid, const QString& sql, int* rowCount = nullpt
 // The same, with date fields shown as dates ("FileDate" and "UpdDate" keep their time), and
 // the rows appended to what the grid holds when `keepRows` is true.
 bool LoadFG(platform::FlexGrid& grid, const QString& sql, bool keepRows = false);
+
+// LoadFG's reading for a caller that keeps the records elsewhere: each record's field texts,
+// in order, to `addRecord`. True when there was at least one record; a failure is written as
+// LoadFG writes it.
+bool LoadRecords(const QString& sql, const std::function<void(const QStringList&)>& addRecord);
 
 } // namespace db::basADOFG

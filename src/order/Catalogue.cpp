@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <optional>
 
 namespace order {
 
@@ -26,11 +27,10 @@ constexpr int KPType = 6;
 constexpr int Count = 9;
 } // namespace field
 
-bool readCatalogue(OrderPage& page, bool withoutDepartmentB)
+// The product file into the work grid; false when there is none to show.
+bool readMenuItemFile(OrderPage& page)
 {
     platform::FlexGrid& work = *page.fgTemp;
-    if (page.dbConnected)
-        return db::basADOFG::LoadFG(work, catalogueSql(withoutDepartmentB));
     if (!common::FileExists(menuItemFilePath()))
         return false;
     // Line 1 of the file is its heading row; the products follow it.
@@ -69,14 +69,45 @@ void addTypeRow(platform::FlexGrid& grid, const QString& typeName)
     grid.setCellBackColor(row, 0, row, grid.cols() - 1, TypeRowColor);
 }
 
-void addItemRow(platform::FlexGrid& grid, const platform::FlexGrid& work, int record)
+void addItemRow(platform::FlexGrid& grid, const QStringList& record)
 {
     // Column 0 stays empty on an item row; cell by cell, a name may hold a tab.
     QStringList cells(field::Count + 1);
     for (int f = 0; f < field::Count; ++f)
-        cells[f + 1] = work.textMatrix(record, f);
+        cells[f + 1] = record.value(f);
     grid.addItem(cells);
     grid.setRowOutlineLevel(grid.rows() - 1, 2);
+}
+
+// Adds the catalogue records in order, a type row above each run of records of one type name.
+class CatalogueRows {
+public:
+    explicit CatalogueRows(platform::FlexGrid& grid)
+        : m_grid(grid)
+    {}
+
+    void add(const QStringList& record)
+    {
+        const QString& typeName = record.at(field::TypeName);
+        if (m_previousType != typeName) {
+            addTypeRow(m_grid, typeName);
+            m_previousType = typeName;
+        }
+        addItemRow(m_grid, record);
+    }
+
+private:
+    platform::FlexGrid& m_grid;
+    std::optional<QString> m_previousType;
+};
+
+QStringList workRecord(const platform::FlexGrid& work, int row)
+{
+    QStringList record;
+    record.reserve(field::Count);
+    for (int f = 0; f < field::Count; ++f)
+        record << work.textMatrix(row, f);
+    return record;
 }
 
 } // namespace
@@ -109,26 +140,25 @@ void LoadItem(OrderPage& page)
         work.setRows(work.fixedRows());
         restoreLayout(page);
         const bool withoutDepartmentB = page.chkNoKPTypeB->isChecked();
-        if (!readCatalogue(page, withoutDepartmentB))
-            return;
-
         const platform::RedrawOff redrawOff(grid);
-        std::optional<QString> previousType;
-        for (int record = work.fixedRows(); record < work.rows(); ++record) {
-            // The database has filtered already; the file is taken as it is but for department B.
-            if (!page.dbConnected && withoutDepartmentB &&
-                work.textMatrix(record, field::KPType).startsWith(u'B'))
-                continue;
-            const QString typeName = work.textMatrix(record, field::TypeName);
-            if (previousType != typeName) {
-                addTypeRow(grid, typeName);
-                previousType = typeName;
-            }
-            addItemRow(grid, work, record);
+        CatalogueRows rows(grid);
+        if (page.dbConnected) {
+            // Nothing reads the work grid after a load, so the records go straight to the order
+            // grid. The statement has filtered them already.
+            if (!db::basADOFG::LoadRecords(catalogueSql(withoutDepartmentB),
+                                           [&](const QStringList& record) { rows.add(record); }))
+                return;
+        } else {
+            if (!readMenuItemFile(page))
+                return;
+            // The file is taken as it is but for department B.
+            for (int record = work.fixedRows(); record < work.rows(); ++record)
+                if (!withoutDepartmentB || !work.textMatrix(record, field::KPType).startsWith(u'B'))
+                    rows.add(workRecord(work, record));
         }
         grid.outline(2);
-        qCDebug(lcOrder) << "catalogue:" << work.rows() - work.fixedRows() << "records,"
-                         << (page.dbConnected ? "from the store database" : "from MenuItem.txt");
+        qCDebug(lcOrder) << "catalogue:" << grid.rows() - grid.fixedRows() << "rows with the type rows, from"
+                         << (page.dbConnected ? "the store database" : "MenuItem.txt");
     });
 }
 

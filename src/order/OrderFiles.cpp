@@ -4,6 +4,7 @@
 #include "common/basBase.h"
 #include "common/basVS.h"
 #include "db/basADODB.h"
+#include "db/globals.h"
 #include "order/Catalogue.h"
 #include "order/OrderGrid.h"
 #include "order/OrderPage.h"
@@ -13,8 +14,10 @@
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Ui.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -85,15 +88,18 @@ int batchOfOrderNumber(const QString& orderNo)
     return static_cast<int>(batch);
 }
 
-// Names are compared without their blanks: the posting writes them trimmed, and a store whose
-// names sit in fixed-width columns reads them back padded.
-int firstRowOfProduct(const platform::FlexGrid& grid, const QString& itemName)
+// The first row of each product name. Names are compared without their blanks: the posting
+// writes them trimmed, and a store whose names sit in fixed-width columns reads them back padded.
+QHash<QString, int> firstRowOfEachName(const platform::FlexGrid& grid)
 {
-    const QString wanted = itemName.trimmed();
-    for (int row = 1; row < grid.rows(); ++row)
-        if (grid.textMatrix(row, col::ItemName).trimmed() == wanted)
-            return row;
-    return -1;
+    QHash<QString, int> rows;
+    rows.reserve(grid.rows());
+    for (int row = 1; row < grid.rows(); ++row) {
+        const QString name = grid.textMatrix(row, col::ItemName).trimmed();
+        if (!rows.contains(name))
+            rows.insert(name, row);
+    }
+    return rows;
 }
 
 void fillTotals(platform::FlexGrid& grid)
@@ -107,6 +113,42 @@ void fillTotals(platform::FlexGrid& grid)
         if (sum != 0)
             grid.setTextMatrix(row, col::Total, decimalText(sum));
     }
+}
+
+// The status line tells which batch the save writes, counted over both postings, and the
+// window repaints meanwhile; the clerk's input waits until the save is done.
+void showPostingProgress(OrderPage& page, int step, int steps)
+{
+    page.elaMsg->setCaption(QStringLiteral("寫入第 %1/%2 批次…").arg(step).arg(steps));
+    platform::ui::repaintWindows();
+}
+
+// Both postings run whatever the first gives; a failure stays on the status line. True when
+// both posted every batch.
+bool postOrder(OrderPage& page, const QString& orderDate, const QString& storeCode)
+{
+    const platform::FlexGrid& grid = page.fgOrder->grid();
+    const PostingInput input{orderDate, storeCode, page.storeParameterID(), page.posID(), &grid};
+    platform::Db& connection = db::conn();
+    const int batches = batchCount(grid);
+    bool posted = true;
+    QString failure;
+    int before = 0;
+    for (const auto post : {&WriteProd, &WritePO}) {
+        const PostingResult result = post(input, connection, [&](int batch, int) {
+            showPostingProgress(page, before + batch, 2 * batches);
+        });
+        if (!result.statusLine.isEmpty()) {
+            failure = result.statusLine;
+            common::DispElaMsg(page.elaMsg, failure);
+        }
+        posted = posted && result.posted;
+        before += batches;
+    }
+    // The progress has covered the failure's message; the line ends as the failure left it.
+    if (!posted)
+        page.elaMsg->setCaption(failure);
+    return posted;
 }
 
 // The save button is enabled again on every way out.
@@ -199,17 +241,16 @@ bool LoadOrderFromDB(OrderPage& page, const QString& orderDate)
         if (orders.eof())
             return;
         const platform::RedrawOff redrawOff(grid);
+        const QHash<QString, int> rowOfName = firstRowOfEachName(grid);
         for (; !orders.eof(); orders.moveNext()) {
             const QString orderNo = fieldText(orders.value(QStringLiteral("orderno")));
             const int target = batchColumn(batchOfOrderNumber(orderNo));
             platform::Recordset lines =
                 Execute(u"Select itemName , Qty from PO_I "_qs + u" where orderno = " + QuotStr(orderNo));
             for (; !lines.eof(); lines.moveNext()) {
-                const int row = firstRowOfProduct(grid, fieldText(lines.value(QStringLiteral("itemName"))));
-                if (row >= 0)
-                    grid.setTextMatrix(
-                        row, target,
-                        decimalText(leadingNumber(fieldText(lines.value(QStringLiteral("Qty"))))));
+                const auto row = rowOfName.constFind(fieldText(lines.value(0)).trimmed());
+                if (row != rowOfName.cend())
+                    grid.setTextMatrix(*row, target, decimalText(leadingNumber(fieldText(lines.value(1)))));
             }
         }
         fillTotals(grid);
@@ -224,6 +265,14 @@ void recallOrder(OrderPage& page, const QString& orderDate, const QString& store
         LoadOrderFromDB(page, orderDate);
     else
         LoadOrder(page, orderDate, storeCode);
+}
+
+void loadCatalogueAndRecall(OrderPage& page, const QString& orderDate, const QString& storeCode)
+{
+    // The in-store recall starts from the catalogue it loads itself.
+    if (!page.dbConnected)
+        LoadItem(page);
+    recallOrder(page, orderDate, storeCode);
 }
 
 void cmdSaveOrder_Click(OrderPage& page, QWidget* saveButton, const SendOrder& send)
@@ -253,14 +302,7 @@ void cmdSaveOrder_Click(OrderPage& page, QWidget* saveButton, const SendOrder& s
             common::Raise(platform::errnum::PathNotFound,
                           QStringLiteral("Path/File access error (%1)").arg(path));
 
-        // Both postings run whatever the first gives; a failure stays on the status line.
-        bool posted = true;
-        if (page.dbConnected) {
-            const bool produced = WriteProd(page, orderDate, storeCode);
-            const bool ordered = WritePO(page, orderDate, storeCode);
-            posted = produced && ordered;
-        }
-        if (posted)
+        if (!page.dbConnected || postOrder(page, orderDate, storeCode))
             showStatus(page, QStringLiteral("已存檔"));
 
         if (page.txtHostIP->text().trimmed().isEmpty())

@@ -24,6 +24,10 @@ bool LoadOrderFromDB(OrderPage& page, const QString& orderDate);
 // Recalls the order of `orderDate` the way the current mode keeps orders.
 void recallOrder(OrderPage& page, const QString& orderDate, const QString& storeCode);
 
+// The catalogue with the order of `orderDate` recalled into it, as start-up shows them; the
+// catalogue is read once.
+void loadCatalogueAndRecall(OrderPage& page, const QString& orderDate, const QString& storeCode);
+
 // The send that follows a confirmed save: the FTP send in the store, the TCP send remotely.
 using SendOrder = std::function<void()>;
 

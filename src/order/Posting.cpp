@@ -2,24 +2,24 @@
 
 #include "common/ClerkWindows.h"
 #include "common/basBase.h"
-#include "common/basVS.h"
 #include "db/basADODB.h"
 #include "db/globals.h"
-#include "order/InsertText.h"
 #include "order/OrderGrid.h"
-#include "order/OrderPage.h"
+#include "order/PreparedInsert.h"
 #include "order/fdPO_H.h"
 #include "order/fdPO_I.h"
 #include "order/fdPRODH.h"
 #include "order/fdPRODI.h"
 #include "platform/Db.h"
 #include "platform/FlexGrid.h"
-#include "platform/FlexGridView.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QHash>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace order {
 
@@ -31,6 +31,8 @@ using platform::FlexGrid;
 
 constexpr int HeadingRow = 0;
 constexpr int FirstRow = 1;
+// How often a long batch lets the caller show that the run goes on.
+constexpr qint64 ProgressIntervalMs = 50;
 
 QString yyMMdd(const QString& orderDate)
 {
@@ -40,32 +42,24 @@ QString yyMMdd(const QString& orderDate)
     return date.date().toString(QStringLiteral("yyMMdd"));
 }
 
-// Every row counts towards the batch's sum, type rows included, as the order sheet adds up.
-double batchSum(const FlexGrid& grid, int column)
-{
-    double sum = 0;
-    for (int row = FirstRow; row < grid.rows(); ++row)
-        sum += leadingNumber(grid.textMatrix(row, column));
-    return sum;
-}
-
 void tellBatchNotOrdered(int batch)
 {
     common::clerk().sureShowMsg(u"本批次未訂貨:" + batchTag(batch), QString(), QStringLiteral("N"), nullptr,
                                 QStringLiteral("確定"), QStringLiteral("取消"), false);
 }
 
-// The cells of a product row that the posting writes, blanks removed.
+// The cells of a product row that the posting writes, blanks removed, and the place of its
+// product among the products of the run.
 struct ProductLine {
     double typeNo = 0;
     QString typeName;
     QString itemName;
     QString priceCap;
     QString kpType;
-    double qty = 0;
+    int product = 0;
 };
 
-ProductLine readLine(const FlexGrid& grid, int row, double qty)
+ProductLine readLine(const FlexGrid& grid, int row)
 {
     ProductLine line;
     line.typeNo = leadingNumber(grid.textMatrix(row, col::TypeNo));
@@ -73,9 +67,70 @@ ProductLine readLine(const FlexGrid& grid, int row, double qty)
     line.itemName = grid.textMatrix(row, col::ItemName).trimmed();
     line.priceCap = grid.textMatrix(row, col::Price1Cap).trimmed();
     line.kpType = grid.textMatrix(row, col::KPType).trimmed();
-    line.qty = qty;
     return line;
 }
+
+// A product as the catalogue knows it: its type number and its name.
+using ProductKey = std::pair<double, QString>;
+
+// What a run posts, read from the grid once: each batch's sum and lines, the product rows
+// that the posted batches write, and the products those rows name.
+class OrderToPost {
+public:
+    struct Line {
+        int row;
+        double qty;
+    };
+    struct Batch {
+        double sum = 0;          // every row counts, type rows included, as the order sheet adds up
+        std::vector<Line> lines; // the product rows with a quantity other than 0, in grid order
+    };
+
+    explicit OrderToPost(const FlexGrid& grid)
+        : m_batches(batchCount(grid))
+    {
+        for (int row = FirstRow; row < grid.rows(); ++row) {
+            const bool typeRow = isTypeRow(grid, row);
+            for (size_t n = 0; n < m_batches.size(); ++n) {
+                const double qty = leadingNumber(grid.textMatrix(row, batchColumn(int(n) + 1)));
+                m_batches[n].sum += qty;
+                if (!typeRow && qty != 0)
+                    m_batches[n].lines.push_back({row, qty});
+            }
+        }
+        for (const Batch& batch : m_batches)
+            if (isPosted(batch))
+                for (const Line& line : batch.lines)
+                    readProductRow(grid, line.row);
+    }
+
+    int batches() const { return int(m_batches.size()); }
+    const Batch& batch(int n) const { return m_batches[size_t(n) - 1]; }
+    static bool isPosted(const Batch& batch) { return batch.sum > 0; }
+    const ProductLine& productRow(int row) const { return *m_rows.constFind(row); }
+    const std::vector<ProductKey>& products() const { return m_products; }
+
+private:
+    void readProductRow(const FlexGrid& grid, int row)
+    {
+        if (m_rows.contains(row))
+            return;
+        ProductLine line = readLine(grid, row);
+        ProductKey key{line.typeNo, line.itemName};
+        auto known = m_productIndex.constFind(key);
+        if (known == m_productIndex.cend()) {
+            known = m_productIndex.insert(key, int(m_products.size()));
+            m_products.push_back(std::move(key));
+        }
+        line.product = *known;
+        m_rows.insert(row, line);
+    }
+
+    std::vector<Batch> m_batches;
+    QHash<int, ProductLine> m_rows;
+    std::vector<ProductKey> m_products;
+    QHash<ProductKey, int> m_productIndex;
+};
 
 // What the catalogue adds to a line; a product missing from MENUITEM keeps these defaults.
 struct MenuItemFacts {
@@ -84,41 +139,45 @@ struct MenuItemFacts {
     double price = 0;
 };
 
-// The catalogue facts of the products a procedure run posts. A product ordered in several
-// batches is looked up once per run: the catalogue does not change while an order is saved,
-// and the lookups were most of the statements a save sent.
-class ProductFacts {
-public:
-    const MenuItemFacts& of(platform::Db& connection, const ProductLine& line)
-    {
-        const Key key{line.typeNo, line.itemName};
-        auto found = m_known.find(key);
-        if (found == m_known.end())
-            found = m_known.insert(key, lookUp(connection, line));
-        return *found;
-    }
+// The products as a table of the statement: their place, type number and name, written
+// with the literal rules. The embedded database names the columns of VALUES itself, as
+// PostgreSQL does; SQL Server wants them named.
+QString productTable(const std::vector<ProductKey>& products)
+{
+    QString rows;
+    rows.reserve(qsizetype(products.size()) * 32);
+    for (size_t i = 0; i < products.size(); ++i)
+        rows += (i == 0 ? u" (" : u", (") + QString::number(i) + u", " +
+                db::basADODB::decimalText(products[i].first) + u", " + QuotStr(products[i].second) + u')';
+    return u"( VALUES" + rows + u" ) AS v" +
+           QStringView(db::gDBType == u"SQLITE" ? u" " : u" ( column1 , column2 , column3 ) ");
+}
 
-private:
-    using Key = std::pair<double, QString>;
-
-    static MenuItemFacts lookUp(platform::Db& connection, const ProductLine& line)
-    {
-        // The type number goes in as the number read from the cell, never as the cell's text.
-        const platform::Recordset found =
-            connection.execute(u"Select ItemType , ItemCode , Price1 from MenuItem  Where TypeNo = " +
-                               decimalText(line.typeNo) + u" And ItemName = " + QuotStr(line.itemName));
-        MenuItemFacts facts;
-        if (found.eof())
-            return facts;
-        const QVariant price = found.value(QStringLiteral("Price1"));
-        facts.price = price.isNull() ? 0 : price.toDouble();
-        facts.itemType = db::basADODB::fieldText(found.value(QStringLiteral("ItemType")));
-        facts.itemCode = db::basADODB::fieldText(found.value(QStringLiteral("ItemCode")));
+// The catalogue facts of every product a run posts, read with one statement: the database
+// matches each product to MENUITEM by its type number and name with its own comparison
+// rules, as a lookup of each product would, and the first row of a product wins.
+std::vector<MenuItemFacts> readFacts(platform::Db& connection, const std::vector<ProductKey>& products)
+{
+    std::vector<MenuItemFacts> facts(products.size());
+    if (products.empty())
         return facts;
+    platform::Recordset found = connection.execute(
+        u"Select v.column1 , m.ItemType , m.ItemCode , m.Price1 From " + productTable(products) +
+        u"Inner Join MenuItem m On m.TypeNo = v.column2 And m.ItemName = v.column3 ");
+    std::vector<bool> seen(products.size());
+    for (; !found.eof(); found.moveNext()) {
+        const qsizetype product = found.value(0).toLongLong();
+        if (product < 0 || size_t(product) >= products.size() || seen[size_t(product)])
+            continue;
+        seen[size_t(product)] = true;
+        MenuItemFacts& fact = facts[size_t(product)];
+        const QVariant price = found.value(3);
+        fact.price = price.isNull() ? 0 : price.toDouble();
+        fact.itemType = db::basADODB::fieldText(found.value(1));
+        fact.itemCode = db::basADODB::fieldText(found.value(2));
     }
-
-    QHash<Key, MenuItemFacts> m_known;
-};
+    return facts;
+}
 
 // A batch's delete and inserts succeed or fail together, so that a failure leaves the batch as
 // the previous save wrote it instead of half deleted. Rolled back unless committed.
@@ -148,17 +207,51 @@ private:
     bool m_open = true;
 };
 
+// Tells the caller which batch the run writes, at the start of each batch and every so often
+// within a long one.
+class ProgressTicker {
+public:
+    ProgressTicker(const BatchProgress& progress, int batches)
+        : m_progress(progress)
+        , m_batches(batches)
+    {}
+
+    void startBatch(int batch)
+    {
+        m_batch = batch;
+        report();
+    }
+    void tick()
+    {
+        if (m_progress && m_clock.elapsed() >= ProgressIntervalMs)
+            report();
+    }
+
+private:
+    void report()
+    {
+        if (!m_progress)
+            return;
+        m_progress(m_batch, m_batches);
+        m_clock.start();
+    }
+
+    const BatchProgress& m_progress;
+    int m_batches;
+    int m_batch = 0;
+    QElapsedTimer m_clock;
+};
+
 // The table pair one procedure writes: its header and line records, kept for the whole run
-// and set again for every batch.
+// and set again for every batch, and their inserts, prepared once for the run.
 class BatchWriter {
 public:
     virtual ~BatchWriter() = default;
     virtual void startBatch(int batch, const QString& batchHeading) = 0;
     virtual void deleteEarlierRows(platform::Db& connection) = 0;
     // The inserts throw; the batch writes their failure once it is rolled back.
-    virtual void addHeader(platform::Db& connection) = 0;
-    virtual void addLine(platform::Db& connection, int listNo, const ProductLine& line,
-                         const MenuItemFacts& facts) = 0;
+    virtual void addHeader() = 0;
+    virtual void addLine(int listNo, const ProductLine& line, double qty, const MenuItemFacts& facts) = 0;
     // The insert procedures' names, under which their failures are written.
     virtual QString headerProcedure() const = 0;
     virtual QString lineProcedure() const = 0;
@@ -170,20 +263,21 @@ public:
 // The production tables carry the store parameter StoreID, not the store-code box.
 class ProductionWriter final : public BatchWriter {
 public:
-    ProductionWriter(const OrderPage& page, const QString& orderDate)
-        : m_page(page)
-        , m_orderDate(orderDate)
+    ProductionWriter(const PostingInput& input, platform::Db& connection)
+        : m_input(input)
+        , m_headInsert(connection, u"PRODH")
+        , m_lineInsert(connection, u"PRODI")
     {}
 
     void startBatch(int batch, const QString& batchHeading) override
     {
-        m_head.OPDate = m_orderDate;
-        m_head.ProdID = productionBatchID(m_orderDate, batch);
+        m_head.OPDate = m_input.orderDate;
+        m_head.ProdID = productionBatchID(m_input.orderDate, batch);
         m_head.ProdTime = batchHeading;
         m_head.Remark.clear();
-        m_head.StoreID = m_page.storeParameterID();
+        m_head.StoreID = m_input.storeParameterID;
         m_head.UserID.clear();
-        m_head.POSID = m_page.posID();
+        m_head.POSID = m_input.posID;
     }
 
     void deleteEarlierRows(platform::Db& connection) override
@@ -194,10 +288,9 @@ public:
         connection.execute(u"Delete from ProdI " + where);
     }
 
-    void addHeader(platform::Db& connection) override { fdPRODH::ADD_PRODH(m_head, connection); }
+    void addHeader() override { fdPRODH::ADD_PRODH(m_head, m_headInsert); }
 
-    void addLine(platform::Db& connection, int listNo, const ProductLine& line,
-                 const MenuItemFacts& facts) override
+    void addLine(int listNo, const ProductLine& line, double qty, const MenuItemFacts& facts) override
     {
         m_line.OPDate = m_head.OPDate;
         m_line.ProdID = m_head.ProdID;
@@ -208,14 +301,14 @@ public:
         m_line.ItemCode.clear();
         m_line.ItemType = facts.itemType;
         m_line.Price = facts.price;
-        m_line.Qty = line.qty;
-        m_line.Amt = facts.price * line.qty;
+        m_line.Qty = qty;
+        m_line.Amt = facts.price * qty;
         m_line.PriceType = QStringLiteral("1");
         m_line.PriceCap.clear();
         m_line.Remark.clear();
         m_line.POSID = m_head.POSID;
         m_line.StoreID = m_head.StoreID;
-        fdPRODI::ADD_PRODI(m_line, connection);
+        fdPRODI::ADD_PRODI(m_line, m_lineInsert);
     }
 
     QString headerProcedure() const override { return QStringLiteral("ADD_PRODH"); }
@@ -224,24 +317,25 @@ public:
     QString lineFailure() const override { return QStringLiteral("轉入生產記錄失敗..."); }
 
 private:
-    const OrderPage& m_page;
-    QString m_orderDate;
+    const PostingInput& m_input;
     fdPRODH::PRODH_REC m_head;
     fdPRODI::PRODI_REC m_line;
+    PreparedInsert m_headInsert;
+    PreparedInsert m_lineInsert;
 };
 
 // The purchase orders carry the store code of the store-code box.
 class PurchaseOrderWriter final : public BatchWriter {
 public:
-    PurchaseOrderWriter(const OrderPage& page, const QString& orderDate, const QString& storeCode)
-        : m_page(page)
-        , m_orderDate(orderDate)
-        , m_storeCode(storeCode)
+    PurchaseOrderWriter(const PostingInput& input, platform::Db& connection)
+        : m_input(input)
+        , m_headInsert(connection, u"PO_H")
+        , m_lineInsert(connection, u"PO_I")
     {}
 
     void startBatch(int batch, const QString& batchHeading) override
     {
-        m_orderNo = orderNumber(m_orderDate, m_storeCode, batch);
+        m_orderNo = orderNumber(m_input.orderDate, m_input.storeCode, batch);
         m_batchHeading = batchHeading;
     }
 
@@ -252,26 +346,25 @@ public:
         connection.execute(u"Delete from po_i " + where);
     }
 
-    void addHeader(platform::Db& connection) override
+    void addHeader() override
     {
-        m_head.SourceID = m_storeCode;
+        m_head.SourceID = m_input.storeCode;
         m_head.OrderType = QStringLiteral("1");
         m_head.OrderNo = m_orderNo;
         m_head.OrderDate = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
         m_head.PayType = QStringLiteral("SO");
-        m_head.ShipDate = m_orderDate;
+        m_head.ShipDate = m_input.orderDate;
         m_head.ShipTime = m_batchHeading;
         m_head.MiscAmt = 0;
         m_head.Amt = 0;
         m_head.PayedAmt = 0;
-        m_head.POSID = m_page.posID();
-        m_head.StoreID = m_storeCode;
-        fdPO_H::ADD_PO_H(m_head, connection);
+        m_head.POSID = m_input.posID;
+        m_head.StoreID = m_input.storeCode;
+        fdPO_H::ADD_PO_H(m_head, m_headInsert);
         copyHeaderIntoLine();
     }
 
-    void addLine(platform::Db& connection, int listNo, const ProductLine& line,
-                 const MenuItemFacts& facts) override
+    void addLine(int listNo, const ProductLine& line, double qty, const MenuItemFacts& facts) override
     {
         m_line.ListNo = listNo;
         m_line.TypeNo = line.typeNo;
@@ -280,12 +373,12 @@ public:
         m_line.Price = facts.price;
         m_line.PriceType.clear();
         m_line.PriceCap = line.priceCap;
-        m_line.Qty = line.qty;
-        m_line.Amt = facts.price * line.qty;
+        m_line.Qty = qty;
+        m_line.Amt = facts.price * qty;
         m_line.KPType = line.kpType;
         m_line.ItemType = facts.itemType;
         m_line.ItemCode = facts.itemCode;
-        fdPO_I::ADD_PO_I(m_line, connection);
+        fdPO_I::ADD_PO_I(m_line, m_lineInsert);
     }
 
     QString headerProcedure() const override { return QStringLiteral("ADD_PO_H"); }
@@ -308,82 +401,116 @@ private:
         m_line.StoreID = m_head.StoreID;
     }
 
-    const OrderPage& m_page;
-    QString m_orderDate;
-    QString m_storeCode;
+    const PostingInput& m_input;
     QString m_orderNo;
     QString m_batchHeading;
     fdPO_H::PO_H_REC m_head;
     fdPO_I::PO_I_REC m_line;
+    PreparedInsert m_headInsert;
+    PreparedInsert m_lineInsert;
 };
 
-enum class FailedInsert { None, Header, Line };
+// One procedure's run over the batches: the order as read from the grid, the catalogue facts
+// of its products (read with the first batch that posts), the writer and the progress.
+class PostingRun {
+public:
+    PostingRun(const PostingInput& input, platform::Db& connection, BatchWriter& writer,
+               const BatchProgress& progress)
+        : m_grid(*input.grid)
+        , m_order(m_grid)
+        , m_connection(connection)
+        , m_writer(writer)
+        , m_progress(progress, m_order.batches())
+    {}
 
-std::exception_ptr attempt(const std::function<void()>& insert)
+    int batches() const { return m_order.batches(); }
+
+    // Passes over an empty batch, else posts it. The result names a refused insert.
+    PostingResult post(int batch)
+    {
+        m_progress.startBatch(batch);
+        m_writer.startBatch(batch, m_grid.textMatrix(HeadingRow, batchColumn(batch)));
+        if (!OrderToPost::isPosted(m_order.batch(batch))) {
+            tellBatchNotOrdered(batch);
+            return {};
+        }
+        std::exception_ptr error;
+        const FailedInsert failed = replaceBatch(batch, error);
+        if (failed == FailedInsert::None)
+            return {};
+        // Written only now that the batch is rolled back, so that no lock is held while the
+        // clerk reads the box.
+        const bool header = failed == FailedInsert::Header;
+        const platform::RuntimeError why = common::currentError(error);
+        common::LogError(header ? m_writer.headerProcedure() : m_writer.lineProcedure(), why);
+        return {false, batch, header ? m_writer.headerFailure() : m_writer.lineFailure(), why.description()};
+    }
+
+private:
+    enum class FailedInsert { None, Header, Line };
+
+    static std::exception_ptr attempt(const std::function<void()>& insert)
+    {
+        try {
+            insert();
+            return {};
+        } catch (...) {
+            return std::current_exception();
+        }
+    }
+
+    // Replaces one batch in its transaction. A failed insert ends the batch rolled back and is
+    // named in the result with its error; any other failure throws on, past the rollback.
+    FailedInsert replaceBatch(int batch, std::exception_ptr& error)
+    {
+        BatchTransaction transaction(m_connection);
+        m_writer.deleteEarlierRows(m_connection);
+        if ((error = attempt([&] { m_writer.addHeader(); })))
+            return FailedInsert::Header;
+        if (!m_facts)
+            m_facts = readFacts(m_connection, m_order.products());
+        int listNo = 0;
+        for (const OrderToPost::Line& line : m_order.batch(batch).lines) {
+            const ProductLine& product = m_order.productRow(line.row);
+            const MenuItemFacts& facts = (*m_facts)[size_t(product.product)];
+            ++listNo;
+            if ((error = attempt([&] { m_writer.addLine(listNo, product, line.qty, facts); })))
+                return FailedInsert::Line;
+            m_progress.tick();
+        }
+        transaction.commit();
+        return FailedInsert::None;
+    }
+
+    const FlexGrid& m_grid;
+    OrderToPost m_order;
+    platform::Db& m_connection;
+    BatchWriter& m_writer;
+    ProgressTicker m_progress;
+    std::optional<std::vector<MenuItemFacts>> m_facts;
+};
+
+// Any failure but a refused insert is written under the procedure's own name, without a
+// status-line message.
+template <class Writer>
+PostingResult postBatches(const PostingInput& input, platform::Db& connection, const BatchProgress& progress,
+                          const QString& procedure)
 {
+    int batch = 0;
     try {
-        insert();
+        Writer writer(input, connection);
+        PostingRun run(input, connection, writer, progress);
+        for (batch = 1; batch <= run.batches(); ++batch) {
+            PostingResult result = run.post(batch);
+            if (!result.posted)
+                return result;
+        }
         return {};
     } catch (...) {
-        return std::current_exception();
+        const platform::RuntimeError why = common::currentError(std::current_exception());
+        common::LogError(procedure, why);
+        return {false, batch, QString(), why.description()};
     }
-}
-
-// Replaces one batch in its transaction. A failed insert ends the batch rolled back and is
-// named in the result with its error; any other failure throws on, past the rollback.
-FailedInsert replaceBatch(platform::Db& connection, const FlexGrid& grid, int column, BatchWriter& writer,
-                          ProductFacts& products, std::exception_ptr& error)
-{
-    BatchTransaction transaction(connection);
-    writer.deleteEarlierRows(connection);
-    if ((error = attempt([&] { writer.addHeader(connection); })))
-        return FailedInsert::Header;
-    int listNo = 0;
-    for (int row = FirstRow; row < grid.rows(); ++row) {
-        if (isTypeRow(grid, row))
-            continue;
-        const double qty = leadingNumber(grid.textMatrix(row, column));
-        if (qty == 0)
-            continue;
-        ++listNo;
-        const ProductLine line = readLine(grid, row, qty);
-        const MenuItemFacts& facts = products.of(connection, line);
-        if ((error = attempt([&] { writer.addLine(connection, listNo, line, facts); })))
-            return FailedInsert::Line;
-    }
-    transaction.commit();
-    return FailedInsert::None;
-}
-
-bool postBatch(OrderPage& page, const FlexGrid& grid, int column, BatchWriter& writer, ProductFacts& products)
-{
-    std::exception_ptr error;
-    const FailedInsert failed = replaceBatch(db::conn(), grid, column, writer, products, error);
-    if (failed == FailedInsert::None)
-        return true;
-    // Written only now that the batch is rolled back, so that no lock is held while the clerk
-    // reads the box.
-    const bool header = failed == FailedInsert::Header;
-    common::LogError(header ? writer.headerProcedure() : writer.lineProcedure(), common::currentError(error));
-    common::DispElaMsg(page.elaMsg, header ? writer.headerFailure() : writer.lineFailure());
-    return false;
-}
-
-bool postBatches(OrderPage& page, BatchWriter& writer)
-{
-    const FlexGrid& grid = page.fgOrder->grid();
-    ProductFacts products;
-    for (int batch = 1; batch <= batchCount(grid); ++batch) {
-        const int column = batchColumn(batch);
-        writer.startBatch(batch, grid.textMatrix(HeadingRow, column));
-        if (batchSum(grid, column) <= 0) {
-            tellBatchNotOrdered(batch);
-            continue;
-        }
-        if (!postBatch(page, grid, column, writer, products))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -403,24 +530,14 @@ QString productionBatchID(const QString& orderDate, int batch)
     return u'P' + yyMMdd(orderDate) + u'S' + QStringLiteral("%1").arg(batch, 2, 10, QLatin1Char('0'));
 }
 
-bool WriteProd(OrderPage& page, const QString& orderDate, [[maybe_unused]] const QString& storeCode)
+PostingResult WriteProd(const PostingInput& input, platform::Db& connection, const BatchProgress& progress)
 {
-    bool result = false;
-    common::Trap(QStringLiteral("fmZOZE_WriteProd"), [&] {
-        ProductionWriter writer(page, orderDate);
-        result = postBatches(page, writer);
-    });
-    return result;
+    return postBatches<ProductionWriter>(input, connection, progress, QStringLiteral("fmZOZE_WriteProd"));
 }
 
-bool WritePO(OrderPage& page, const QString& orderDate, const QString& storeCode)
+PostingResult WritePO(const PostingInput& input, platform::Db& connection, const BatchProgress& progress)
 {
-    bool result = false;
-    common::Trap(QStringLiteral("fmZOZE_WritePO"), [&] {
-        PurchaseOrderWriter writer(page, orderDate, storeCode);
-        result = postBatches(page, writer);
-    });
-    return result;
+    return postBatches<PurchaseOrderWriter>(input, connection, progress, QStringLiteral("fmZOZE_WritePO"));
 }
 
 } // namespace order

@@ -1,12 +1,11 @@
 #include "order/fdPO_H.h"
 
-#include "order/InsertText.h"
+#include "order/PreparedInsert.h"
 
 namespace order::fdPO_H {
 
-void ADD_PO_H(PO_H_REC& record, platform::Db& connection)
+void ADD_PO_H(PO_H_REC& record, PreparedInsert& insert)
 {
-    InsertText insert(u"PO_H");
     insert.text(u"SourceID", record.SourceID)
         .text(u"OrderType", record.OrderType)
         .text(u"OrderNo", record.OrderNo)
@@ -40,7 +39,7 @@ void ADD_PO_H(PO_H_REC& record, platform::Db& connection)
         .text(u"UserID", record.UserID)
         .text(u"UpdUserID", record.UpdUserID)
         .text(u"StoreID", record.StoreID);
-    record.RNo = insertAndReadRNo(connection, insert.sql());
+    record.RNo = insert.insert();
 }
 
 } // namespace order::fdPO_H

@@ -1,12 +1,11 @@
 #include "order/fdPO_I.h"
 
-#include "order/InsertText.h"
+#include "order/PreparedInsert.h"
 
 namespace order::fdPO_I {
 
-void ADD_PO_I(PO_I_REC& record, platform::Db& connection)
+void ADD_PO_I(PO_I_REC& record, PreparedInsert& insert)
 {
-    InsertText insert(u"PO_I");
     insert.text(u"SourceID", record.SourceID)
         .text(u"OrderType", record.OrderType)
         .text(u"OrderNo", record.OrderNo)
@@ -33,7 +32,7 @@ void ADD_PO_I(PO_I_REC& record, platform::Db& connection)
         .text(u"UserID", record.UserID)
         .text(u"UpdUserID", record.UpdUserID)
         .text(u"StoreID", record.StoreID);
-    record.RNo = insertAndReadRNo(connection, insert.sql());
+    record.RNo = insert.insert();
 }
 
 } // namespace order::fdPO_I

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-namespace platform {
-class Db;
+namespace order {
+class PreparedInsert;
 }
 
 // The purchase-order line table PO_I: one row per ordered product of an order.
@@ -40,9 +40,9 @@ struct PO_I_REC {
     qint64 RNo = 0; // filled by the insert
 };
 
-// Inserts the row and reads its record number back into `record.RNo`. Throws RuntimeError
-// when either fails; the posting writes the failure under "ADD_PO_I" once it has rolled its
-// batch back, so that the error box holds no lock on the table.
-void ADD_PO_I(PO_I_REC& record, platform::Db& connection);
+// Inserts the row through the run's insert of PO_I and reads its record number back into
+// `record.RNo`. Throws RuntimeError when either fails; the posting writes the failure under
+// "ADD_PO_I" once it has rolled its batch back, so that the error box holds no lock on the table.
+void ADD_PO_I(PO_I_REC& record, PreparedInsert& insert);
 
 } // namespace order::fdPO_I

@@ -1,12 +1,11 @@
 #include "order/fdPRODH.h"
 
-#include "order/InsertText.h"
+#include "order/PreparedInsert.h"
 
 namespace order::fdPRODH {
 
-void ADD_PRODH(PRODH_REC& record, platform::Db& connection)
+void ADD_PRODH(PRODH_REC& record, PreparedInsert& insert)
 {
-    InsertText insert(u"PRODH");
     insert.date(u"OPDate", record.OPDate)
         .text(u"ProdID", record.ProdID)
         .text(u"ProdTime", record.ProdTime)
@@ -14,7 +13,7 @@ void ADD_PRODH(PRODH_REC& record, platform::Db& connection)
         .text(u"UserID", record.UserID)
         .text(u"POSID", record.POSID)
         .text(u"StoreID", record.StoreID);
-    record.RNo = insertAndReadRNo(connection, insert.sql());
+    record.RNo = insert.insert();
 }
 
 } // namespace order::fdPRODH

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-namespace platform {
-class Db;
+namespace order {
+class PreparedInsert;
 }
 
 // The production header table PRODH: one row per posted batch.
@@ -21,9 +21,9 @@ struct PRODH_REC {
     qint64 RNo = 0; // filled by the insert
 };
 
-// Inserts the row and reads its record number back into `record.RNo`. Throws RuntimeError
-// when either fails; the posting writes the failure under "ADD_PRODH" once it has rolled its
-// batch back, so that the error box holds no lock on the table.
-void ADD_PRODH(PRODH_REC& record, platform::Db& connection);
+// Inserts the row through the run's insert of PRODH and reads its record number back into
+// `record.RNo`. Throws RuntimeError when either fails; the posting writes the failure under
+// "ADD_PRODH" once it has rolled its batch back, so that the error box holds no lock on the table.
+void ADD_PRODH(PRODH_REC& record, PreparedInsert& insert);
 
 } // namespace order::fdPRODH

@@ -1,12 +1,11 @@
 #include "order/fdPRODI.h"
 
-#include "order/InsertText.h"
+#include "order/PreparedInsert.h"
 
 namespace order::fdPRODI {
 
-void ADD_PRODI(PRODI_REC& record, platform::Db& connection)
+void ADD_PRODI(PRODI_REC& record, PreparedInsert& insert)
 {
-    InsertText insert(u"PRODI");
     insert.date(u"OPDate", record.OPDate)
         .text(u"ProdID", record.ProdID)
         .text(u"ProdTime", record.ProdTime)
@@ -23,7 +22,7 @@ void ADD_PRODI(PRODI_REC& record, platform::Db& connection)
         .text(u"Remark", record.Remark)
         .text(u"POSID", record.POSID)
         .text(u"StoreID", record.StoreID);
-    record.RNo = insertAndReadRNo(connection, insert.sql());
+    record.RNo = insert.insert();
 }
 
 } // namespace order::fdPRODI

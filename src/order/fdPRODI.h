@@ -2,8 +2,8 @@
 
 #include <QString>
 
-namespace platform {
-class Db;
+namespace order {
+class PreparedInsert;
 }
 
 // The production line table PRODI: one row per product of a posted batch.
@@ -30,9 +30,9 @@ struct PRODI_REC {
     qint64 RNo = 0; // filled by the insert
 };
 
-// Inserts the row and reads its record number back into `record.RNo`. Throws RuntimeError
-// when either fails; the posting writes the failure under "ADD_PRODI" once it has rolled its
-// batch back, so that the error box holds no lock on the table.
-void ADD_PRODI(PRODI_REC& record, platform::Db& connection);
+// Inserts the row through the run's insert of PRODI and reads its record number back into
+// `record.RNo`. Throws RuntimeError when either fails; the posting writes the failure under
+// "ADD_PRODI" once it has rolled its batch back, so that the error box holds no lock on the table.
+void ADD_PRODI(PRODI_REC& record, PreparedInsert& insert);
 
 } // namespace order::fdPRODI

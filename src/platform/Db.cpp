@@ -105,16 +105,24 @@ int sqliteDeclaredType(const QSqlQuery& query, int index)
 }
 
 // SQL Server's LEFT(text, n), which the store's statements use, for the embedded database.
-// SQLite reads "left(" as the start of a join, so statements call it under another name.
+// SQLite reads "left(" as the start of a join, so statements call it under another name. It
+// counts characters on the UTF-8 bytes SQLite holds: a catalogue read calls it on every row.
 void sqliteLeft(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
-    const QByteArray left = text.left(qMax(0, sqlite3_value_int(argv[1]))).toUtf8();
-    sqlite3_result_text(context, left.constData(), int(left.size()), SQLITE_TRANSIENT);
+    const unsigned char* text = sqlite3_value_text(argv[0]);
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    const int wanted = sqlite3_value_int(argv[1]);
+    int end = 0;
+    for (int characters = 0; end < bytes && characters < wanted; ++characters) {
+        ++end;
+        while (end < bytes && (text[end] & 0xC0) == 0x80) // the continuation bytes of a character
+            ++end;
+    }
+    sqlite3_result_text(context, reinterpret_cast<const char*>(text), end, SQLITE_TRANSIENT);
 }
 
 void registerSqliteFunctions(const QSqlDatabase& db)
@@ -134,6 +142,9 @@ QString sqliteDialect(const QString& sql)
     static const QRegularExpression leftCall(QStringLiteral(R"(\bleft\s*\()"),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression quoteMark(QStringLiteral(R"(['"])"));
+    // Most statements call no left(); a long one (the facts of a whole order) is not walked.
+    if (!sql.contains(u"left", Qt::CaseInsensitive))
+        return sql;
     QString result;
     result.reserve(sql.size());
     qsizetype pos = 0;
@@ -384,6 +395,51 @@ bool Recordset::isNull(int index) const
     return value(index).isNull();
 }
 
+// --- PreparedStatement -----------------------------------------------------------------
+
+namespace {
+
+// Runs the query (the prepared one when `text` is null) and puts the statement and its time
+// in the diagnostic log; a failure is thrown as the driver reported it.
+void execLogged(QSqlQuery& query, const QString& sql, const QString* text = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!(text ? query.exec(*text) : query.exec())) {
+        const RuntimeError error = errorFrom(query.lastError());
+        qCDebug(lcDb).noquote() << timer.elapsed() << "ms, failed" << error.number() << '|' << sql;
+        throw error;
+    }
+    qCDebug(lcDb).noquote() << timer.elapsed() << "ms |" << sql;
+}
+
+} // namespace
+
+PreparedStatement::PreparedStatement(Db& connection, QString sql, std::unique_ptr<QSqlQuery> query)
+    : m_connection(&connection)
+    , m_sql(std::move(sql))
+    , m_query(std::move(query))
+{}
+
+PreparedStatement::PreparedStatement(PreparedStatement&&) noexcept = default;
+PreparedStatement& PreparedStatement::operator=(PreparedStatement&&) noexcept = default;
+PreparedStatement::~PreparedStatement() = default;
+
+QVariant PreparedStatement::run(const QVariantList& values)
+{
+    m_connection->observe(m_sql);
+    for (int i = 0; i < values.size(); ++i)
+        m_query->bindValue(i, values[i]);
+    execLogged(*m_query, m_sql);
+    QVariant first;
+    if (m_query->isSelect() && m_query->next())
+        first = m_query->value(0);
+    // The embedded database keeps a statement with unread rows running, and a running
+    // statement stops the transaction from ending.
+    m_query->finish();
+    return first;
+}
+
 // --- Db --------------------------------------------------------------------------------
 
 Db::Db()
@@ -487,30 +543,52 @@ Recordset Db::executeExact(const QString& sql)
 
 Recordset Db::run(const QString& sql, int* recordsAffected, bool exactNumbers)
 {
-    if (m_observer)
-        m_observer(sql);
+    observe(sql);
+    std::shared_ptr<QSqlQuery> query = newQuery(exactNumbers);
+    const QString text = driverText(sql);
+    execLogged(*query, sql, &text);
+    if (recordsAffected)
+        *recordsAffected = query->numRowsAffected();
+    return Recordset(std::move(query));
+}
+
+std::unique_ptr<QSqlQuery> Db::newQuery(bool exactNumbers)
+{
     if (!isOpen())
         throw RuntimeError(3709,
                            QStringLiteral("The connection cannot be used to perform this operation. It is "
                                           "either closed or invalid in this context."));
-    auto query = std::make_shared<QSqlQuery>(database());
+    auto query = std::make_unique<QSqlQuery>(database());
     // A forward-only PostgreSQL query streams its rows and is cut short by the next statement
     // on the connection; the procedures read one result while running others, so PostgreSQL
     // results are fetched whole.
     query->setForwardOnly(database().driverName() != u"QPSQL");
     query->setNumericalPrecisionPolicy(exactNumbers ? QSql::HighPrecision : QSql::LowPrecisionDouble);
-    const bool sqlite = database().driverName() == u"QSQLITE";
-    QElapsedTimer timer;
-    timer.start();
-    if (!query->exec(sqlite ? sqliteDialect(sql) : sql)) {
-        const RuntimeError error = errorFrom(query->lastError());
-        qCDebug(lcDb).noquote() << timer.elapsed() << "ms, failed" << error.number() << '|' << sql;
-        throw error;
-    }
-    qCDebug(lcDb).noquote() << timer.elapsed() << "ms |" << sql;
-    if (recordsAffected)
-        *recordsAffected = query->numRowsAffected();
-    return Recordset(std::move(query));
+    return query;
+}
+
+QString Db::driverText(const QString& sql) const
+{
+    return database().driverName() == u"QSQLITE" ? sqliteDialect(sql) : sql;
+}
+
+void Db::observe(const QString& sql) const
+{
+    if (m_observer)
+        m_observer(sql);
+}
+
+PreparedStatement Db::prepare(const QString& sql)
+{
+    std::unique_ptr<QSqlQuery> query = newQuery(false);
+    if (!query->prepare(driverText(sql)))
+        throw errorFrom(query->lastError());
+    return PreparedStatement(*this, sql, std::move(query));
+}
+
+bool Db::hasReturning() const
+{
+    return database().driverName() == u"QPSQL";
 }
 
 void Db::beginTransaction()

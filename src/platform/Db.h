@@ -69,6 +69,31 @@ private:
     bool m_eof = true;
 };
 
+class Db;
+
+// A statement parsed once on the connection and run many times with its values bound by
+// position ("?" in the text). Lives no longer than the connection's run of work.
+class PreparedStatement {
+public:
+    PreparedStatement(PreparedStatement&&) noexcept;
+    PreparedStatement& operator=(PreparedStatement&&) noexcept;
+    ~PreparedStatement();
+
+    // Runs it with `values`; the first value of its first row (what an insert's RETURNING
+    // gives), null when it gives no rows. Throws RuntimeError.
+    QVariant run(const QVariantList& values);
+
+    const QString& sql() const { return m_sql; }
+
+private:
+    friend class Db;
+    PreparedStatement(Db& connection, QString sql, std::unique_ptr<QSqlQuery> query);
+
+    Db* m_connection;
+    QString m_sql;
+    std::unique_ptr<QSqlQuery> m_query;
+};
+
 // The one connection to the store database, opened from the store system's ADO connection
 // string. Failures are thrown as RuntimeError carrying the driver's code and text.
 class Db {
@@ -93,6 +118,15 @@ public:
     // that must stay exact; whole numbers stay numbers.
     Recordset executeExact(const QString& sql);
 
+    // Parses `sql` once for many runs. Throws RuntimeError.
+    PreparedStatement prepare(const QString& sql);
+    // PostgreSQL gives an insert's new row back in the same round trip (RETURNING); the other
+    // engines are asked for the record number with their identity query. SQLite has RETURNING
+    // too, but runs it as a trigger, which makes every insert keep a statement journal of the
+    // pages it touches (a temporary file on the purchase-order tables, with their nine indexes);
+    // its identity query costs no round trip and is four times cheaper there.
+    bool hasReturning() const;
+
     void beginTransaction();
     void commit();
     void rollback();
@@ -103,7 +137,14 @@ public:
     QSqlDatabase database() const;
 
 private:
+    friend class PreparedStatement;
     Recordset run(const QString& sql, int* recordsAffected, bool exactNumbers);
+    // The query object of a statement: open connection, fetching and numbers as every
+    // statement here has them.
+    std::unique_ptr<QSqlQuery> newQuery(bool exactNumbers);
+    // The text the driver is given: the embedded database calls left() by another name.
+    QString driverText(const QString& sql) const;
+    void observe(const QString& sql) const;
 
     QString m_connectionName;
     QString m_provider;

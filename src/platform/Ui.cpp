@@ -43,6 +43,11 @@ void doEvents()
     QCoreApplication::processEvents();
 }
 
+void repaintWindows()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void sendTab(bool backwards)
 {
     QObject* target = QGuiApplication::focusObject();

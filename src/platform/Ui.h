@@ -16,6 +16,9 @@ void setSystemBeep(std::function<void()> sound);
 
 // Let pending window events run (the long actions wait in short steps and call this).
 void doEvents();
+// Let the windows repaint and the timers run while a long action goes on, keeping the clerk's
+// clicks and keys for when it is done.
+void repaintWindows();
 
 // Move the focus as the Tab key (or Shift+Tab) would, by sending the keystroke to the
 // widget that has the focus.
