@@ -22,3 +22,18 @@ function(zoze_add_test name)
   add_test(NAME ${name} COMMAND ${name} -platform offscreen)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
+
+# The test command's second build: every target under AddressSanitizer and
+# UndefinedBehaviorSanitizer, stopping at the first finding; with ZOZE_FUZZ (clang) the code is
+# also instrumented for the libFuzzer targets under tests/fuzz.
+option(ZOZE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(ZOZE_FUZZ "Build the libFuzzer targets (clang)" OFF)
+if(ZOZE_SANITIZE OR ZOZE_FUZZ)
+  set(zoze_sanitizers address,undefined)
+  target_compile_options(zoze_common INTERFACE -fsanitize=${zoze_sanitizers} -fno-sanitize-recover=all
+                                               -fno-omit-frame-pointer)
+  target_link_options(zoze_common INTERFACE -fsanitize=${zoze_sanitizers})
+endif()
+if(ZOZE_FUZZ)
+  target_compile_options(zoze_common INTERFACE -fsanitize=fuzzer-no-link)
+endif()

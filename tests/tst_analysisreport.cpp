@@ -13,12 +13,15 @@
 #include "support/ModalDriver.h"
 #include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
+#include "support/WindowControls.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
+
+using testsupport::control;
 
 namespace {
 
@@ -281,8 +284,8 @@ private Q_SLOTS:
         app::fmZOZE window;
         window.InitFrom();
         QVERIFY(window.DBConnected());
-        window.tabPage->setCurrentIndex(1);
-        window.txtQryDate->setText(u"2024/03/05"_qs);
+        control<QTabWidget>(window, u"tabPage"_qs).setCurrentIndex(1);
+        control<QLineEdit>(window, u"txtQryDate"_qs).setText(u"2024/03/05"_qs);
         int bufferRows = 0;
         bool mainWindowEnabled = true;
         QStringList firstPage;
@@ -298,10 +301,10 @@ private Q_SLOTS:
             mainWindowEnabled = window.isEnabled();
             preview->cmdExit_Click();
         });
-        window.cmdPrintRptF->click();
+        control<QPushButton>(window, u"cmdPrintRptF"_qs).click();
         QVERIFY(!mainWindowEnabled);
         QVERIFY(window.isEnabled());
-        QCOMPARE(window.elaMsg->caption(), u"印表完成"_qs);
+        QCOMPARE(testsupport::statusLine(window), u"印表完成"_qs);
         QVERIFY(bufferRows > 4 + 20);
         QVERIFY(firstPage.contains(u"查詢日期:2024/03/05"_qs));
         QVERIFY2(madeAndSold > 0, "the seeded day shows no product made and sold");

@@ -8,12 +8,15 @@
 #include "platform/FlexGridView.h"
 #include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
+#include "support/WindowControls.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
 using platform::FlexGrid;
+
+using testsupport::control;
 
 namespace {
 
@@ -59,7 +62,7 @@ public:
         window.InitFrom();
     }
 
-    FlexGrid& grid() { return window.fgOrder->grid(); }
+    FlexGrid& grid() { return testsupport::grid(window, u"fgOrder"_qs); }
 
     QStringList headings()
     {
@@ -91,7 +94,7 @@ public:
         if (db::gConn)
             db::gConn->setStatementObserver([&](const QString& sql) { statements << sql; });
         grid().setCol(col);
-        window.cmdSetTime->click();
+        control<QPushButton>(window, u"cmdSetTime"_qs).click();
         if (db::gConn)
             db::gConn->setStatementObserver(nullptr);
         return statements;
@@ -172,7 +175,7 @@ void TestBatches::batchColumnsFollowTheCodes()
     BatchWindow w(inStore ? BatchWindow::Mode::InStore : BatchWindow::Mode::Remote, u"2"_qs, storeChanges);
     const FlexGrid& grid = w.grid();
     QCOMPARE(w.window.DBConnected(), inStore);
-    QCOMPARE(w.window.txtBatchCount->text(), QString::number(headings.size()));
+    QCOMPARE(control<QLineEdit>(w.window, u"txtBatchCount"_qs).text(), QString::number(headings.size()));
     QCOMPARE(grid.cols(), 11 + headings.size());
     QCOMPARE(w.headings(), headings);
 
@@ -341,7 +344,7 @@ void TestBatches::periodsFromBatchTimes()
     QCOMPARE(w.grid().cols(), 11 + headings.size());
     for (int n = 1; n <= headings.size(); ++n)
         w.grid().setTextMatrix(0, 10 + n, headings[n - 1]);
-    FlexGrid& fg0 = w.window.fg0->grid();
+    FlexGrid& fg0 = testsupport::grid(w.window, u"fg0"_qs);
     fg0.setCols(4);
     fg0.addItem(u"舊時段\t01:00\t02:00"_qs); // what the last rebuild left goes
     w.window.PrepareTime();

@@ -14,6 +14,7 @@
 #include "platform/Settings.h"
 #include "support/FtpServer.h"
 #include "support/TestEnv.h"
+#include "support/WindowControls.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QtTest>
+
+using testsupport::control;
 
 namespace {
 
@@ -473,18 +476,19 @@ private Q_SLOTS:
         clerk.window = &window;
         window.InitFrom();
         QVERIFY(window.DBConnected());
-        platform::FlexGrid& grid = window.fgOrder->grid();
+        platform::FlexGrid& grid = testsupport::grid(window, u"fgOrder"_qs);
         int row = 1;
         while (row < grid.rows() && order::isTypeRow(grid, row))
             ++row;
         // Every batch ordered, so that the posting asks nothing about empty ones.
         for (int n = 1; n <= order::batchCount(grid); ++n)
             grid.setTextMatrix(row, order::batchColumn(n), u"3"_qs);
-        QTest::mouseClick(window.cmdSaveOrder, Qt::LeftButton);
+        QTest::mouseClick(&control<QPushButton>(window, u"cmdSaveOrder"_qs), Qt::LeftButton);
 
         QStringList orderNos;
         db::gSQL = u"Select orderno from po_h where shipdate = "_qs +
-                   db::basADODB::QuotDate(window.txtOrderDate->text()) + u" Order by ShipTime";
+                   db::basADODB::QuotDate(control<QLineEdit>(window, u"txtOrderDate"_qs).text()) +
+                   u" Order by ShipTime";
         for (platform::Recordset records = db::basADODB::Execute(db::gSQL); !records.eof();
              records.moveNext())
             orderNos << u"PO" + db::basADODB::fieldText(records.value(u"orderno"_qs)) + u".txt";
@@ -499,7 +503,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(clerk.count(ScriptedClerk::Kind::SureShowMsg), 1);
             QCOMPARE(filesIn(sendDir()), orderNos);
-            QCOMPARE(window.elaMsg->caption(), u"檔案傳送完畢"_qs);
+            QCOMPARE(testsupport::statusLine(window), u"檔案傳送完畢"_qs);
         }
         QVERIFY(window.isEnabled());
         common::setClerk(&m_world->clerk);

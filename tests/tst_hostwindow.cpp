@@ -9,6 +9,7 @@
 #include "platform/FlexGridView.h"
 #include "support/HostProcess.h"
 #include "support/TestEnv.h"
+#include "support/WindowControls.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,8 @@
 
 using testsupport::HostProcess;
 using Kind = ScriptedClerk::Kind;
+
+using testsupport::control;
 
 namespace {
 
@@ -76,9 +79,9 @@ private Q_SLOTS:
         HostProcess host({u"--capture"_qs, path(u"capture.bin"_qs)});
         ZOZE_REQUIRE_HOST(host);
         const auto window = remoteWindow(host);
-        const QString before = window->elaMsg->caption();
+        const QString before = testsupport::statusLine(*window);
         QVERIFY(!window->ConnectHost(index));
-        QCOMPARE(window->elaMsg->caption(), before);
+        QCOMPARE(testsupport::statusLine(*window), before);
         QVERIFY(m_world->clerk.calls().isEmpty());
         QVERIFY(readAll(path(u"capture.bin"_qs)).isEmpty());
     }
@@ -104,8 +107,8 @@ private Q_SLOTS:
         HostProcess host({u"--capture"_qs, path(u"capture.bin"_qs)});
         ZOZE_REQUIRE_HOST(host);
         const auto window = remoteWindow(host, address);
-        QTest::mouseClick(window->cmdTest[0], Qt::LeftButton);
-        QCOMPARE(window->elaMsg->caption(), status);
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdTest(0)"_qs), Qt::LeftButton);
+        QCOMPARE(testsupport::statusLine(*window), status);
         QTRY_COMPARE(readAll(path(u"capture.bin"_qs)), received);
     }
 
@@ -119,27 +122,27 @@ private Q_SLOTS:
             {u"--catalogue"_qs, catalogue, u"--fault"_qs, u"slow=4"_qs, u"--fault-on"_qs, u"DLMENU"_qs});
         ZOZE_REQUIRE_HOST(host);
         const auto window = remoteWindow(host);
-        QVERIFY(!window->cmdLoadMenu->isHidden());
-        QCOMPARE(window->fgOrder->grid().rows(), 1);
+        QVERIFY(!control<QPushButton>(*window, u"cmdLoadMenu"_qs).isHidden());
+        QCOMPARE(testsupport::grid(*window, u"fgOrder"_qs).rows(), 1);
 
         QString statusDuringWait;
         QList<bool> enabledDuringWait;
         QTimer::singleShot(2500, window.get(), [&] {
-            statusDuringWait = window->elaMsg->caption();
-            for (QPushButton* button : {window->cmdLoadMenu, window->cmdSend, window->cmdSaveOrder,
-                                        window->cmdTest[0], window->cmdTest[1]})
-                enabledDuringWait.append(button->isEnabled());
+            statusDuringWait = testsupport::statusLine(*window);
+            for (const QString& button :
+                 {u"cmdLoadMenu"_qs, u"cmdSend"_qs, u"cmdSaveOrder"_qs, u"cmdTest(0)"_qs, u"cmdTest(1)"_qs})
+                enabledDuringWait.append(control<QPushButton>(*window, button).isEnabled());
         });
-        QTest::mouseClick(window->cmdLoadMenu, Qt::LeftButton);
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdLoadMenu"_qs), Qt::LeftButton);
 
         // The list is asked for within the first second after the click and answered 4 s later.
         static const QRegularExpression waiting(QStringLiteral("^等待JVX主機產品資料\\.\\.\\. [123] 秒$"));
         QVERIFY2(waiting.match(statusDuringWait).hasMatch(), qPrintable(statusDuringWait));
         QCOMPARE(enabledDuringWait, (QList<bool>{false, false, false, false, false}));
         QCOMPARE(m_world->clerk.calls(Kind::SureShowMsg).constLast().message, u"產品資料下載完成"_qs);
-        QVERIFY(window->cmdLoadMenu->isEnabled());
-        QVERIFY(window->cmdSaveOrder->isEnabled());
-        QVERIFY(window->fgOrder->grid().rows() > 10);
+        QVERIFY(control<QPushButton>(*window, u"cmdLoadMenu"_qs).isEnabled());
+        QVERIFY(control<QPushButton>(*window, u"cmdSaveOrder"_qs).isEnabled());
+        QVERIFY(testsupport::grid(*window, u"fgOrder"_qs).rows() > 10);
         QVERIFY(QFile::exists(order::menuItemFilePath()));
     }
 
@@ -151,14 +154,14 @@ private Q_SLOTS:
         HostProcess host({u"--catalogue"_qs, catalogue, u"--capture"_qs, path(u"capture.bin"_qs)});
         ZOZE_REQUIRE_HOST(host);
         const auto window = remoteWindow(host);
-        window->hostExchange().cmdLoadMenu_Click();
-        platform::FlexGrid& grid = window->fgOrder->grid();
+        control<QPushButton>(*window, u"cmdLoadMenu"_qs).click();
+        platform::FlexGrid& grid = testsupport::grid(*window, u"fgOrder"_qs);
         QVERIFY(grid.rows() > 2);
         grid.setTextMatrix(2, order::batchColumn(2), u"4"_qs);
-        window->txtOrderDate->setText(u"2024/03/05"_qs);
+        control<QLineEdit>(*window, u"txtOrderDate"_qs).setText(u"2024/03/05"_qs);
         m_world->clerk.queueSure(true);
 
-        QTest::mouseClick(window->cmdSaveOrder, Qt::LeftButton);
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdSaveOrder"_qs), Qt::LeftButton);
 
         const QList<ScriptedClerk::Call> shown = m_world->clerk.calls(Kind::SureShowMsg);
         QVERIFY(shown.size() >= 3);

@@ -4,12 +4,15 @@
 #include "db/globals.h"
 #include "demostore/PgTestDatabase.h"
 #include "demostore/StoreSeed.h"
+#include "order/Catalogue.h"
 #include "order/OrderGrid.h"
 #include "platform/ElasticPanel.h"
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
+#include "support/OrderPageFixture.h"
 #include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
+#include "support/WindowControls.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -20,6 +23,10 @@
 
 using platform::FlexGrid;
 using platform::FlexGridView;
+
+using testsupport::cellEditor;
+using testsupport::control;
+using testsupport::typeEntry;
 
 namespace {
 
@@ -139,33 +146,6 @@ QString catalogueStatement(bool withoutDepartmentB)
            u"   and left(m.KPtype, 1) <> 'R' "_qs + u" Order by t.TypeNo , m.ItemNo "_qs;
 }
 
-QLineEdit* cellEditor(FlexGridView& view)
-{
-    // An editor that was closed is only deleted later; it must not be taken for the open one.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return view.isEditing() ? view.findChild<QLineEdit*>() : nullptr;
-}
-
-// Types an entry into the current cell as the clerk does: the first key opens the editor and
-// Enter ends the edit. An empty entry opens the editor with F2 and empties it.
-void typeEntry(FlexGridView& view, const QString& entry)
-{
-    if (entry.isEmpty())
-        QTest::keyClick(&view, Qt::Key_F2);
-    else
-        QTest::keyClick(&view, entry.front().toLatin1());
-    QLineEdit* editor = cellEditor(view);
-    if (!editor)
-        return;
-    if (entry.isEmpty())
-        editor->clear();
-    else
-        QTest::keyClicks(editor, entry.mid(1));
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The editor hands its text over once the key has been through it.
-    QCoreApplication::processEvents();
-}
-
 // The main window started in remote mode on two product types of fifteen products and three
 // batches, shown offscreen. Rows: 1 type, 2-16 products, 17 type, 18-32 products.
 class OrderWindow {
@@ -191,8 +171,8 @@ public:
         window.show();
     }
 
-    FlexGridView& view() { return *window.fgOrder; }
-    FlexGrid& grid() { return window.fgOrder->grid(); }
+    FlexGridView& view() { return control<FlexGridView>(window, u"fgOrder"_qs); }
+    FlexGrid& grid() { return testsupport::grid(window, u"fgOrder"_qs); }
     void goTo(int row, int col)
     {
         grid().setRow(row);
@@ -201,8 +181,9 @@ public:
     QStringList hiddenSections() const
     {
         QStringList hidden;
-        for (int section = 0; section < window.fgOrder->model()->rowCount(); ++section) {
-            if (window.fgOrder->isRowHidden(section))
+        const FlexGridView& fgOrder = control<FlexGridView>(window, u"fgOrder"_qs);
+        for (int section = 0; section < fgOrder.model()->rowCount(); ++section) {
+            if (fgOrder.isRowHidden(section))
                 hidden << QString::number(section + 1);
         }
         return hidden;
@@ -327,15 +308,12 @@ void TestOrderGrid::inStoreListsOrderableProducts()
     QStringList statements;
     db::gConn->setStatementObserver([&](const QString& sql) { statements << sql; });
 
-    app::fmZOZE window;
-    window.orderPage().batches = 2;
-    order::layOutOrderGrid(window.fgOrder->grid(), 2, [](int n) { return QString::number(n); });
-    window.orderPage().dbConnected = true;
-    window.chkNoKPTypeB->setChecked(withoutDepartmentB);
-    window.fgOrder->grid().addItem(u"\t9\t舊\t9\t舊的產品"_qs); // a stale row goes
-    window.LoadItem();
+    testsupport::OrderPageFixture store(2, true);
+    store.page.chkNoKPTypeB->setChecked(withoutDepartmentB);
+    store.grid().addItem(u"\t9\t舊\t9\t舊的產品"_qs); // a stale row goes
+    order::LoadItem(store.page);
 
-    const FlexGrid& grid = window.fgOrder->grid();
+    const FlexGrid& grid = store.grid();
     QCOMPARE(statements, QStringList{catalogueStatement(withoutDepartmentB)});
     QCOMPARE(gridLines(grid), lines);
     QCOMPARE(rowFormProblem(grid), QString());
@@ -399,8 +377,8 @@ void TestOrderGrid::remoteReadsTheProductFile()
     window.InitFrom();
 
     QVERIFY(!window.DBConnected());
-    QCOMPARE(window.chkNoKPTypeB->isChecked(), withoutDepartmentB);
-    const FlexGrid& grid = window.fgOrder->grid();
+    QCOMPARE(control<QCheckBox>(window, u"chkNoKPTypeB"_qs).isChecked(), withoutDepartmentB);
+    const FlexGrid& grid = testsupport::grid(window, u"fgOrder"_qs);
     QCOMPARE(gridLines(grid), lines);
     QCOMPARE(rowFormProblem(grid), QString());
     QCOMPARE(grid.cols(), 13);
@@ -435,11 +413,11 @@ void TestOrderGrid::onlyBatchCellsOfProductsOpen()
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     w.goTo(row, col);
     const QString before = w.grid().textMatrix(row, col);
-    w.window.elaMsg->setCaption(OldMessage);
+    control<platform::ElasticPanel>(w.window, u"elaMsg"_qs).setCaption(OldMessage);
     QTest::keyClick(&w.view(), '5');
 
     QCOMPARE(cellEditor(w.view()) != nullptr, opens);
-    QCOMPARE(w.window.elaMsg->caption(), status);
+    QCOMPARE(testsupport::statusLine(w.window), status);
     if (opens)
         QTest::keyClick(cellEditor(w.view()), Qt::Key_Escape);
     QCOMPARE(w.grid().textMatrix(row, col), before);
@@ -501,7 +479,7 @@ void TestOrderGrid::batchEntriesKeepTheTotal()
         w.grid().setTextMatrix(row, hiddenCol, u"7"_qs);
         w.grid().setColHidden(hiddenCol, true);
     }
-    w.window.elaMsg->setCaption(OldMessage);
+    control<platform::ElasticPanel>(w.window, u"elaMsg"_qs).setCaption(OldMessage);
     for (int i = 0; i < cols.size(); ++i) {
         w.goTo(row, cols[i]);
         typeEntry(w.view(), entries[i]);
@@ -510,7 +488,7 @@ void TestOrderGrid::batchEntriesKeepTheTotal()
     QCOMPARE(w.grid().row(), row); // the Enter that ends an edit does not walk on
     const bool refused = !status.isEmpty();
     QCOMPARE(w.view().isEditing(), refused); // a refused entry stays in its editor
-    QCOMPARE(w.window.elaMsg->caption(), status);
+    QCOMPARE(testsupport::statusLine(w.window), status);
     QCOMPARE(w.grid().textMatrix(row, TotalCol), total);
     QStringList cells;
     for (int c = 11; c <= 13; ++c)
@@ -590,14 +568,14 @@ void TestOrderGrid::doubleClickFoldsTypeRows()
 
     OrderWindow w;
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-    w.window.elaMsg->setCaption(OldMessage);
+    control<platform::ElasticPanel>(w.window, u"elaMsg"_qs).setCaption(OldMessage);
     for (int row : clickedRows) {
         const QRect cell = w.view().visualRect(w.grid().cellIndex(row, 0));
         QTest::mouseDClick(w.view().viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(w.grid().row(), row);
     }
     QCOMPARE(w.hiddenSections(), hiddenRows);
-    QCOMPARE(w.window.elaMsg->caption(), QString());
+    QCOMPARE(testsupport::statusLine(w.window), QString());
     QVERIFY(!w.view().isEditing());
 }
 
@@ -605,14 +583,14 @@ void TestOrderGrid::foldAllBox()
 {
     OrderWindow w;
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-    QTest::mouseClick(w.window.chkCollapsed, Qt::LeftButton);
-    QVERIFY(w.window.chkCollapsed->isChecked());
+    QTest::mouseClick(&control<QCheckBox>(w.window, u"chkCollapsed"_qs), Qt::LeftButton);
+    QVERIFY(control<QCheckBox>(w.window, u"chkCollapsed"_qs).isChecked());
     QCOMPARE(w.hiddenSections(), rowNumbers(2, 16) + rowNumbers(18, 32));
     for (int row : {1, 17})
         QVERIFY(w.grid().isCollapsed(row));
 
-    QTest::mouseClick(w.window.chkCollapsed, Qt::LeftButton);
-    QVERIFY(!w.window.chkCollapsed->isChecked());
+    QTest::mouseClick(&control<QCheckBox>(w.window, u"chkCollapsed"_qs), Qt::LeftButton);
+    QVERIFY(!control<QCheckBox>(w.window, u"chkCollapsed"_qs).isChecked());
     QCOMPARE(w.hiddenSections(), QStringList{});
 }
 
@@ -626,7 +604,7 @@ void TestOrderGrid::clearReloadsTheCatalogue()
     QCOMPARE(w.grid().textMatrix(2, TotalCol), u"3"_qs);
     w.grid().setCollapsed(1, true);
 
-    QTest::mouseClick(w.window.cmdClear, Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>(w.window, u"cmdClear"_qs), Qt::LeftButton);
     QCOMPARE(gridLines(w.grid()), loaded);
     QCOMPARE(rowFormProblem(w.grid()), QString());
     QVERIFY(m_clerk->calls().isEmpty());
@@ -638,7 +616,7 @@ void TestOrderGrid::refusedEntryGoesWhenTheFocusLeaves()
 {
     constexpr int row = 3;
     OrderWindow w;
-    w.window.txtOrderDate->setText(u"2024/01/02"_qs);
+    control<QLineEdit>(w.window, u"txtOrderDate"_qs).setText(u"2024/01/02"_qs);
     QApplication::setActiveWindow(&w.window);
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
     w.goTo(row, 11);
@@ -647,13 +625,13 @@ void TestOrderGrid::refusedEntryGoesWhenTheFocusLeaves()
     QLineEdit* editor = cellEditor(w.view());
     QVERIFY(editor);
     QTRY_VERIFY(editor->hasFocus());
-    QCOMPARE(w.window.elaMsg->caption(), u"必需為數字"_qs);
+    QCOMPARE(testsupport::statusLine(w.window), u"必需為數字"_qs);
 
-    QTest::mouseClick(w.window.cmdSaveOrder, Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>(w.window, u"cmdSaveOrder"_qs), Qt::LeftButton);
     QVERIFY(!w.view().isEditing());
     QCOMPARE(w.grid().textMatrix(row, 11), u"3"_qs);
     QCOMPARE(w.grid().textMatrix(row, TotalCol), u"3"_qs);
-    QCOMPARE(w.window.elaMsg->caption(), u"已存檔"_qs);
+    QCOMPARE(testsupport::statusLine(w.window), u"已存檔"_qs);
     const QByteArray saved = w.sandbox.readFile(u"240102SA01.txt"_qs);
     QVERIFY(!saved.contains("2x"));
     const QList<QByteArray> lines = saved.split('\n');

@@ -8,6 +8,7 @@
 #include "reports/frmPrint.h"
 #include "reports/frmVSPBlank.h"
 #include "support/TestEnv.h"
+#include "support/WindowControls.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -24,6 +25,8 @@ using reports::OrderSheetInput;
 using reports::SheetProduct;
 
 Q_DECLARE_METATYPE(QList<SheetProduct>)
+
+using testsupport::control;
 
 namespace {
 
@@ -393,11 +396,11 @@ void TestOrderSheets::mainWindowButtons()
 {
     testsupport::TestWorld world;
     app::fmZOZE window;
-    fillOrderGrid(window.fgOrder->grid(), bakeryOrder());
-    fillTypeList(window.fgType->grid(), {"麵包", "蛋糕", "飲料"}, {"蛋糕"});
-    window.txtOrderDate->setText(QStringLiteral("2026/12/14"));
-    window.txtStoreID->setText(QStringLiteral("S07"));
-    window.chkPrintSelect->setChecked(true);
+    fillOrderGrid(testsupport::grid(window, u"fgOrder"_qs), bakeryOrder());
+    fillTypeList(testsupport::grid(window, u"fgType"_qs), {"麵包", "蛋糕", "飲料"}, {"蛋糕"});
+    control<QLineEdit>(window, u"txtOrderDate"_qs).setText(QStringLiteral("2026/12/14"));
+    control<QLineEdit>(window, u"txtStoreID"_qs).setText(QStringLiteral("S07"));
+    control<QCheckBox>(window, u"chkPrintSelect"_qs).setChecked(true);
 
     QStringList receipt;
     QTimer::singleShot(0, [&] {
@@ -406,14 +409,15 @@ void TestOrderSheets::mainWindowButtons()
             receipt += preview.vsp.page(page).texts();
         preview.cmdExit_Click();
     });
-    QTest::mouseClick(window.cmdPrintTM, Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>(window, u"cmdPrintTM"_qs), Qt::LeftButton);
     QCOMPARE(receipt, (QStringList{"分店訂貨表", "訂貨日期：2026/12/14", "分店別：S07", "產品名稱|數量",
                                    "蛋糕", "起司蛋糕|", "巧克力蛋糕|3"}));
-    QCOMPARE(window.fgTemp->grid().rows(), window.fgTemp->grid().fixedRows() + 2);
+    QCOMPARE(testsupport::grid(window, u"fgTemp"_qs).rows(),
+             testsupport::grid(window, u"fgTemp"_qs).fixedRows() + 2);
 
-    window.chkPrintSelect->setChecked(false);
-    window.chkNotPrintByZero->setChecked(true);
-    QTest::mouseClick(window.cmdPrintA, Qt::LeftButton);
+    control<QCheckBox>(window, u"chkPrintSelect"_qs).setChecked(false);
+    control<QCheckBox>(window, u"chkNotPrintByZero"_qs).setChecked(true);
+    QTest::mouseClick(&control<QPushButton>(window, u"cmdPrintA"_qs), Qt::LeftButton);
     reports::frmPrint& a4 = reports::frmPrint::instance();
     QVERIFY(a4.isVisible());
     const QStringList page = a4.vsp.page(1).texts();

@@ -7,6 +7,7 @@
 #include "platform/Ui.h"
 #include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
+#include "support/WindowControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 #include <memory>
 
 using Kind = ScriptedClerk::Kind;
+
+using testsupport::control;
 
 namespace {
 
@@ -121,11 +124,11 @@ private Q_SLOTS:
         const app::fmZOZE& w = started.window;
         QVERIFY(started.page);
         for (int i = 0; i < 2; ++i) {
-            QCOMPARE(w.txtPWD[i]->text(), u"4826"_qs);
-            QCOMPARE(w.txtIP[i]->text(), QString());
+            QCOMPARE(control<QLineEdit>(w, u"txtPWD(%1)"_qs.arg(i)).text(), u"4826"_qs);
+            QCOMPARE(control<QLineEdit>(w, u"txtIP(%1)"_qs.arg(i)).text(), QString());
         }
-        for (QLineEdit* box : {w.txtStoreID, w.txtBatchCount, w.txtSavePath})
-            QCOMPARE(box->text(), QString());
+        for (const QString& box : {u"txtStoreID"_qs, u"txtBatchCount"_qs, u"txtSavePath"_qs})
+            QCOMPARE(control<QLineEdit>(w, box).text(), QString());
     }
 
     void checkBoxPersistsAtOnceAndNextStartShowsIt_data()
@@ -229,13 +232,13 @@ private Q_SLOTS:
             m_clerk->queueInput(entry);
         else
             m_clerk->queueInputCancel();
-        started.window.cmdInputPWD[block]->click();
+        control<QPushButton>(started.window, u"cmdInputPWD(%1)"_qs.arg(block)).click();
 
         QCOMPARE(m_clerk->count(Kind::ShowInput2), 1);
         QCOMPARE(m_clerk->calls(Kind::ShowInput2).first().message, u"請輸入連線密碼(四碼數字)"_qs);
-        QCOMPARE(started.window.txtPWD[block]->text(), password);
-        QCOMPARE(started.window.txtPWD[1 - block]->text(), u"4826"_qs);
-        QCOMPARE(started.window.elaMsg->caption(), status);
+        QCOMPARE(control<QLineEdit>(started.window, u"txtPWD(%1)"_qs.arg(block)).text(), password);
+        QCOMPARE(control<QLineEdit>(started.window, u"txtPWD(%1)"_qs.arg(1 - block)).text(), u"4826"_qs);
+        QCOMPARE(testsupport::statusLine(started.window), status);
         // Only the save button persists a password.
         QCOMPARE(ru35(block == 0 ? u"JVXLoginPWD"_qs : u"RU35LoginPWD"_qs), u"<missing>"_qs);
     }
@@ -278,18 +281,19 @@ private Q_SLOTS:
         QFETCH(QString, status);
         m_sandbox->setSetting(u"RU35"_qs, u"ZOZE"_qs, u"BatchCount"_qs, u"2"_qs);
         StartedWindow started;
-        const QString statusAtStart = started.window.elaMsg->caption();
+        const QString statusAtStart = testsupport::statusLine(started.window);
         if (confirmed)
             m_clerk->queueInput(entry);
         else
             m_clerk->queueInputCancel();
-        doubleClick(started.window.txtBatchCount);
+        QLineEdit& box = control<QLineEdit>(started.window, u"txtBatchCount"_qs);
+        doubleClick(&box);
 
         QCOMPARE(m_clerk->count(Kind::ShowInput), 1);
         QCOMPARE(m_clerk->calls(Kind::ShowInput).first().args, QStringList{QString()});
-        QCOMPARE(started.window.txtBatchCount->text(), count);
+        QCOMPARE(box.text(), count);
         QCOMPARE(ru35(u"BatchCount"_qs), count);
-        QCOMPARE(started.window.elaMsg->caption(), status.isEmpty() ? statusAtStart : status);
+        QCOMPARE(testsupport::statusLine(started.window), status.isEmpty() ? statusAtStart : status);
     }
 
     // Closing the window while a box has the focus: the box's focus-out on its way out reaches
@@ -314,7 +318,7 @@ private Q_SLOTS:
         const int callsAtStart = int(m_clerk->calls().size());
         auto* edit = window->findChild<QLineEdit*>(box);
         QVERIFY(edit);
-        window->tabPage->setCurrentWidget(edit->parentWidget());
+        control<QTabWidget>(*window, u"tabPage"_qs).setCurrentWidget(edit->parentWidget());
         window->show();
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -344,13 +348,13 @@ private Q_SLOTS:
             chosen = m_sandbox->folder();
         StartedWindow started;
         m_clerk->queuePath(chosen);
-        started.window.cmdSelectPath->click();
+        control<QPushButton>(started.window, u"cmdSelectPath"_qs).click();
 
         QCOMPARE(m_clerk->calls(Kind::BrowseFolder).first().title, u"選擇訂單檔存放路徑"_qs);
         const QString expected = accepted ? chosen : oldFolder;
-        QCOMPARE(started.window.txtSavePath->text(), expected);
+        QCOMPARE(control<QLineEdit>(started.window, u"txtSavePath"_qs).text(), expected);
         QCOMPARE(ru35(u"SavePath"_qs), expected);
-        QCOMPARE(started.window.elaMsg->caption(), accepted ? u"REMOTE"_qs : u"選擇的路徑不存在"_qs);
+        QCOMPARE(testsupport::statusLine(started.window), accepted ? u"REMOTE"_qs : u"選擇的路徑不存在"_qs);
     }
 
     void leavingFolderBoxPersistsItTrimmed_data()
@@ -366,8 +370,9 @@ private Q_SLOTS:
         QFETCH(int, reason);
         QFETCH(QString, stored);
         StartedWindow started;
-        started.window.txtSavePath->setText(u"  /nonexistent/orders "_qs);
-        leave(started.window.txtSavePath, Qt::FocusReason(reason));
+        QLineEdit& box = control<QLineEdit>(started.window, u"txtSavePath"_qs);
+        box.setText(u"  /nonexistent/orders "_qs);
+        leave(&box, Qt::FocusReason(reason));
         QCOMPARE(ru35(u"SavePath"_qs), stored);
     }
 
@@ -375,13 +380,13 @@ private Q_SLOTS:
     {
         StartedWindow started;
         app::fmZOZE& w = started.window;
-        w.txtStoreID->setText(u" A01 "_qs);
-        w.txtBatchCount->setText(u"3"_qs);
-        w.txtIP[0]->setText(u" 127.0.0.1"_qs);
-        w.txtIP[1]->setText(QString());
-        w.txtPWD[0]->setText(u"1234"_qs);
-        w.txtPWD[1]->setText(u"5678"_qs);
-        w.cmdSetting->click();
+        control<QLineEdit>(w, u"txtStoreID"_qs).setText(u" A01 "_qs);
+        control<QLineEdit>(w, u"txtBatchCount"_qs).setText(u"3"_qs);
+        control<QLineEdit>(w, u"txtIP(0)"_qs).setText(u" 127.0.0.1"_qs);
+        control<QLineEdit>(w, u"txtIP(1)"_qs).setText(QString());
+        control<QLineEdit>(w, u"txtPWD(0)"_qs).setText(u"1234"_qs);
+        control<QLineEdit>(w, u"txtPWD(1)"_qs).setText(u"5678"_qs);
+        control<QPushButton>(w, u"cmdSetting"_qs).click();
 
         QCOMPARE(ru35(u"StoreID"_qs), u"A01"_qs);
         QCOMPARE(ru35(u"BatchCount"_qs), u"3"_qs);
@@ -400,17 +405,18 @@ private Q_SLOTS:
     {
         StartedWindow started;
         app::fmZOZE& w = started.window;
-        w.tabPage->setCurrentIndex(2);
+        control<QTabWidget>(w, u"tabPage"_qs).setCurrentIndex(2);
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.txtStoreID->setText(u"A01"_qs);
-        w.txtStoreID->setFocus(Qt::MouseFocusReason);
-        QTRY_COMPARE(w.txtStoreID->selectedText(), u"A01"_qs);
+        QLineEdit& box = control<QLineEdit>(w, u"txtStoreID"_qs);
+        box.setText(u"A01"_qs);
+        box.setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(box.selectedText(), u"A01"_qs);
 
-        QTest::keyClick(w.txtStoreID, Qt::Key_Return);
-        QVERIFY(QApplication::focusWidget() != w.txtStoreID);
-        QCOMPARE(w.txtStoreID->text(), u"A01"_qs);
+        QTest::keyClick(&box, Qt::Key_Return);
+        QVERIFY(QApplication::focusWidget() != &box);
+        QCOMPARE(box.text(), u"A01"_qs);
     }
 
     void testIPPingsOnlyAnAddress_data()
@@ -433,8 +439,8 @@ private Q_SLOTS:
         StartedWindow started;
         RunRecorder recorder;
         started.page->setRunner(recorder.runner());
-        started.window.txtIP[1]->setText(address);
-        started.window.cmdTestIP[1]->click();
+        control<QLineEdit>(started.window, u"txtIP(1)"_qs).setText(address);
+        control<QPushButton>(started.window, u"cmdTestIP(1)"_qs).click();
 
         QCOMPARE(recorder.runs.size(), arguments.isEmpty() ? 0 : 1);
         if (!arguments.isEmpty()) {
@@ -442,8 +448,8 @@ private Q_SLOTS:
             QCOMPARE(recorder.runs.first().arguments, arguments);
             QCOMPARE(recorder.runs.first().windowStyle, common::windowstyle::NormalFocus);
         }
-        QCOMPARE(started.window.elaMsg->caption(), status);
-        QVERIFY(started.window.cmdTestIP[1]->isEnabled());
+        QCOMPARE(testsupport::statusLine(started.window), status);
+        QVERIFY(control<QPushButton>(started.window, u"cmdTestIP(1)"_qs).isEnabled());
     }
 
     // The two fixed addresses are settings; pointed at loopback here, they are never run.
@@ -481,8 +487,8 @@ private Q_SLOTS:
             exitCodes.append(common::RunAndWait(program, arguments, style));
             return exitCodes.last();
         });
-        started.window.txtIP[0]->setText(u"127.0.0.1"_qs);
-        started.window.cmdTestIP[0]->click();
+        control<QLineEdit>(started.window, u"txtIP(0)"_qs).setText(u"127.0.0.1"_qs);
+        control<QPushButton>(started.window, u"cmdTestIP(0)"_qs).click();
         QCOMPARE(exitCodes, QList<long>{0});
     }
 

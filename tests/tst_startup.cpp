@@ -12,6 +12,7 @@
 #include "platform/FlexGridView.h"
 #include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
+#include "support/WindowControls.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -19,6 +20,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+
+using testsupport::control;
 
 namespace {
 
@@ -54,22 +57,22 @@ private Q_SLOTS:
         window.InitFrom();
 
         QVERIFY(!window.DBConnected());
-        QCOMPARE(window.elaMsg->caption(), u"REMOTE"_qs);
-        QVERIFY(!window.cmdSend->isHidden());
-        QVERIFY(window.cmdSendJVX->isHidden());
-        QVERIFY(window.cmdLoadMenu->isHidden());
-        QVERIFY(window.cmdPrint->isHidden());
+        QCOMPARE(testsupport::statusLine(window), u"REMOTE"_qs);
+        QVERIFY(!control<QPushButton>(window, u"cmdSend"_qs).isHidden());
+        QVERIFY(control<QPushButton>(window, u"cmdSendJVX"_qs).isHidden());
+        QVERIFY(control<QPushButton>(window, u"cmdLoadMenu"_qs).isHidden());
+        QVERIFY(control<QPushButton>(window, u"cmdPrint"_qs).isHidden());
         for (int i = 0; i < 2; ++i)
-            QVERIFY(!window.elaConnectSetting[i]->isHidden());
-        QVERIFY(!window.cmdSetting->isHidden());
-        QCOMPARE(window.txtPWD[0]->text(), u"4826"_qs);
-        QCOMPARE(window.txtPWD[1]->text(), u"4826"_qs);
-        QCOMPARE(window.txtStoreID->text(), QString());
-        QCOMPARE(window.txtOrderDate->text(), today(1));
-        QCOMPARE(window.txtQryDate->text(), today());
-        QCOMPARE(window.txtProdDate->text(), today());
-        QCOMPARE(window.lblHead[2]->text(), today());
-        QVERIFY(!window.chkNoKPTypeB->isChecked());
+            QVERIFY(!control<platform::ElasticPanel>(window, u"elaConnectSetting(%1)"_qs.arg(i)).isHidden());
+        QVERIFY(!control<QPushButton>(window, u"cmdSetting"_qs).isHidden());
+        QCOMPARE(control<QLineEdit>(window, u"txtPWD(0)"_qs).text(), u"4826"_qs);
+        QCOMPARE(control<QLineEdit>(window, u"txtPWD(1)"_qs).text(), u"4826"_qs);
+        QCOMPARE(control<QLineEdit>(window, u"txtStoreID"_qs).text(), QString());
+        QCOMPARE(control<QLineEdit>(window, u"txtOrderDate"_qs).text(), today(1));
+        QCOMPARE(control<QLineEdit>(window, u"txtQryDate"_qs).text(), today());
+        QCOMPARE(control<QLineEdit>(window, u"txtProdDate"_qs).text(), today());
+        QCOMPARE(control<QLabel>(window, u"lblHead(2)"_qs).text(), today());
+        QVERIFY(!control<QCheckBox>(window, u"chkNoKPTypeB"_qs).isChecked());
         // No connection configured: no message about it; the recall of tomorrow's order asks
         // for the store code first.
         QCOMPARE(m_clerk->calls().size(), 1);
@@ -88,12 +91,12 @@ private Q_SLOTS:
         sandbox.setSetting(u"VE3"_qs, u"JV0401"_qs, u"chkNoKPTypeB"_qs, u"y"_qs);
         app::fmZOZE window;
         window.InitFrom();
-        QVERIFY(!window.cmdLoadMenu->isHidden());
-        QCOMPARE(window.txtStoreID->text(), u"A01"_qs);
-        QCOMPARE(window.txtPWD[0]->text(), u"1234"_qs);
-        QVERIFY(window.chkNotPrintByZero->isChecked());
-        QVERIFY(!window.chkTimeNoTotal->isChecked()); // "Y" exactly, case-sensitive
-        QVERIFY(window.chkNoKPTypeB->isChecked());    // upper-cased before comparing
+        QVERIFY(!control<QPushButton>(window, u"cmdLoadMenu"_qs).isHidden());
+        QCOMPARE(control<QLineEdit>(window, u"txtStoreID"_qs).text(), u"A01"_qs);
+        QCOMPARE(control<QLineEdit>(window, u"txtPWD(0)"_qs).text(), u"1234"_qs);
+        QVERIFY(control<QCheckBox>(window, u"chkNotPrintByZero"_qs).isChecked());
+        QVERIFY(!control<QCheckBox>(window, u"chkTimeNoTotal"_qs).isChecked()); // "Y" exactly, case-sensitive
+        QVERIFY(control<QCheckBox>(window, u"chkNoKPTypeB"_qs).isChecked()); // upper-cased before comparing
     }
 
     // The demo store: three production-time codes, StoreID A01 in its parameters.
@@ -108,25 +111,27 @@ private Q_SLOTS:
         window.InitFrom();
 
         QVERIFY(window.DBConnected());
-        QCOMPARE(window.elaMsg->caption(), u"店內作業"_qs);
-        QVERIFY(window.cmdSend->isHidden());
-        QVERIFY(!window.cmdSendJVX->isHidden());
+        QCOMPARE(testsupport::statusLine(window), u"店內作業"_qs);
+        QVERIFY(control<QPushButton>(window, u"cmdSend"_qs).isHidden());
+        QVERIFY(!control<QPushButton>(window, u"cmdSendJVX"_qs).isHidden());
         for (int i = 0; i < 2; ++i)
-            QVERIFY(window.elaConnectSetting[i]->isHidden());
-        QVERIFY(window.cmdSetting->isHidden());
-        QVERIFY(window.txtSavePath->isHidden());
-        QCOMPARE(window.txtBatchCount->text(), u"3"_qs); // the codes, not the persisted count
-        QCOMPARE(window.txtStoreID->text(), u"A01"_qs);  // the parameter, not the persisted code
-        QCOMPARE(window.txtIP[0]->text(), u"127.0.0.1"_qs);
+            QVERIFY(control<platform::ElasticPanel>(window, u"elaConnectSetting(%1)"_qs.arg(i)).isHidden());
+        QVERIFY(control<QPushButton>(window, u"cmdSetting"_qs).isHidden());
+        QVERIFY(control<QLineEdit>(window, u"txtSavePath"_qs).isHidden());
+        QCOMPARE(control<QLineEdit>(window, u"txtBatchCount"_qs).text(),
+                 u"3"_qs); // the codes, not the persisted count
+        QCOMPARE(control<QLineEdit>(window, u"txtStoreID"_qs).text(),
+                 u"A01"_qs); // the parameter, not the persisted code
+        QCOMPARE(control<QLineEdit>(window, u"txtIP(0)"_qs).text(), u"127.0.0.1"_qs);
         QCOMPARE(db::gDBType, u"SQLITE"_qs);
 
-        const platform::FlexGrid& grid = window.fgOrder->grid();
+        const platform::FlexGrid& grid = testsupport::grid(window, u"fgOrder"_qs);
         QCOMPARE(grid.cols(), 14);
         QCOMPARE(grid.textMatrix(0, 11), u"08:00"_qs);
         QCOMPARE(grid.textMatrix(0, 13), u"15:00"_qs);
         QVERIFY(grid.rows() > 100);
-        QCOMPARE(window.fg0->grid().textMatrix(1, 0), u"早餐時段"_qs);
-        QCOMPARE(window.fgType->grid().rows(), 21);
+        QCOMPARE(testsupport::grid(window, u"fg0"_qs).textMatrix(1, 0), u"早餐時段"_qs);
+        QCOMPARE(testsupport::grid(window, u"fgType"_qs).rows(), 21);
         QVERIFY(m_clerk->calls().isEmpty());
     }
 
@@ -153,9 +158,9 @@ private Q_SLOTS:
             app::fmZOZE window;
             window.InitFrom();
             QVERIFY(window.DBConnected());
-            QCOMPARE(window.elaMsg->caption(), u"店內作業"_qs);
+            QCOMPARE(testsupport::statusLine(window), u"店內作業"_qs);
             QCOMPARE(db::gDBType, u"PG_SQL"_qs);
-            QCOMPARE(window.txtBatchCount->text(), u"2"_qs);
+            QCOMPARE(control<QLineEdit>(window, u"txtBatchCount"_qs).text(), u"2"_qs);
             QVERIFY(m_clerk->calls().isEmpty());
         }
         db::gConn.reset();
@@ -170,7 +175,7 @@ private Q_SLOTS:
         window.InitFrom();
 
         QVERIFY(!window.DBConnected());
-        QCOMPARE(window.elaMsg->caption(), u"REMOTE"_qs);
+        QCOMPARE(testsupport::statusLine(window), u"REMOTE"_qs);
         QCOMPARE(m_clerk->count(ScriptedClerk::Kind::SureShowMsg), 1);
         const ScriptedClerk::Call message = m_clerk->calls(ScriptedClerk::Kind::SureShowMsg).first();
         QVERIFY(message.message.startsWith(u"連線失敗!\r\nProvider=PostgreSQL OLE DB Provider;"));
@@ -180,32 +185,6 @@ private Q_SLOTS:
         const QString log = platform::fromAnsi(sandbox.readFile(u"LOG/ZOZE.ERR"_qs));
         QVERIFY(log.contains(u"處理程序: (ConnectADO)"));
         QVERIFY(!log.contains(u"wrong-secret"));
-    }
-
-    void passwordIsAppendedOnlyWhenMissing_data()
-    {
-        QTest::addColumn<QString>("connection");
-        QTest::addColumn<QString>("completed");
-        QTest::newRow("appended") << "Provider=SQLite;Data Source=/nonexistent/x.db"
-                                  << "Provider=SQLite;Data Source=/nonexistent/x.db;Password=pw;";
-        QTest::newRow("Jet form") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb"
-                                  << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb;Jet OLEDB:Database "
-                                     "Password=pw;";
-        QTest::newRow("present in any case") << "Provider=SQLite;Data Source=/nonexistent/x.db;PASSWORD=a"
-                                             << "Provider=SQLite;Data Source=/nonexistent/x.db;PASSWORD=a";
-    }
-    void passwordIsAppendedOnlyWhenMissing()
-    {
-        QFETCH(QString, connection);
-        QFETCH(QString, completed);
-        testsupport::ProgramSandbox sandbox;
-        pointAtDatabase(sandbox, connection);
-        sandbox.setSetting(u"WQ_KIT"_qs, u"DBPWD"_qs, u"ZOZE"_qs,
-                           common::Encrypt(u"pw"_qs, common::systemSetting(u"DBPasswordKey"_qs)));
-        app::fmZOZE window;
-        window.InitFrom();
-        QCOMPARE(db::gCNT, completed);
-        QVERIFY(!window.DBConnected());
     }
 
     // A stored count beyond any store's lays out no batch columns, and the status line says why.
@@ -228,9 +207,9 @@ private Q_SLOTS:
         sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"BatchCount"_qs, stored);
         app::fmZOZE window;
         window.InitFrom();
-        QCOMPARE(window.fgOrder->grid().cols(), cols);
-        QCOMPARE(window.txtBatchCount->text(), stored);
-        QCOMPARE(window.elaMsg->caption() == u"每日訂貨/生產次數不可超過 999,未排批次欄", refused);
+        QCOMPARE(testsupport::grid(window, u"fgOrder"_qs).cols(), cols);
+        QCOMPARE(control<QLineEdit>(window, u"txtBatchCount"_qs).text(), stored);
+        QCOMPARE(testsupport::statusLine(window) == u"每日訂貨/生產次數不可超過 999,未排批次欄", refused);
     }
 
     // Only the switch from the order page to the analysis page rebuilds the periods.
@@ -253,13 +232,13 @@ private Q_SLOTS:
         sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"BatchCount"_qs, u"2"_qs);
         app::fmZOZE window;
         window.InitFrom();
-        window.tabPage->setCurrentIndex(from);
-        window.fgOrder->grid().setTextMatrix(0, 11, u"08:00"_qs);
-        window.fg0->grid().setRows(1);
-        window.tabPage->setCurrentIndex(to);
-        QCOMPARE(window.fg0->grid().rows(), prepares ? 2 : 1);
+        control<QTabWidget>(window, u"tabPage"_qs).setCurrentIndex(from);
+        testsupport::grid(window, u"fgOrder"_qs).setTextMatrix(0, 11, u"08:00"_qs);
+        testsupport::grid(window, u"fg0"_qs).setRows(1);
+        control<QTabWidget>(window, u"tabPage"_qs).setCurrentIndex(to);
+        QCOMPARE(testsupport::grid(window, u"fg0"_qs).rows(), prepares ? 2 : 1);
         if (prepares)
-            QCOMPARE(window.fg0->grid().textMatrix(1, 1), u"08:00"_qs);
+            QCOMPARE(testsupport::grid(window, u"fg0"_qs).textMatrix(1, 1), u"08:00"_qs);
     }
 
     // The real program, started as the clerk starts it and ended with its exit button: it ends

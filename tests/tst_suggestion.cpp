@@ -12,6 +12,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
+#include "support/WindowControls.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -24,6 +25,9 @@ using order::TimedQty;
 
 Q_DECLARE_METATYPE(order::BatchWindow)
 Q_DECLARE_METATYPE(QList<order::DayHistory>)
+
+using testsupport::control;
+using testsupport::statusLine;
 
 namespace {
 
@@ -62,23 +66,9 @@ QList<QStringList> rowTexts(const platform::FlexGrid& grid)
     return rows;
 }
 
-// The main window's controls by name, as the clerk finds them.
-template <class Control> Control& control(const app::fmZOZE& window, const QString& name)
-{
-    auto* found = window.findChild<Control*>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return *found;
-}
-
 platform::FlexGrid& orderGrid(const app::fmZOZE& window)
 {
-    return control<platform::FlexGridView>(window, u"fgOrder"_qs).grid();
-}
-
-QString statusLine(const app::fmZOZE& window)
-{
-    return control<platform::ElasticPanel>(window, u"elaMsg"_qs).caption();
+    return testsupport::grid(window, u"fgOrder"_qs);
 }
 
 void pointAtDatabase(const testsupport::ProgramSandbox& sandbox, const QString& connection)

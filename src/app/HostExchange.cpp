@@ -1,7 +1,6 @@
 #include "app/HostExchange.h"
 
 #include "app/SettingsPage.h"
-#include "app/fmZOZE.h"
 #include "common/ClerkWindows.h"
 #include "common/basBase.h"
 #include "common/basVS.h"
@@ -12,7 +11,6 @@
 #include "exchange/basSOCKET.h"
 #include "order/Catalogue.h"
 #include "platform/ElasticPanel.h"
-#include "platform/FlexGridView.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -28,9 +26,7 @@ class HostExchange::ExchangeLock {
 public:
     explicit ExchangeLock(const HostExchange& owner)
     {
-        const fmZOZE& w = owner.m_window;
-        for (QPushButton* button : {w.cmdSend, w.cmdSendJVX, w.cmdLoadMenu, w.cmdQryProdRpt, w.cmdSaveOrder,
-                                    w.cmdTest[0], w.cmdTest[1]}) {
+        for (QPushButton* button : owner.m_controls.exchangeButtons) {
             m_buttons.emplace_back(button, button->isEnabled());
             button->setEnabled(false);
         }
@@ -47,22 +43,22 @@ private:
     std::vector<std::pair<QPushButton*, bool>> m_buttons;
 };
 
-HostExchange::HostExchange(fmZOZE& window, QObject* parent)
+HostExchange::HostExchange(HostExchangeControls controls, QObject* parent)
     : QObject(parent)
-    , m_window(window)
-    , m_session(new exchange::HostSession(window.Winsock1, this))
+    , m_controls(std::move(controls))
+    , m_session(new exchange::HostSession(m_controls.Winsock1, this))
 {
     connect(m_session, &exchange::HostSession::replyParsed, this,
-            [this] { m_window.elaMsg->setCaption(QString()); });
+            [this] { m_controls.elaMsg->setCaption(QString()); });
     connect(m_session, &exchange::HostSession::waitProgress, this, &HostExchange::showWait);
-    connect(window.cmdLoadMenu, &QPushButton::clicked, this, &HostExchange::cmdLoadMenu_Click);
-    connect(window.cmdQryProdRpt, &QPushButton::clicked, this, &HostExchange::cmdQryProdRpt_Click);
-    window.txtProdDate->installEventFilter(this);
+    connect(m_controls.cmdLoadMenu, &QPushButton::clicked, this, &HostExchange::cmdLoadMenu_Click);
+    connect(m_controls.cmdQryProdRpt, &QPushButton::clicked, this, &HostExchange::cmdQryProdRpt_Click);
+    m_controls.txtProdDate->installEventFilter(this);
 }
 
 void HostExchange::showWait(const QString& what, int seconds)
 {
-    m_window.elaMsg->setCaption(what + QStringLiteral("... %1 秒").arg(seconds));
+    m_controls.elaMsg->setCaption(what + QStringLiteral("... %1 秒").arg(seconds));
 }
 
 bool HostExchange::ConnectHost(int index)
@@ -73,12 +69,12 @@ bool HostExchange::ConnectHost(int index)
             return;
         const ExchangeLock lock(*this);
         // Only a host name or an IPv4 address reaches the socket.
-        const QString address = m_window.txtIP[index]->text().trimmed();
+        const QString address = m_controls.txtIP[index]->text().trimmed();
         const bool connected =
             IsPingAddress(address) &&
-            exchange::basSOCKET::ConnectProfile(*m_session, index, address, m_window.txtPWD[index]->text());
+            exchange::basSOCKET::ConnectProfile(*m_session, index, address, m_controls.txtPWD[index]->text());
         common::gMsgText = connected ? QStringLiteral("連線成功") : QStringLiteral("連線失敗");
-        common::DispElaMsg(m_window.elaMsg, common::gMsgText);
+        common::DispElaMsg(m_controls.elaMsg, common::gMsgText);
         result = connected;
     });
     return result;
@@ -88,9 +84,9 @@ void HostExchange::cmdSend_Click()
 {
     const ExchangeLock lock(*this);
     exchange::OrderSendInput input;
-    input.orderDate = m_window.txtOrderDate->text();
-    input.storeCode = m_window.txtStoreID->text();
-    input.grid = &m_window.fgOrder->grid();
+    input.orderDate = m_controls.txtOrderDate->text();
+    input.storeCode = m_controls.txtStoreID->text();
+    input.grid = m_controls.fgOrder;
     input.session = m_session;
     input.connectHeadOffice = [this] { return ConnectHost(exchange::JvxProfile); };
     exchange::cmdSend(input);
@@ -101,11 +97,11 @@ void HostExchange::cmdLoadMenu_Click()
     const ExchangeLock lock(*this);
     exchange::ProductDownloadInput input;
     input.session = m_session;
-    input.fgTemp = &m_window.fgTemp->grid();
+    input.fgTemp = m_controls.fgTemp;
     input.menuItemPath = order::menuItemFilePath();
     input.connectHeadOffice = [this] { return ConnectHost(exchange::JvxProfile); };
-    input.status = [this](const QString& message) { common::DispElaMsg(m_window.elaMsg, message); };
-    input.LoadItem = [this] { m_window.LoadItem(); };
+    input.status = [this](const QString& message) { common::DispElaMsg(m_controls.elaMsg, message); };
+    input.LoadItem = m_controls.LoadItem;
     exchange::cmdLoadMenu(input);
 }
 
@@ -114,15 +110,15 @@ void HostExchange::cmdQryProdRpt_Click()
     const ExchangeLock lock(*this);
     exchange::StockQueryInput input;
     input.session = m_session;
-    input.fgProdRpt = &m_window.fgProdRpt->grid();
-    input.date = m_window.txtProdDate->text();
+    input.fgProdRpt = m_controls.fgProdRpt;
+    input.date = m_controls.txtProdDate->text();
     input.connectStoreServer = [this] { return ConnectHost(exchange::Ru35Profile); };
     exchange::cmdQryProdRpt(input);
 }
 
 bool HostExchange::eventFilter(QObject* watched, QEvent* event)
 {
-    QLineEdit* box = m_window.txtProdDate;
+    QLineEdit* box = m_controls.txtProdDate;
     if (watched != box)
         return false;
     switch (event->type()) {
@@ -160,7 +156,7 @@ void HostExchange::txtProdDate_DblClick()
     try {
         QDate picked;
         if (common::clerk().pickDate(QVariant(), picked))
-            m_window.txtProdDate->setText(picked.toString(QStringLiteral("yyyy/MM/dd")));
+            m_controls.txtProdDate->setText(picked.toString(QStringLiteral("yyyy/MM/dd")));
     } catch (...) {
         // The calendar's failures are of no concern to the clerk here.
     }
@@ -170,14 +166,14 @@ bool HostExchange::txtProdDate_Validate()
 {
     bool accepted = true;
     common::Trap(QStringLiteral("txtProdDate_Validate"), [&] {
-        QLineEdit* box = m_window.txtProdDate;
+        QLineEdit* box = m_controls.txtProdDate;
         if (box->text().trimmed().isEmpty() || box->isReadOnly())
             return;
         const QString date = db::basADODB::dateAddSep(box->text());
         if (!db::basADODB::readAsDate(date).isValid()) {
             accepted = false;
             common::gMsgText = QStringLiteral("日期格式錯誤");
-            common::DispElaMsg(m_window.elaMsg, common::gMsgText);
+            common::DispElaMsg(m_controls.elaMsg, common::gMsgText);
             common::SelectAllText(box);
             return;
         }

@@ -1,17 +1,45 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <array>
+#include <functional>
 
-class QWidget;
+class QLineEdit;
+class QPushButton;
+class QTcpSocket;
 
 namespace exchange {
 class HostSession;
 }
 
+namespace platform {
+class ElasticPanel;
+class FlexGrid;
+} // namespace platform
+
 namespace app {
 
-class fmZOZE;
+// The main window's controls that the exchanges read, fill and hold back. The window owns them.
+struct HostExchangeControls {
+    QTcpSocket* Winsock1 = nullptr;
+    platform::ElasticPanel* elaMsg = nullptr; // the status line
+    std::array<QLineEdit*, 2> txtIP{};        // per connection profile
+    std::array<QLineEdit*, 2> txtPWD{};
+    QLineEdit* txtOrderDate = nullptr;
+    QLineEdit* txtStoreID = nullptr;
+    QLineEdit* txtProdDate = nullptr;
+    platform::FlexGrid* fgOrder = nullptr;
+    platform::FlexGrid* fgTemp = nullptr;
+    platform::FlexGrid* fgProdRpt = nullptr;
+    QPushButton* cmdLoadMenu = nullptr;
+    QPushButton* cmdQryProdRpt = nullptr;
+    // Every button that starts an exchange or may send, disabled while one runs.
+    QList<QPushButton*> exchangeButtons;
+    // Fills the order grid again once a new product file is in.
+    std::function<void()> LoadItem;
+};
 
 // The main window's side of the exchanges with the two hosts: ConnectHost, the buttons that
 // start an exchange, the stock-check date box, and what the clerk sees while a reply is
@@ -19,7 +47,7 @@ class fmZOZE;
 class HostExchange : public QObject {
     Q_OBJECT
 public:
-    explicit HostExchange(fmZOZE& window, QObject* parent = nullptr);
+    explicit HostExchange(HostExchangeControls controls, QObject* parent = nullptr);
 
     exchange::HostSession& session() { return *m_session; }
 
@@ -40,7 +68,7 @@ private:
     bool txtProdDate_Validate();
     void showWait(const QString& what, int seconds);
 
-    fmZOZE& m_window;
+    const HostExchangeControls m_controls;
     exchange::HostSession* m_session;
 };
 

@@ -1,6 +1,5 @@
 #include "app/SettingsPage.h"
 
-#include "app/fmZOZE.h"
 #include "common/ClerkWindows.h"
 #include "common/SystemSettings.h"
 #include "common/basBase.h"
@@ -102,25 +101,26 @@ bool IsPingAddress(const QString& address)
     return !allDigits || isIPv4(address);
 }
 
-SettingsPage::SettingsPage(fmZOZE& window, QObject* parent)
+SettingsPage::SettingsPage(const SettingsControls& controls, HostConnector connectHost, QObject* parent)
     : QObject(parent)
-    , m_window(window)
+    , m_controls(controls)
+    , m_connectHost(std::move(connectHost))
     , m_runner(&common::RunAndWait)
 {
-    for (QLineEdit* box : {window.txtStoreID, window.txtBatchCount, window.txtSavePath})
+    for (QLineEdit* box : {controls.txtStoreID, controls.txtBatchCount, controls.txtSavePath})
         box->installEventFilter(this);
     for (int i = 0; i < 2; ++i) {
-        connect(window.cmdInputPWD[i], &QPushButton::clicked, this, [this, i] { cmdInputPWD_Click(i); });
-        connect(window.cmdTest[i], &QPushButton::clicked, this, [this, i] { cmdTest_Click(i); });
-        connect(window.cmdTestIP[i], &QPushButton::clicked, this, [this, i] { cmdTestIP_Click(i); });
+        connect(controls.cmdInputPWD[i], &QPushButton::clicked, this, [this, i] { cmdInputPWD_Click(i); });
+        connect(controls.cmdTest[i], &QPushButton::clicked, this, [this, i] { cmdTest_Click(i); });
+        connect(controls.cmdTestIP[i], &QPushButton::clicked, this, [this, i] { cmdTestIP_Click(i); });
     }
-    connect(window.cmdPingTest, &QPushButton::clicked, this, &SettingsPage::cmdPingTest_Click);
-    connect(window.cmdTestHinet, &QPushButton::clicked, this, &SettingsPage::cmdTestHinet_Click);
-    connect(window.cmdSelectPath, &QPushButton::clicked, this, &SettingsPage::cmdSelectPath_Click);
-    connect(window.cmdSetting, &QPushButton::clicked, this, &SettingsPage::cmdSetting_Click);
-    connectCheckBox(window.chkNotPrintByZero, QStringLiteral("ZOZE"), QStringLiteral("chkNotPrintByZero"));
-    connectCheckBox(window.chkTimeNoTotal, QStringLiteral("ZOZE"), QStringLiteral("chkTimeNoTotal"));
-    connectCheckBox(window.chkNoKPTypeB, QStringLiteral("JV0401"), QStringLiteral("chkNoKPTypeB"));
+    connect(controls.cmdPingTest, &QPushButton::clicked, this, &SettingsPage::cmdPingTest_Click);
+    connect(controls.cmdTestHinet, &QPushButton::clicked, this, &SettingsPage::cmdTestHinet_Click);
+    connect(controls.cmdSelectPath, &QPushButton::clicked, this, &SettingsPage::cmdSelectPath_Click);
+    connect(controls.cmdSetting, &QPushButton::clicked, this, &SettingsPage::cmdSetting_Click);
+    connectCheckBox(controls.chkNotPrintByZero, QStringLiteral("ZOZE"), QStringLiteral("chkNotPrintByZero"));
+    connectCheckBox(controls.chkTimeNoTotal, QStringLiteral("ZOZE"), QStringLiteral("chkTimeNoTotal"));
+    connectCheckBox(controls.chkNoKPTypeB, QStringLiteral("JV0401"), QStringLiteral("chkNoKPTypeB"));
 }
 
 // Only the clerk's clicks persist: start-up ticking the boxes writes nothing.
@@ -136,17 +136,17 @@ void SettingsPage::connectCheckBox(QCheckBox* box, const QString& section, const
 
 bool SettingsPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window.txtStoreID) {
+    if (watched == m_controls.txtStoreID) {
         if (event->type() == QEvent::FocusIn)
             txtStoreID_GotFocus();
         else if (event->type() == QEvent::KeyPress)
             return txtStoreID_KeyDown(systemKeyCode(static_cast<QKeyEvent*>(event)->key()));
-    } else if (watched == m_window.txtBatchCount) {
+    } else if (watched == m_controls.txtBatchCount) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             txtBatchCount_DblClick();
             return true;
         }
-    } else if (watched == m_window.txtSavePath && event->type() == QEvent::FocusOut) {
+    } else if (watched == m_controls.txtSavePath && event->type() == QEvent::FocusOut) {
         // Switching to another program or opening a menu is not leaving the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
@@ -158,7 +158,7 @@ bool SettingsPage::eventFilter(QObject* watched, QEvent* event)
 void SettingsPage::txtStoreID_GotFocus()
 {
     // A mouse click places the cursor after the focus arrives; select once it has.
-    QLineEdit* box = m_window.txtStoreID;
+    QLineEdit* box = m_controls.txtStoreID;
     QTimer::singleShot(0, box, [box] { common::SelectAllText(box); });
 }
 
@@ -178,7 +178,7 @@ void SettingsPage::txtBatchCount_DblClick()
             return;
         if (!order::readBatchCount(entry))
             return showStatus(order::tooManyBatchesMessage());
-        m_window.txtBatchCount->setText(entry);
+        m_controls.txtBatchCount->setText(entry);
         setRu35(QStringLiteral("BatchCount"), entry);
     });
 }
@@ -186,7 +186,7 @@ void SettingsPage::txtBatchCount_DblClick()
 void SettingsPage::txtSavePath_Validate()
 {
     common::Trap(QStringLiteral("fmZOZE_txtSavePath_Validate"),
-                 [&] { setRu35(QStringLiteral("SavePath"), m_window.txtSavePath->text().trimmed()); });
+                 [&] { setRu35(QStringLiteral("SavePath"), m_controls.txtSavePath->text().trimmed()); });
 }
 
 void SettingsPage::cmdInputPWD_Click(int index)
@@ -200,35 +200,35 @@ void SettingsPage::cmdInputPWD_Click(int index)
             return showStatus(QStringLiteral("一定要四碼"));
         if (!readsAsNumber(entry))
             return showStatus(QStringLiteral("一定要數字"));
-        m_window.txtPWD[index]->setText(entry);
+        m_controls.txtPWD[index]->setText(entry);
     });
 }
 
 void SettingsPage::cmdTest_Click(int index)
 {
-    common::Trap(QStringLiteral("fmZOZE_cmdTest_Click"), [&] { m_window.ConnectHost(index); });
+    common::Trap(QStringLiteral("fmZOZE_cmdTest_Click"), [&] { m_connectHost(index); });
 }
 
 void SettingsPage::cmdTestIP_Click(int index)
 {
     ignoringFailures([&] {
-        const QString address = m_window.txtIP[index]->text().trimmed();
+        const QString address = m_controls.txtIP[index]->text().trimmed();
         if (!address.isEmpty())
-            ping(address, m_window.cmdTestIP[index]);
+            ping(address, m_controls.cmdTestIP[index]);
     });
 }
 
 void SettingsPage::cmdPingTest_Click()
 {
     common::Trap(QStringLiteral("fmZOZE_cmdPingTest_Click"), [&] {
-        ping(common::systemSetting(QStringLiteral("RouterAddress")).trimmed(), m_window.cmdPingTest);
+        ping(common::systemSetting(QStringLiteral("RouterAddress")).trimmed(), m_controls.cmdPingTest);
     });
 }
 
 void SettingsPage::cmdTestHinet_Click()
 {
     ignoringFailures([&] {
-        ping(common::systemSetting(QStringLiteral("NameServerAddress")).trimmed(), m_window.cmdTestHinet);
+        ping(common::systemSetting(QStringLiteral("NameServerAddress")).trimmed(), m_controls.cmdTestHinet);
     });
 }
 
@@ -251,7 +251,7 @@ void SettingsPage::cmdSelectPath_Click()
         const QString folder = common::BrowseFolder(QStringLiteral("選擇訂單檔存放路徑"));
         if (!common::FolderExists(folder))
             return showStatus(QStringLiteral("選擇的路徑不存在"));
-        m_window.txtSavePath->setText(folder);
+        m_controls.txtSavePath->setText(folder);
         setRu35(QStringLiteral("SavePath"), folder);
     });
 }
@@ -259,12 +259,12 @@ void SettingsPage::cmdSelectPath_Click()
 void SettingsPage::cmdSetting_Click()
 {
     common::Trap(QStringLiteral("fmZOZE_cmdSetting_Click"), [&] {
-        setRu35(QStringLiteral("BatchCount"), m_window.txtBatchCount->text().trimmed());
-        setRu35(QStringLiteral("StoreID"), m_window.txtStoreID->text().trimmed());
-        setRu35(QStringLiteral("RU35LoginPWD"), m_window.txtPWD[1]->text().trimmed());
-        setRu35(QStringLiteral("RU35HostIP"), m_window.txtIP[1]->text().trimmed());
-        setRu35(QStringLiteral("JVXLoginPWD"), m_window.txtPWD[0]->text().trimmed());
-        setRu35(QStringLiteral("JVXHostIP"), m_window.txtIP[0]->text().trimmed());
+        setRu35(QStringLiteral("BatchCount"), m_controls.txtBatchCount->text().trimmed());
+        setRu35(QStringLiteral("StoreID"), m_controls.txtStoreID->text().trimmed());
+        setRu35(QStringLiteral("RU35LoginPWD"), m_controls.txtPWD[1]->text().trimmed());
+        setRu35(QStringLiteral("RU35HostIP"), m_controls.txtIP[1]->text().trimmed());
+        setRu35(QStringLiteral("JVXLoginPWD"), m_controls.txtPWD[0]->text().trimmed());
+        setRu35(QStringLiteral("JVXHostIP"), m_controls.txtIP[0]->text().trimmed());
         common::clerk().sureShowMsg(QStringLiteral("設定完成"), QString::number(10), QStringLiteral("Y"),
                                     nullptr, QStringLiteral("確定"), QStringLiteral("取消"), false);
     });
@@ -273,7 +273,7 @@ void SettingsPage::cmdSetting_Click()
 void SettingsPage::showStatus(const QString& message)
 {
     common::gMsgText = message;
-    common::DispElaMsg(m_window.elaMsg, common::gMsgText);
+    common::DispElaMsg(m_controls.elaMsg, common::gMsgText);
 }
 
 } // namespace app

@@ -3,14 +3,18 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 
 class QCheckBox;
+class QLineEdit;
 class QPushButton;
 
-namespace app {
+namespace platform {
+class ElasticPanel;
+}
 
-class fmZOZE;
+namespace app {
 
 // True for a host name (letters, digits and inner hyphens per label) or a dotted IPv4
 // address: the only texts a ping is ever given, so that nothing else reaches its arguments.
@@ -20,13 +24,37 @@ bool IsPingAddress(const QString& address);
 using ProgramRunner =
     std::function<long(const QString& program, const QStringList& arguments, int windowStyle)>;
 
+// The controls the settings page works on. The main window owns them; the two connection
+// blocks are control arrays indexed by block. The check boxes of the other pages persist at
+// once as the page's own do.
+struct SettingsControls {
+    QLineEdit* txtStoreID = nullptr;
+    QLineEdit* txtBatchCount = nullptr;
+    QCheckBox* chkNoKPTypeB = nullptr;
+    std::array<QLineEdit*, 2> txtIP{};
+    std::array<QLineEdit*, 2> txtPWD{};
+    std::array<QPushButton*, 2> cmdInputPWD{};
+    std::array<QPushButton*, 2> cmdTest{};
+    std::array<QPushButton*, 2> cmdTestIP{};
+    QPushButton* cmdSelectPath = nullptr;
+    QLineEdit* txtSavePath = nullptr;
+    QPushButton* cmdPingTest = nullptr;
+    QPushButton* cmdTestHinet = nullptr;
+    QPushButton* cmdSetting = nullptr;
+    QCheckBox* chkNotPrintByZero = nullptr;
+    QCheckBox* chkTimeNoTotal = nullptr;
+    platform::ElasticPanel* elaMsg = nullptr; // the status line
+};
+
 // The events of the settings page: the store code and batch count, the two connection
 // blocks, the folder for order files, the network tests, the check boxes that persist at
-// once, and the save button. The controls belong to the main window.
+// once, and the save button. The connection test is the main window's ConnectHost.
 class SettingsPage : public QObject {
     Q_OBJECT
 public:
-    explicit SettingsPage(fmZOZE& window, QObject* parent = nullptr);
+    using HostConnector = std::function<bool(int index)>;
+
+    SettingsPage(const SettingsControls& controls, HostConnector connectHost, QObject* parent = nullptr);
 
     // Tests watch the pings through their own runner, and shorten a real one.
     void setRunner(ProgramRunner runner) { m_runner = std::move(runner); }
@@ -53,7 +81,8 @@ private:
     void ping(const QString& address, QPushButton* button);
     void showStatus(const QString& message);
 
-    fmZOZE& m_window;
+    const SettingsControls m_controls;
+    const HostConnector m_connectHost;
     ProgramRunner m_runner;
     int m_pingCount = 20;
 };

@@ -2,6 +2,7 @@
 
 #include "app/fmZOZE.h"
 #include "common/RealClerkWindows.h"
+#include "common/SystemSettings.h"
 #include "common/basBase.h"
 #include "db/globals.h"
 #include "platform/Fonts.h"
@@ -35,6 +36,7 @@ int sub_Main(int argc, char** argv)
         const QString logFolder = QDir(platform::programFolder()).filePath(QStringLiteral("LOG"));
         if (!common::FolderExists(logFolder))
             QDir().mkpath(logFolder);
+        common::startDiagnosticLog();
         window = std::make_unique<fmZOZE>();
         window->InitFrom();
         window->show();

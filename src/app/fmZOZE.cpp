@@ -2,14 +2,12 @@
 
 #include "app/HostExchange.h"
 #include "app/SettingsPage.h"
+#include "app/StartUp.h"
 #include "app/fdVE3.h"
 #include "common/ClerkWindows.h"
 #include "common/SystemSettings.h"
 #include "common/basBase.h"
 #include "common/basVS.h"
-#include "db/TableChecks.h"
-#include "db/basADODB.h"
-#include "db/basADODB_params.h"
 #include "db/basADOFG.h"
 #include "db/globals.h"
 #include "exchange/SendJVX.h"
@@ -44,7 +42,6 @@ namespace app {
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
 const QString DateFormat = QStringLiteral("yyyy/MM/dd");
 
 template <class W> W* named(W* widget, const QString& name)
@@ -122,8 +119,9 @@ fmZOZE::fmZOZE(QWidget* parent)
     // The exit button ends the program at once, without validating the box that has the focus.
     cmdExit->setFocusPolicy(Qt::NoFocus);
     connect(cmdExit, &QPushButton::clicked, this, [] { QApplication::exit(0); });
-    m_hostExchange = new HostExchange(*this, this);
-    m_settingsPage = new SettingsPage(*this, this);
+    m_hostExchange = new HostExchange(hostExchangeControls(), this);
+    m_settingsPage = new SettingsPage(
+        settingsControls(), [this](int index) { return ConnectHost(index); }, this);
     wireOrderPage();
     wireAnalysisPage();
 }
@@ -132,6 +130,9 @@ fmZOZE::fmZOZE(QWidget* parent)
 // own parts have gone: the helpers watching the controls must not see it.
 fmZOZE::~fmZOZE()
 {
+    // The helpers filter the events of controls that QWidget's destructor is about to delete:
+    // they go first, while the window they look at is still whole.
+    delete m_hostExchange;
     delete m_orderGridEvents;
     delete m_orderDateBox;
     delete m_settingsPage;
@@ -337,12 +338,13 @@ void fmZOZE::InitFrom()
             setGeometry(screen->availableGeometry());
         setWindowState(windowState() | Qt::WindowMaximized);
         readPersistedSettings();
-        db::gDateQuote = QStringLiteral("'");
         prepareProdRptGrid();
-        readConnectionString();
         cmdSend->show();
         cmdSendJVX->hide();
-        m_dbConnected = !db::gCNT.isEmpty() && connectStoreDatabase();
+        const StoreConnection connection = connectStoreDatabase();
+        if (!connection.failureMessage.isEmpty())
+            tellConnectionFailed(connection.failureMessage);
+        m_dbConnected = connection.dbConnected;
         m_orderPage.dbConnected = m_dbConnected;
         if (m_dbConnected)
             enterInStoreMode();
@@ -392,54 +394,24 @@ void fmZOZE::readPersistedSettings()
         ve3(QStringLiteral("JV0401"), QStringLiteral("chkNoKPTypeB"), QStringLiteral("N")).toUpper() == u"Y");
 }
 
-void fmZOZE::readConnectionString()
+void fmZOZE::tellConnectionFailed(const QString& message)
 {
-    db::gCNT.clear();
-    db::gDBPwd.clear();
-    const QString apid =
-        platform::Settings::get(QStringLiteral("SYS"), QStringLiteral("WQ"), QStringLiteral("APID"));
-    if (apid.isEmpty())
-        return;
-    db::gCNT = platform::Settings::get(QStringLiteral("WQ_KIT"), QStringLiteral("ADOCntStr"), apid);
-    db::gDBPwd =
-        common::Encrypt(platform::Settings::get(QStringLiteral("WQ_KIT"), QStringLiteral("DBPWD"), apid),
-                        common::systemSetting(QStringLiteral("DBPasswordKey")));
-}
-
-bool fmZOZE::connectStoreDatabase()
-{
-    if (!db::gCNT.contains(u"Password=", Qt::CaseInsensitive)) {
-        if (db::gCNT.indexOf(u".Jet.", 1, Qt::CaseInsensitive) > 0)
-            db::gCNT += u";Jet OLEDB:Database Password=" + db::gDBPwd + u';';
-        else
-            db::gCNT += u";Password=" + db::gDBPwd + u';';
-    }
-    if (db::basADODB::ConnectADO(db::gCNT, db::gConn))
-        return true;
-    // The password never reaches the screen.
-    common::gMsgText = u"連線失敗!" + CrLf + platform::maskPassword(db::gCNT) + CrLf;
+    common::gMsgText = message;
     common::clerk().sureShowMsg(common::gMsgText, QString(), QStringLiteral("N"), nullptr,
                                 QStringLiteral("確定"), QStringLiteral("取消"), false);
-    return false;
 }
 
 void fmZOZE::enterInStoreMode()
 {
-    db::basADODB::SetDBType(db::gConn.get());
-    fdVE3::InitVE3();
     cmdSendJVX->show();
     cmdSend->hide();
     cmdSuggest->show();
-    db::CheckPO_H(*db::gConn);
-    db::CheckPO_I(*db::gConn);
-    db::gSQL = QStringLiteral("Select Count(*) as TCount from xxCode  Where codeType = 'ProdTime' ");
-    platform::Recordset records = db::basADODB::Execute(db::gSQL);
-    txtBatchCount->setText(QString::number(records.value(QStringLiteral("TCount")).toLongLong()));
+    const InStoreValues store = prepareInStore();
+    txtBatchCount->setText(store.batchCount);
     for (QWidget* hidden : {static_cast<QWidget*>(elaConnectSetting[0]), static_cast<QWidget*>(cmdSelectPath),
                             static_cast<QWidget*>(txtSavePath), static_cast<QWidget*>(cmdSetting)})
         hidden->hide();
-    txtIP[0]->setText(platform::Settings::get(QStringLiteral("ZNSENDJVX"), QStringLiteral("FTP"),
-                                              QStringLiteral("FtpHostIP")));
+    txtIP[0]->setText(store.ftpHostIP);
 }
 
 void fmZOZE::prepareProdRptGrid()
@@ -480,6 +452,49 @@ void fmZOZE::fillAnalysisGrids()
                          QStringLiteral("SELECT RNo, TypeNo, TypeName, Price1Cap,  Price2Cap , Price3Cap, "
                                         "Remark From MENUTYPE   ORDER BY TypeNo"));
     types.autoSize(0, types.cols() - 1);
+}
+
+SettingsControls fmZOZE::settingsControls() const
+{
+    SettingsControls page;
+    page.txtStoreID = txtStoreID;
+    page.txtBatchCount = txtBatchCount;
+    page.chkNoKPTypeB = chkNoKPTypeB;
+    page.txtIP = txtIP;
+    page.txtPWD = txtPWD;
+    page.cmdInputPWD = cmdInputPWD;
+    page.cmdTest = cmdTest;
+    page.cmdTestIP = cmdTestIP;
+    page.cmdSelectPath = cmdSelectPath;
+    page.txtSavePath = txtSavePath;
+    page.cmdPingTest = cmdPingTest;
+    page.cmdTestHinet = cmdTestHinet;
+    page.cmdSetting = cmdSetting;
+    page.chkNotPrintByZero = chkNotPrintByZero;
+    page.chkTimeNoTotal = chkTimeNoTotal;
+    page.elaMsg = elaMsg;
+    return page;
+}
+
+HostExchangeControls fmZOZE::hostExchangeControls()
+{
+    HostExchangeControls exchange;
+    exchange.Winsock1 = Winsock1;
+    exchange.elaMsg = elaMsg;
+    exchange.txtIP = txtIP;
+    exchange.txtPWD = txtPWD;
+    exchange.txtOrderDate = txtOrderDate;
+    exchange.txtStoreID = txtStoreID;
+    exchange.txtProdDate = txtProdDate;
+    exchange.fgOrder = &fgOrder->grid();
+    exchange.fgTemp = &fgTemp->grid();
+    exchange.fgProdRpt = &fgProdRpt->grid();
+    exchange.cmdLoadMenu = cmdLoadMenu;
+    exchange.cmdQryProdRpt = cmdQryProdRpt;
+    exchange.exchangeButtons = {cmdSend,      cmdSendJVX, cmdLoadMenu, cmdQryProdRpt,
+                                cmdSaveOrder, cmdTest[0], cmdTest[1]};
+    exchange.LoadItem = [this] { LoadItem(); };
+    return exchange;
 }
 
 void fmZOZE::wireOrderPage()
@@ -553,21 +568,14 @@ void fmZOZE::layOutOrderGrid()
     const std::optional<int> count = order::readBatchCount(txtBatchCount->text());
     const int batches = count.value_or(0);
     m_orderPage.batches = batches;
-    order::layOutOrderGrid(fgOrder->grid(), batches, [this](int n) {
-        QString time;
-        if (m_dbConnected &&
-            db::basADODB::getCodeDscp(QStringLiteral("ProdTime"), QString::number(n), time) &&
-            !time.isEmpty())
-            return time;
-        return QString::number(n);
-    });
+    order::layOutOrderGrid(fgOrder->grid(), batches,
+                           [this](int n) { return batchHeading(m_dbConnected, n); });
 }
 
 void fmZOZE::readStoreIDParameter()
 {
-    QString storeID;
-    if (db::basADODB::getParamValue(QStringLiteral("StoreID"), storeID))
-        txtStoreID->setText(storeID);
+    if (const std::optional<QString> storeID = storeIDParameter())
+        txtStoreID->setText(*storeID);
 }
 
 void fmZOZE::LoadItem()

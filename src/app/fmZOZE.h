@@ -27,22 +27,42 @@ class FlexGridView;
 
 namespace app {
 
-class SettingsPage;
 class HostExchange;
+class SettingsPage;
+struct HostExchangeControls;
+struct SettingsControls;
 
-// The main window: owns the controls and the window state, runs start-up and wires every
-// control's events to the procedures of the subsystems.
+// The main window: owns the controls and the window state, lays out the mode that start-up
+// (StartUp.h) decides and wires every control's events to the procedures of the subsystems.
 class fmZOZE : public QWidget {
     Q_OBJECT
 public:
     explicit fmZOZE(QWidget* parent = nullptr);
     ~fmZOZE() override;
 
-    // Start-up: settings, the store database and the mode, grids, catalogue, recall.
+    // Start-up: settings into the boxes, the store database and the mode, grids, catalogue,
+    // recall.
     void InitFrom();
 
     bool DBConnected() const { return m_dbConnected; }
     QString MenuTitle() const { return m_menuTitle; }
+
+    // The order page's procedures.
+    void LoadItem();
+    void PrepareTime();
+    bool LoadOrder(const QString& orderDate, const QString& storeCode);
+    bool LoadOrderFromDB(const QString& orderDate);
+    // Connects and logs in to host profile `index` (0 head office, 1 the store-system server).
+    bool ConnectHost(int index);
+    // The two sends to head office: TCP in remote mode, FTP in the store.
+    void cmdSend_Click();
+    void cmdSendJVX_Click();
+    // "建議量(S)": suggested quantities into the empty batch cells, from the store's own sales.
+    void cmdSuggest_Click();
+
+private:
+    // The controls, each with its name as object name: that is how tests find them, as the
+    // clerk finds them by their captions. The helpers below get the ones they work on.
 
     // Header and status bands.
     platform::ElasticPanel* elaHead;
@@ -99,22 +119,6 @@ public:
     QPushButton* cmdSetting;
     QTcpSocket* Winsock1;
 
-    // The order page's procedures.
-    void LoadItem();
-    void PrepareTime();
-    bool LoadOrder(const QString& orderDate, const QString& storeCode);
-    bool LoadOrderFromDB(const QString& orderDate);
-    // Connects and logs in to host profile `index` (0 head office, 1 the store-system server).
-    bool ConnectHost(int index);
-    HostExchange& hostExchange() { return *m_hostExchange; }
-    // The two sends to head office: TCP in remote mode, FTP in the store.
-    void cmdSend_Click();
-    void cmdSendJVX_Click();
-    // "建議量(S)": suggested quantities into the empty batch cells, from the store's own sales.
-    void cmdSuggest_Click();
-    order::OrderPage& orderPage() { return m_orderPage; }
-
-private:
     QWidget* buildHeader();
     QWidget* buildStatusBar();
     QWidget* buildOrderPage();
@@ -127,12 +131,13 @@ private:
     reports::OrderSheetInput orderSheetInput() const;
 
     void readPersistedSettings();
-    void readConnectionString();
-    bool connectStoreDatabase();
+    void tellConnectionFailed(const QString& message);
     void enterInStoreMode();
     void prepareProdRptGrid();
     void layOutOrderGrid();
     void readStoreIDParameter();
+    SettingsControls settingsControls() const;
+    HostExchangeControls hostExchangeControls();
     void wireOrderPage();
     void wireAnalysisPage();
     void fillAnalysisGrids();

@@ -1,5 +1,7 @@
 #include "common/SystemSettings.h"
 
+#include "common/basBase.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/Settings.h"
 
 namespace common {
@@ -16,6 +18,11 @@ QString systemSetting(const QString& key)
 {
     return platform::Settings::get(QStringLiteral("ZOZE"), QStringLiteral("System"), key,
                                    shippedDefault(key));
+}
+
+void startDiagnosticLog()
+{
+    platform::installDiagnosticLog(diagnosticLogPath(), systemSetting(QStringLiteral("DebugLog")));
 }
 
 } // namespace common

@@ -58,6 +58,11 @@ QString generalLogPath()
     return logPath(".LOG");
 }
 
+QString diagnosticLogPath()
+{
+    return logPath(".debug.log");
+}
+
 QString errorMessageText(const QString& procedureName, const platform::RuntimeError& error)
 {
     // A non-negative number gets the leading blank the store system's number-to-text gives it.

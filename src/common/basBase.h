@@ -15,8 +15,9 @@ extern QString gMsgText;
 // The program's title, the caption of the error box.
 inline const char16_t* const ProgramTitle = u"zureze";
 
-QString errorLogPath();   // LOG/<program>.ERR in the program folder
-QString generalLogPath(); // LOG/<program>.LOG in the program folder
+QString errorLogPath();      // LOG/<program>.ERR in the program folder
+QString generalLogPath();    // LOG/<program>.LOG in the program folder
+QString diagnosticLogPath(); // LOG/<program>.debug.log in the program folder
 
 // The error record (without its time line) as the clerk sees it.
 QString errorMessageText(const QString& procedureName, const platform::RuntimeError& error);

@@ -2,6 +2,7 @@
 
 #include "common/ClerkWindows.h"
 #include "common/basBase.h"
+#include "platform/DiagnosticLog.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -37,6 +38,7 @@ void HostSession::open(const QString& host, quint16 port)
     m_socket->abort();
     // A reply cut off with the old connection must not head the new one's first reply.
     m_framer.clear();
+    qCDebug(lcHost).noquote() << "connect" << host + u':' + QString::number(port);
     m_socket->connectToHost(host, port);
 }
 
@@ -45,6 +47,8 @@ void HostSession::send(const QByteArray& bytes)
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         common::Raise(WrongConnectionState,
                       QStringLiteral("Wrong protocol or connection state for the requested transaction"));
+    // The size only: a request may carry a password or a whole order.
+    qCDebug(lcHost) << "send" << bytes.size() << "bytes";
     m_socket->write(bytes);
 }
 
@@ -84,6 +88,7 @@ bool HostSession::waitUntil(const std::function<bool()>& done, int steps, int st
 void HostSession::Winsock1_Connect()
 {
     m_state.replyCommand = protocol::command::Login;
+    qCDebug(lcHost) << "connected, login request";
     m_socket->write(
         protocol::request(m_systemPrefix, protocol::command::Login, protocol::Success, m_password));
 }
@@ -102,6 +107,8 @@ void HostSession::dispatch(const QByteArray& replyBytes)
 {
     const protocol::Reply reply = protocol::parseReply(replyBytes);
     const QString commandWord = reply.command.toUpper();
+    qCDebug(lcHost).noquote() << "reply" << reply.command << "status" << reply.status << "number"
+                              << reply.number << "text" << reply.text.size() << "characters";
     // The closing notice comes unasked and answers no request: the reply a sender waits for,
     // which may have come in the same chunk, stays as it is.
     if (reply.status == protocol::Success && commandWord == protocol::command::Closing) {
@@ -129,6 +136,7 @@ void HostSession::dispatch(const QByteArray& replyBytes)
 
 void HostSession::Winsock1_Error(QAbstractSocket::SocketError error)
 {
+    qCDebug(lcHost).noquote() << "socket error" << int(error) << m_socket->errorString();
     common::gMsgText =
         QStringLiteral("WinsockERROR: ") + m_socket->errorString() + QStringLiteral(", (%1)").arg(int(error));
 }

@@ -5,6 +5,7 @@
 #include "db/basADOFG.h"
 #include "order/OrderGrid.h"
 #include "order/OrderPage.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
 #include "platform/ProgramFolder.h"
@@ -159,6 +160,8 @@ void LoadItem(OrderPage& page)
                     rows.add(workRecord(work, row));
         }
         grid.outline(2);
+        qCDebug(lcOrder) << "catalogue:" << grid.rows() - grid.fixedRows() << "rows with the type rows, from"
+                         << (page.dbConnected ? "the store database" : "MenuItem.txt");
     });
 }
 

@@ -9,6 +9,7 @@
 #include "order/OrderGrid.h"
 #include "order/OrderPage.h"
 #include "order/Posting.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/ElasticPanel.h"
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
@@ -219,6 +220,7 @@ bool LoadOrder(OrderPage& page, const QString& orderDate, const QString& storeCo
         grid.outline(-1);
         for (int n = 1; n <= batchCount(grid); ++n)
             grid.setColWidth(batchColumn(n), BatchWidth);
+        qCDebug(lcOrder).noquote() << "recalled" << path << "," << grid.rows() << "rows";
         result = true;
     });
     return result;

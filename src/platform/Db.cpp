@@ -1,6 +1,9 @@
 #include "platform/Db.h"
 
+#include "platform/DiagnosticLog.h"
+
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -394,6 +397,24 @@ bool Recordset::isNull(int index) const
 
 // --- PreparedStatement -----------------------------------------------------------------
 
+namespace {
+
+// Runs the query (the prepared one when `text` is null) and puts the statement and its time
+// in the diagnostic log; a failure is thrown as the driver reported it.
+void execLogged(QSqlQuery& query, const QString& sql, const QString* text = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!(text ? query.exec(*text) : query.exec())) {
+        const RuntimeError error = errorFrom(query.lastError());
+        qCDebug(lcDb).noquote() << timer.elapsed() << "ms, failed" << error.number() << '|' << sql;
+        throw error;
+    }
+    qCDebug(lcDb).noquote() << timer.elapsed() << "ms |" << sql;
+}
+
+} // namespace
+
 PreparedStatement::PreparedStatement(Db& connection, QString sql, std::unique_ptr<QSqlQuery> query)
     : m_connection(&connection)
     , m_sql(std::move(sql))
@@ -409,8 +430,7 @@ QVariant PreparedStatement::run(const QVariantList& values)
     m_connection->observe(m_sql);
     for (int i = 0; i < values.size(); ++i)
         m_query->bindValue(i, values[i]);
-    if (!m_query->exec())
-        throw errorFrom(m_query->lastError());
+    execLogged(*m_query, m_sql);
     QVariant first;
     if (m_query->isSelect() && m_query->next())
         first = m_query->value(0);
@@ -434,6 +454,9 @@ Db::~Db()
 void Db::open(const QString& connectionString, int timeoutSeconds)
 {
     close();
+    QElapsedTimer timer;
+    timer.start();
+    qCDebug(lcDb).noquote() << "open" << maskPassword(connectionString);
     m_connectionString = connectionString;
     const auto parts = withoutEmptyPasswordOverride(parseConnectionString(connectionString));
     m_provider = firstValue(parts, {"PROVIDER"});
@@ -482,10 +505,13 @@ void Db::open(const QString& connectionString, int timeoutSeconds)
                 : RuntimeError(ProviderNotFound, QStringLiteral("No database driver for %1").arg(m_provider));
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
+        qCDebug(lcDb).noquote() << "open failed after" << timer.elapsed() << "ms:" << error.number()
+                                << error.description();
         throw error;
     }
     if (db.driverName() == u"QSQLITE")
         registerSqliteFunctions(db);
+    qCDebug(lcDb).noquote() << "opened" << db.driverName() << "in" << timer.elapsed() << "ms";
 }
 
 bool Db::isOpen() const
@@ -519,8 +545,8 @@ Recordset Db::run(const QString& sql, int* recordsAffected, bool exactNumbers)
 {
     observe(sql);
     std::shared_ptr<QSqlQuery> query = newQuery(exactNumbers);
-    if (!query->exec(driverText(sql)))
-        throw errorFrom(query->lastError());
+    const QString text = driverText(sql);
+    execLogged(*query, sql, &text);
     if (recordsAffected)
         *recordsAffected = query->numRowsAffected();
     return Recordset(std::move(query));
@@ -567,18 +593,21 @@ bool Db::hasReturning() const
 
 void Db::beginTransaction()
 {
+    qCDebug(lcDb) << "begin transaction";
     if (!database().transaction())
         throw errorFrom(database().lastError());
 }
 
 void Db::commit()
 {
+    qCDebug(lcDb) << "commit";
     if (!database().commit())
         throw errorFrom(database().lastError());
 }
 
 void Db::rollback()
 {
+    qCDebug(lcDb) << "rollback";
     database().rollback();
 }
 

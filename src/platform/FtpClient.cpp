@@ -1,12 +1,11 @@
 #include "platform/FtpClient.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/DiagnosticLog.h"
 
+#include <QElapsedTimer>
 #include <QFile>
-#include <QLoggingCategory>
 #include <curl/curl.h>
-
-Q_LOGGING_CATEGORY(lcFtp, "zoze.ftp")
 
 namespace platform {
 
@@ -134,10 +133,14 @@ FtpStatus FtpClient::perform(const QByteArray& path)
     const bool transfer = !path.endsWith('/');
     curl_easy_setopt(curl, CURLOPT_NOBODY, transfer ? 0L : 1L);
     curl_easy_setopt(curl, CURLOPT_CURLU, m_handle->url);
+    QElapsedTimer timer;
+    timer.start();
     const FtpStatus status = statusOf(curl_easy_perform(curl));
-    if (!status.ok())
-        qCInfo(lcFtp) << "FTP call to" << m_options.host << "port" << m_options.port << "ended with"
-                      << status.code << status.text;
+    // The user, never the password.
+    qCDebug(lcFtp).noquote() << m_options.user + u'@' + m_options.host + u':' +
+                                    QString::number(m_options.port)
+                             << QString::fromLatin1(path) << "ended with" << status.code << status.text
+                             << "in" << timer.elapsed() << "ms";
     return status;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/DiagnosticLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,7 +188,9 @@ std::optional<QString> readFile(const QString& file, QStringView section, QStrin
     return value(profile.readAll(), section, key);
 }
 
-bool writeFile(const QString& file, QStringView section, QStringView key, QStringView value)
+namespace {
+
+bool replaceValue(const QString& file, QStringView section, QStringView key, QStringView value)
 {
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return false;
@@ -216,6 +219,17 @@ bool writeFile(const QString& file, QStringView section, QStringView key, QStrin
         return false;
     }
     return replacement.commit();
+}
+
+} // namespace
+
+bool writeFile(const QString& file, QStringView section, QStringView key, QStringView value)
+{
+    const bool written = replaceValue(file, section, key, value);
+    // Names only: some values are passwords.
+    qCDebug(lcSettings).noquote() << (written ? "wrote" : "could not write") << file << u'[' + section + u']'
+                                  << key;
+    return written;
 }
 
 } // namespace platform::profile
