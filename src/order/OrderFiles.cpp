@@ -302,7 +302,11 @@ void cmdSaveOrder_Click(OrderPage& page, QWidget* saveButton, const SendOrder& s
             common::Raise(platform::errnum::PathNotFound,
                           QStringLiteral("Path/File access error (%1)").arg(path));
 
-        if (!page.dbConnected || postOrder(page, orderDate, storeCode))
+        qCDebug(lcOrder).noquote() << "saved" << path;
+        const bool posted = !page.dbConnected || postOrder(page, orderDate, storeCode);
+        qCDebug(lcOrder).noquote() << (page.dbConnected ? (posted ? "posted" : "posting failed")
+                                                        : "remote, not posted");
+        if (posted)
             showStatus(page, QStringLiteral("已存檔"));
 
         if (page.txtHostIP->text().trimmed().isEmpty())
