@@ -143,10 +143,15 @@ void readProduction(platform::Db& db, const std::array<QDate, ComparedDays>& day
     platform::Recordset lines =
         db.execute(u"Select OPDate , ProdTime , TypeNo , ItemName , Sum(Qty) From ProdI Where OPDate" +
                    inDays(days) + u"Group by OPDate , ProdTime , TypeNo , ItemName");
+    // A store posts at a handful of batch times: each is parsed once.
+    QHash<QString, bool> batchTimes;
     for (; !lines.eof(); lines.moveNext()) {
         const int day = dayIndex(days, lines.value(0));
         const QString time = lines.value(1).toString().trimmed();
-        if (day < 0 || !isBatchTime(time))
+        auto isTime = batchTimes.constFind(time);
+        if (isTime == batchTimes.cend())
+            isTime = batchTimes.insert(time, isBatchTime(time));
+        if (day < 0 || !*isTime)
             continue;
         if (DayHistory* productDayHistory = productDay(history, day, lines.value(2), lines.value(3)))
             productDayHistory->production.append({time, lines.value(4).toDouble()});
