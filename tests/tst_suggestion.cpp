@@ -441,8 +441,9 @@ private Q_SLOTS:
                      gridLines(grid, batch));
     }
 
-    // The server places each sale between batch times: a sale counts by its hour and minute, so
-    // seconds never carry it over a batch time, nor does a time just short of one.
+    // A sale counts by its hour and minute, so seconds never carry it over a batch time, nor does
+    // a time just short of one: the same whether the server places the sales between batch times
+    // or they are read line by line.
     void saleOnABatchTime_data()
     {
         QTest::addColumn<QString>("dialect");
@@ -471,14 +472,26 @@ private Q_SLOTS:
         QVERIFY(!order::isTypeRow(grid, row));
         for (const QString& day : {u"2024/05/14"_qs, u"2024/05/21"_qs, u"2024/05/28"_qs})
             sell(productAt(grid, row), day, saleTime, 3);
-        QTest::mouseClick(&control<QPushButton>(*window, u"cmdSuggest"_qs), Qt::LeftButton);
-        QStringList cells;
-        for (int n = 1; n <= 3; ++n)
-            cells << grid.textMatrix(row, order::batchColumn(n));
         QStringList expected(3);
         if (batch > 0)
             expected[batch - 1] = u"3"_qs;
-        QCOMPARE(cells, expected);
+        const auto suggested = [&] {
+            QTest::mouseClick(&control<QPushButton>(*window, u"cmdSuggest"_qs), Qt::LeftButton);
+            QStringList cells;
+            for (int n = 1; n <= 3; ++n)
+                cells << grid.textMatrix(row, order::batchColumn(n));
+            return cells;
+        };
+        QCOMPARE(suggested(), expected);
+
+        // Read line by line, as for a server that may give the sale time as a date and time.
+        for (int n = 1; n <= 3; ++n)
+            grid.setTextMatrix(row, order::batchColumn(n), QString());
+        const QString dbType = db::gDBType;
+        db::gDBType = u"SQL_DB"_qs;
+        const QStringList lineByLine = suggested();
+        db::gDBType = dbType;
+        QCOMPARE(lineByLine, expected);
     }
 
     void noSalesLeavesTheGrid_data() { addDialects(); }

@@ -1,11 +1,13 @@
 #include "order/Suggestion.h"
 
 #include "db/basADODB.h"
+#include "db/globals.h"
 #include "order/OrderGrid.h"
 #include "platform/Db.h"
 #include "platform/FlexGrid.h"
 
 #include <QHash>
+#include <QTime>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -99,6 +101,36 @@ DayHistory* productDay(History& history, int day, const QVariant& typeNo, const 
     return &history.products[static_cast<size_t>(*found)][static_cast<size_t>(day)];
 }
 
+// The first five characters (HH:MM) of a sale time, whether the driver gives a time or a text.
+QString saleTime(const QVariant& value)
+{
+    QTime time;
+    switch (value.typeId()) {
+    case QMetaType::QTime:
+        time = value.toTime();
+        break;
+    case QMetaType::QDateTime:
+        time = value.toDateTime().time();
+        break;
+    default:
+        return value.toString().left(5);
+    }
+    if (!time.isValid())
+        return {};
+    const auto digit = [](int d) { return QChar(static_cast<char16_t>(u'0' + d)); };
+    const QChar text[] = {digit(time.hour() / 10), digit(time.hour() % 10), QChar(u':'),
+                          digit(time.minute() / 10), digit(time.minute() % 10)};
+    return QString(text, 5);
+}
+
+// Whether the server compares a sale time with a quoted HH:MM text as the rule compares its HH:MM:
+// PostgreSQL keeps it as a time of day, SQLite as a text compared byte by byte. Elsewhere the
+// sale time may come as a date and time, and the sales are read line by line.
+bool serverPlacesSaleTimes()
+{
+    return db::gDBType == u"PG_SQL" || db::gDBType == u"SQLITE";
+}
+
 // The number of batch times a sale time has reached (0: before the first batch). A sale's HH:MM
 // text reaches a time exactly when the sale time itself compares at or above it, whether the
 // column holds a time of day or a text; a missing time reaches none, as its empty HH:MM does.
@@ -111,29 +143,55 @@ QString reachedBatchesSQL(const QStringList& batchTimes)
     return sql + QStringLiteral(" Else 0 End");
 }
 
+// The product's day of a sales row that starts with the day, type number and name; a day with
+// any line at all was a day the store was open.
+DayHistory* salesDay(History& history, const std::array<QDate, ComparedDays>& days,
+                     const platform::Recordset& sales)
+{
+    const int day = dayIndex(days, sales.value(0));
+    if (day < 0)
+        return nullptr;
+    history.open[static_cast<size_t>(day)] = true;
+    return productDay(history, day, sales.value(1), sales.value(2));
+}
+
 // The sales of the four days summed per product and stretch between consecutive batch times,
 // each sum standing as one sale at the start of its stretch: every window runs from one batch
-// time to the next, so it takes a stretch whole or not at all. A day with any line at all was a
-// day the store was open.
-void readSales(platform::Db& db, const std::array<QDate, ComparedDays>& days, const QStringList& batchTimes,
-               History& history)
+// time to the next, so it takes a stretch whole or not at all.
+void readSaleSums(platform::Db& db, const std::array<QDate, ComparedDays>& days,
+                  const QStringList& batchTimes, History& history)
 {
     const QString reached = reachedBatchesSQL(batchTimes);
     platform::Recordset sales = db.execute(
         u"Select OrderDate , TypeNo , ItemName , " + reached + u" as Reached , Sum(Qty) From ORDERI" +
         u" Where OrderDate" + inDays(days) + u"Group by OrderDate , TypeNo , ItemName , " + reached);
     for (; !sales.eof(); sales.moveNext()) {
-        const int day = dayIndex(days, sales.value(0));
-        if (day < 0)
-            continue;
-        history.open[static_cast<size_t>(day)] = true;
-        DayHistory* productDayHistory = productDay(history, day, sales.value(1), sales.value(2));
+        DayHistory* productDayHistory = salesDay(history, days, sales);
         if (!productDayHistory)
             continue;
         const qsizetype stretch = sales.value(3).toInt();
         productDayHistory->sales.append(
             {stretch == 0 ? QString() : batchTimes.value(stretch - 1), sales.value(4).toDouble()});
     }
+}
+
+void readSaleLines(platform::Db& db, const std::array<QDate, ComparedDays>& days, History& history)
+{
+    platform::Recordset sales =
+        db.execute(u"Select OrderDate , TypeNo , ItemName , OrderTime , Qty From ORDERI" +
+                   (u" Where OrderDate" + inDays(days)));
+    for (; !sales.eof(); sales.moveNext())
+        if (DayHistory* productDayHistory = salesDay(history, days, sales))
+            productDayHistory->sales.append({saleTime(sales.value(3)), sales.value(4).toDouble()});
+}
+
+void readSales(platform::Db& db, const std::array<QDate, ComparedDays>& days, const QStringList& batchTimes,
+               History& history)
+{
+    if (serverPlacesSaleTimes())
+        readSaleSums(db, days, batchTimes, history);
+    else
+        readSaleLines(db, days, history);
 }
 
 // The production posted for the four days, summed per product and batch time. A batch time that is no
