@@ -441,6 +441,59 @@ private Q_SLOTS:
                      gridLines(grid, batch));
     }
 
+    // A sale counts by its hour and minute, so seconds never carry it over a batch time, nor does
+    // a time just short of one: the same whether the server places the sales between batch times
+    // or they are read line by line.
+    void saleOnABatchTime_data()
+    {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("saleTime");
+        QTest::addColumn<int>("batch"); // 0: in no window
+        const std::pair<const char16_t*, int> cases[] = {
+            {u"07:59:59", 0}, {u"08:00", 1},    {u"08:00:00", 1}, {u"11:29:59", 1},
+            {u"11:30", 2},    {u"11:30:30", 2}, {u"14:59", 2},    {u"23:59:59", 3},
+        };
+        for (const char* dialect : {"PostgreSQL", "SQLite"})
+            for (const auto& [time, batch] : cases)
+                QTest::addRow("%s %s", dialect, qPrintable(QString::fromUtf16(time)))
+                    << QString::fromLatin1(dialect) << QString::fromUtf16(time) << batch;
+    }
+    void saleOnABatchTime()
+    {
+        QFETCH(QString, dialect);
+        QFETCH(QString, saleTime);
+        QFETCH(int, batch);
+        std::unique_ptr<app::fmZOZE> window;
+        startInStore(dialect, window);
+        if (QTest::currentTestFailed())
+            return;
+        platform::FlexGrid& grid = orderGrid(*window);
+        const int row = 2;
+        QVERIFY(!order::isTypeRow(grid, row));
+        for (const QString& day : {u"2024/05/14"_qs, u"2024/05/21"_qs, u"2024/05/28"_qs})
+            sell(productAt(grid, row), day, saleTime, 3);
+        QStringList expected(3);
+        if (batch > 0)
+            expected[batch - 1] = u"3"_qs;
+        const auto suggested = [&] {
+            QTest::mouseClick(&control<QPushButton>(*window, u"cmdSuggest"_qs), Qt::LeftButton);
+            QStringList cells;
+            for (int n = 1; n <= 3; ++n)
+                cells << grid.textMatrix(row, order::batchColumn(n));
+            return cells;
+        };
+        QCOMPARE(suggested(), expected);
+
+        // Read line by line, as for a server that may give the sale time as a date and time.
+        for (int n = 1; n <= 3; ++n)
+            grid.setTextMatrix(row, order::batchColumn(n), QString());
+        const QString dbType = db::gDBType;
+        db::gDBType = u"SQL_DB"_qs;
+        const QStringList lineByLine = suggested();
+        db::gDBType = dbType;
+        QCOMPARE(lineByLine, expected);
+    }
+
     void noSalesLeavesTheGrid_data() { addDialects(); }
     void noSalesLeavesTheGrid()
     {

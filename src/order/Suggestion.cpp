@@ -1,6 +1,7 @@
 #include "order/Suggestion.h"
 
 #include "db/basADODB.h"
+#include "db/globals.h"
 #include "order/OrderGrid.h"
 #include "platform/Db.h"
 #include "platform/FlexGrid.h"
@@ -58,6 +59,9 @@ History indexProducts(const platform::FlexGrid& grid)
 {
     History history;
     history.productOfRow.assign(static_cast<size_t>(grid.rows()), -1);
+    // A store holds thousands of products: growing these one by one would copy every history again.
+    history.index.reserve(grid.rows());
+    history.products.reserve(static_cast<size_t>(grid.rows()));
     for (int row = grid.fixedRows(); row < grid.rows(); ++row) {
         if (isTypeRow(grid, row))
             continue;
@@ -89,6 +93,14 @@ int dayIndex(const std::array<QDate, ComparedDays>& days, const QVariant& value)
     return found == days.end() ? -1 : static_cast<int>(found - days.begin());
 }
 
+DayHistory* productDay(History& history, int day, const QVariant& typeNo, const QVariant& itemName)
+{
+    const auto found = history.index.constFind(ProductKey{typeNo.toDouble(), itemName.toString().trimmed()});
+    if (found == history.index.constEnd())
+        return nullptr;
+    return &history.products[static_cast<size_t>(*found)][static_cast<size_t>(day)];
+}
+
 // The first five characters (HH:MM) of a sale time, whether the driver gives a time or a text.
 QString saleTime(const QVariant& value)
 {
@@ -111,43 +123,95 @@ QString saleTime(const QVariant& value)
     return QString(text, 5);
 }
 
-DayHistory* productDay(History& history, int day, const platform::Recordset& records)
+// Whether the server compares a sale time with a quoted HH:MM text as the rule compares its HH:MM:
+// PostgreSQL keeps it as a time of day, SQLite as a text compared byte by byte. Elsewhere the
+// sale time may come as a date and time, and the sales are read line by line.
+bool serverPlacesSaleTimes()
 {
-    const auto found = history.index.constFind(
-        ProductKey{records.value(2).toDouble(), records.value(3).toString().trimmed()});
-    if (found == history.index.constEnd())
-        return nullptr;
-    return &history.products[static_cast<size_t>(*found)][static_cast<size_t>(day)];
+    return db::gDBType == u"PG_SQL" || db::gDBType == u"SQLITE";
 }
 
-// Every sales line of the four days; a day with any line at all was a day the store was open.
-void readSales(platform::Db& db, const std::array<QDate, ComparedDays>& days, History& history)
+// The number of batch times a sale time has reached (0: before the first batch). A sale's HH:MM
+// text reaches a time exactly when the sale time itself compares at or above it, whether the
+// column holds a time of day or a text; a missing time reaches none, as its empty HH:MM does.
+QString reachedBatchesSQL(const QStringList& batchTimes)
 {
-    platform::Recordset sales =
-        db.execute(u"Select OrderDate , OrderTime , TypeNo , ItemName , Qty From ORDERI " +
-                   (u" Where OrderDate" + inDays(days)));
+    QString sql = QStringLiteral("Case");
+    for (qsizetype i = batchTimes.size() - 1; i >= 0; --i)
+        sql += u" When OrderTime >= " + db::basADODB::QuotStr(batchTimes[i]) + u" Then " +
+               QString::number(i + 1);
+    return sql + QStringLiteral(" Else 0 End");
+}
+
+// The product's day of a sales row that starts with the day, type number and name; a day with
+// any line at all was a day the store was open.
+DayHistory* salesDay(History& history, const std::array<QDate, ComparedDays>& days,
+                     const platform::Recordset& sales)
+{
+    const int day = dayIndex(days, sales.value(0));
+    if (day < 0)
+        return nullptr;
+    history.open[static_cast<size_t>(day)] = true;
+    return productDay(history, day, sales.value(1), sales.value(2));
+}
+
+// The sales of the four days summed per product and stretch between consecutive batch times,
+// each sum standing as one sale at the start of its stretch: every window runs from one batch
+// time to the next, so it takes a stretch whole or not at all.
+void readSaleSums(platform::Db& db, const std::array<QDate, ComparedDays>& days,
+                  const QStringList& batchTimes, History& history)
+{
+    const QString reached = reachedBatchesSQL(batchTimes);
+    platform::Recordset sales = db.execute(
+        u"Select OrderDate , TypeNo , ItemName , " + reached + u" as Reached , Sum(Qty) From ORDERI" +
+        u" Where OrderDate" + inDays(days) + u"Group by OrderDate , TypeNo , ItemName , " + reached);
     for (; !sales.eof(); sales.moveNext()) {
-        const int day = dayIndex(days, sales.value(0));
-        if (day < 0)
+        DayHistory* productDayHistory = salesDay(history, days, sales);
+        if (!productDayHistory)
             continue;
-        history.open[static_cast<size_t>(day)] = true;
-        if (DayHistory* productDayHistory = productDay(history, day, sales))
-            productDayHistory->sales.append({saleTime(sales.value(1)), sales.value(4).toDouble()});
+        const qsizetype stretch = sales.value(3).toInt();
+        productDayHistory->sales.append(
+            {stretch == 0 ? QString() : batchTimes.value(stretch - 1), sales.value(4).toDouble()});
     }
 }
 
-// The production posted for the four days. A line whose batch time is no time of day cannot be
-// placed before or after a window and is left out.
+void readSaleLines(platform::Db& db, const std::array<QDate, ComparedDays>& days, History& history)
+{
+    platform::Recordset sales =
+        db.execute(u"Select OrderDate , TypeNo , ItemName , OrderTime , Qty From ORDERI" +
+                   (u" Where OrderDate" + inDays(days)));
+    for (; !sales.eof(); sales.moveNext())
+        if (DayHistory* productDayHistory = salesDay(history, days, sales))
+            productDayHistory->sales.append({saleTime(sales.value(3)), sales.value(4).toDouble()});
+}
+
+void readSales(platform::Db& db, const std::array<QDate, ComparedDays>& days, const QStringList& batchTimes,
+               History& history)
+{
+    if (serverPlacesSaleTimes())
+        readSaleSums(db, days, batchTimes, history);
+    else
+        readSaleLines(db, days, history);
+}
+
+// The production posted for the four days, summed per product and batch time. A batch time that is no
+// time of day cannot be placed before or after a window and is left out.
 void readProduction(platform::Db& db, const std::array<QDate, ComparedDays>& days, History& history)
 {
-    platform::Recordset lines = db.execute(u"Select OPDate , ProdTime , TypeNo , ItemName , Qty From ProdI " +
-                                           (u" Where OPDate" + inDays(days)));
+    platform::Recordset lines =
+        db.execute(u"Select OPDate , ProdTime , TypeNo , ItemName , Sum(Qty) From ProdI Where OPDate" +
+                   inDays(days) + u"Group by OPDate , ProdTime , TypeNo , ItemName");
+    // A store posts at a handful of batch times: each is parsed once.
+    QHash<QString, bool> batchTimes;
     for (; !lines.eof(); lines.moveNext()) {
         const int day = dayIndex(days, lines.value(0));
         const QString time = lines.value(1).toString().trimmed();
-        if (day < 0 || !isBatchTime(time))
+        auto isTime = batchTimes.constFind(time);
+        if (isTime == batchTimes.cend())
+            isTime = batchTimes.insert(time, isBatchTime(time));
+        if (day < 0 || !*isTime)
             continue;
-        if (DayHistory* productDayHistory = productDay(history, day, lines))
+        if (DayHistory* productDayHistory = productDay(history, day, lines.value(2), lines.value(3)))
             productDayHistory->production.append({time, lines.value(4).toDouble()});
     }
 }
@@ -201,13 +265,20 @@ int suggestedQuantity(const BatchWindow& window, std::span<const DayHistory> day
     return roundedUp > 0 ? static_cast<int>(roundedUp) : 0;
 }
 
-std::vector<std::optional<BatchWindow>> batchWindows(const QStringList& headings)
+QStringList sortedBatchTimes(const QStringList& headings)
 {
     QStringList times;
     for (const QString& heading : headings)
         if (isBatchTime(heading))
             times << heading;
     std::sort(times.begin(), times.end());
+    times.removeDuplicates();
+    return times;
+}
+
+std::vector<std::optional<BatchWindow>> batchWindows(const QStringList& headings)
+{
+    const QStringList times = sortedBatchTimes(headings);
     std::vector<std::optional<BatchWindow>> windows;
     for (const QString& heading : headings) {
         if (!isBatchTime(heading)) {
@@ -248,7 +319,7 @@ SuggestionResult fillSuggestions(platform::Db& db, platform::FlexGrid& grid, con
 
     const auto days = comparedDays(date);
     History history = indexProducts(grid);
-    readSales(db, days, history);
+    readSales(db, days, sortedBatchTimes(headings), history);
     readProduction(db, days, history);
     for (size_t day = 0; day < days.size(); ++day)
         if (history.open[day])

@@ -47,6 +47,9 @@ inline constexpr int ComparedDays = 4;
 // order.
 int suggestedQuantity(const BatchWindow& window, std::span<const DayHistory> days);
 
+// The valid batch times among the headings, sorted, each once.
+QStringList sortedBatchTimes(const QStringList& headings);
+
 // The window of each batch from the batch headings (batch n at index n - 1): a heading that is
 // no time gives none.
 std::vector<std::optional<BatchWindow>> batchWindows(const QStringList& headings);

@@ -218,7 +218,11 @@ void PrintDoc::addTable(const QString& format, const QString& header, const QStr
 {
     Q_UNUSED(autoFit);
     current();
-    const QList<PrintColumn> columns = parseTableFormat(format);
+    if (format != m_tableFormat || m_tableColumns.isEmpty()) {
+        m_tableColumns = parseTableFormat(format);
+        m_tableFormat = format;
+    }
+    const QList<PrintColumn> columns = m_tableColumns;
     const QChar colSep = m_tableSeparators.at(0);
     const QChar rowSep = m_tableSeparators.at(1);
     const QList<QStringList> headerRows =

@@ -178,6 +178,9 @@ private:
     PrintAlign m_textAlign = PrintAlign::Left;
     int m_currentY = 1440;
     QString m_tableSeparators = QStringLiteral("|;");
+    // A report adds its body line by line in one format: parsed once while it stays the same.
+    QString m_tableFormat;
+    QList<PrintColumn> m_tableColumns;
     bool m_tableBorder = false;
     QString m_device;
 };

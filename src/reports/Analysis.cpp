@@ -38,19 +38,25 @@ QString periodEnd(const TimePeriod& period)
     return period.end.isEmpty() ? EndOfDay : period.end;
 }
 
-// Sum(Qty) of one table for the day per product: over the whole day and within each period,
-// with the bounds compared exactly as a per-period query compares them, so that a line counts
-// in every period whose bounds take it.
+// Sum(Qty) of the lines within one period, with the bounds compared exactly as a per-period
+// query compares them, so that a line counts in every period whose bounds take it. PostgreSQL
+// takes the filter form, which skips the sum for the lines outside the period.
+QString periodSumSQL(const QString& timeColumn, const TimePeriod& period)
+{
+    const QString inPeriod = timeColumn + u" >= " + db::basADODB::QuotStr(period.start) + u" And " +
+                             timeColumn + u" <= " + db::basADODB::QuotStr(periodEnd(period));
+    if (db::gDBType == u"PG_SQL")
+        return u"Sum(Qty) Filter (Where " + inPeriod + u')';
+    return u"Sum(Case When " + inPeriod + u" Then Qty End)";
+}
+
+// Sum(Qty) of one table for the day per product: over the whole day and within each period.
 QString periodSumsSQL(const QString& table, const QString& dateColumn, const QString& timeColumn,
                       const AnalysisRequest& request)
 {
     QString sql = QStringLiteral("Select TypeNo , ItemName , Sum(Qty) as SumQty ");
-    for (qsizetype p = 0; p < request.periods.size(); ++p) {
-        const TimePeriod& period = request.periods[p];
-        sql += u" , Sum(Case When " + timeColumn + u" >= " + db::basADODB::QuotStr(period.start) + u" And " +
-               timeColumn + u" <= " + db::basADODB::QuotStr(periodEnd(period)) + u" Then Qty End) as SumQty" +
-               QString::number(p + 1);
-    }
+    for (qsizetype p = 0; p < request.periods.size(); ++p)
+        sql += u" , " + periodSumSQL(timeColumn, request.periods[p]) + u" as SumQty" + QString::number(p + 1);
     sql += u" From " + table + u" Where " + dateColumn + u" = " + db::basADODB::QuotDate(request.queryDate);
     if (!request.typeFilter.isEmpty())
         sql += u" And TypeNo in (" + request.typeFilter + u")";
