@@ -65,16 +65,9 @@ class BusyDay {
 public:
     bool open(QString& reason)
     {
-        const auto server = demostore::PgServer::fromEnvironment();
-        if (!server) {
-            reason = QStringLiteral("ZOZE_TEST_PGHOST not set");
+        m_pg = demostore::connectFreshDatabase(reason);
+        if (!m_pg)
             return false;
-        }
-        m_pg = std::make_unique<demostore::PgTestDatabase>(*server);
-        if (!db::basADODB::ConnectADO(m_pg->connectionString(), db::gConn)) {
-            reason = QStringLiteral("cannot connect to the PostgreSQL server");
-            return false;
-        }
         db::basADODB::SetDBType();
         demostore::createTables(*db::gConn, demostore::Dialect::PostgreSQL);
         fill();

@@ -56,17 +56,10 @@ public:
     {
         QString connectionString;
         if (dialect == Dialect::PostgreSQL) {
-            const auto server = demostore::PgServer::fromEnvironment();
-            if (!server) {
-                reason = QStringLiteral("ZOZE_TEST_PGHOST not set");
+            m_pg = demostore::connectFreshDatabase(reason);
+            if (!m_pg)
                 return false;
-            }
-            m_pg = std::make_unique<demostore::PgTestDatabase>(*server);
             connectionString = m_pg->connectionString();
-            if (!db::basADODB::ConnectADO(connectionString, db::gConn)) {
-                reason = QStringLiteral("cannot connect to the PostgreSQL server");
-                return false;
-            }
             demostore::createStore(*db::gConn, dialect, catalogueOptions(size));
         } else {
             connectionString = demostore::createSqliteStore(m_dir.filePath(QStringLiteral("store.db")),

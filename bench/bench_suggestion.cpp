@@ -96,16 +96,9 @@ class BenchStore {
 public:
     bool open(QString& reason)
     {
-        const auto server = demostore::PgServer::fromEnvironment();
-        if (!server) {
-            reason = QStringLiteral("ZOZE_TEST_PGHOST not set");
+        m_pg = demostore::connectFreshDatabase(reason);
+        if (!m_pg)
             return false;
-        }
-        m_pg = std::make_unique<demostore::PgTestDatabase>(*server);
-        if (!db::basADODB::ConnectADO(m_pg->connectionString(), db::gConn)) {
-            reason = QStringLiteral("cannot connect to the PostgreSQL server");
-            return false;
-        }
         db::basADODB::SetDBType();
         fillStore(*db::gConn);
         return true;

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +26,8 @@ using reports::SheetProduct;
 Q_DECLARE_METATYPE(QList<SheetProduct>)
 
 using testsupport::control;
+
+using testsupport::pdfText;
 
 namespace {
 
@@ -94,15 +95,6 @@ QStringList allTexts(const platform::PrintDoc& doc)
     for (int p = 1; p <= doc.PageCount(); ++p)
         texts += doc.page(p).texts();
     return texts;
-}
-
-QString pdfText(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 } // namespace

@@ -16,16 +16,9 @@ using platform::PrintDoc;
 
 Q_DECLARE_METATYPE(std::optional<int>)
 
-namespace {
+using testsupport::pdfText;
 
-QString pdfText(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+namespace {
 
 QPushButton* button(QWidget& window, const char* name)
 {

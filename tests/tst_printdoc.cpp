@@ -1,9 +1,9 @@
 #include "platform/PrintDoc.h"
 #include "platform/PrintRender.h"
 #include "platform/RuntimeError.h"
+#include "support/TestEnv.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +16,8 @@ using platform::PrintItem;
 Q_DECLARE_METATYPE(QList<PrintColumn>)
 Q_DECLARE_METATYPE(QList<QStringList>)
 
+using testsupport::pdfText;
+
 namespace {
 
 QList<const PrintItem*> cellsOf(const platform::PrintPage& page)
@@ -26,16 +28,6 @@ QList<const PrintItem*> cellsOf(const platform::PrintPage& page)
             cells.append(&item);
     }
     return cells;
-}
-
-// The text of a PDF as pdftotext reads it.
-QString pdfText(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QUuid>
 
@@ -93,6 +94,15 @@ QString createSqliteFile(const QString& folder, const QString& name)
 QString sqliteConnectionString(const QString& file)
 {
     return QStringLiteral("Provider=SQLite;Data Source=") + file;
+}
+
+QString pdfText(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 } // namespace testsupport

@@ -48,6 +48,9 @@ QString postgresPassword();
 QString createSqliteFile(const QString& folder, const QString& name = QStringLiteral("store.db"));
 QString sqliteConnectionString(const QString& file);
 
+// The text of a PDF as pdftotext reads it ("" when it cannot).
+QString pdfText(const QString& path);
+
 } // namespace testsupport
 
 // Tests that need the PostgreSQL server fail in CI when it is missing, and skip elsewhere.

@@ -1,5 +1,7 @@
 #include "demostore/PgTestDatabase.h"
 
+#include "db/basADODB.h"
+#include "db/globals.h"
 #include "platform/Db.h"
 
 #include <QAtomicInt>
@@ -70,6 +72,21 @@ void PgTestDatabase::runOnServer(const QString& sql) const
     platform::Db server;
     server.open(m_server.connectionString(m_server.maintenanceDatabase), 10);
     server.execute(sql);
+}
+
+std::unique_ptr<PgTestDatabase> connectFreshDatabase(QString& reason)
+{
+    const auto server = PgServer::fromEnvironment();
+    if (!server) {
+        reason = QStringLiteral("ZOZE_TEST_PGHOST not set");
+        return nullptr;
+    }
+    auto database = std::make_unique<PgTestDatabase>(*server);
+    if (!db::basADODB::ConnectADO(database->connectionString(), db::gConn)) {
+        reason = QStringLiteral("cannot connect to the PostgreSQL server");
+        return nullptr;
+    }
+    return database;
 }
 
 } // namespace demostore

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace demostore {
@@ -40,5 +41,9 @@ private:
     PgServer m_server;
     QString m_name;
 };
+
+// A fresh database on the test script's server, opened as the program's store connection
+// (db::gConn). Nothing, with the reason, when there is no server or the connection fails.
+std::unique_ptr<PgTestDatabase> connectFreshDatabase(QString& reason);
 
 } // namespace demostore
