@@ -55,10 +55,13 @@ void writeMessage(QtMsgType type, const QMessageLogContext& context, const QStri
     const QByteArray line = QDateTime::currentDateTime().toString(u"yyyy/MM/dd hh:mm:ss.zzz").toUtf8() + ' ' +
                             context.category + ' ' + levelName(type) + ": " + message.toUtf8() + '\n';
     const QMutexLocker lock(&log.mutex);
-    if (log.file.isOpen()) {
-        log.file.write(line);
-        log.file.flush();
-    }
+    // Opened at the first message, so that a log left off costs start-up nothing and leaves no
+    // empty file. Without the file the messages are dropped: the log is a help, never a reason
+    // to stop.
+    if (!log.file.isOpen() && !log.file.open(QIODevice::Append | QIODevice::Text))
+        return;
+    log.file.write(line);
+    log.file.flush();
 }
 
 } // namespace
@@ -70,8 +73,6 @@ void installDiagnosticLog(const QString& logFile, const QString& rules)
         const QMutexLocker lock(&log.mutex);
         log.file.close();
         log.file.setFileName(logFile);
-        // Without the file the messages are dropped: the log is a help, never a reason to stop.
-        (void)log.file.open(QIODevice::Append | QIODevice::Text);
     }
     QLoggingCategory::setFilterRules(QString(rules).replace(u';', u'\n'));
     const QtMessageHandler previous = qInstallMessageHandler(writeMessage);
