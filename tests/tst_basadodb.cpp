@@ -213,6 +213,38 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, rows.value(u"Missing"_qs));
     }
 
+    // A prepared statement binds again only what changed from its last run; each row must still
+    // get exactly its own value where two runs differ only in type or in being NULL.
+    void preparedRunsKeepEachValue()
+    {
+        testsupport::ProgramSandbox sandbox;
+        std::shared_ptr<platform::Db> connection;
+        QVERIFY(
+            ConnectADO(testsupport::sqliteConnectionString(testsupport::createSqliteFile(sandbox.folder())),
+                       connection));
+        connection->execute(u"CREATE TABLE T (N INTEGER PRIMARY KEY AUTOINCREMENT, V, W)"_qs);
+        const QVariantList values{u"a"_qs, u"a"_qs,   u""_qs,    QString(), QVariant(), qint64(0), 0.0,
+                                  u"0"_qs, qint64(5), qint64(5), 1.5,       1.5,        qint64(1)};
+        {
+            platform::PreparedStatement insert =
+                connection->prepare(u"INSERT INTO T (V, W) VALUES (?, ?)"_qs);
+            for (const QVariant& value : values)
+                insert.run({value, u"w"_qs});
+        }
+        const QStringList expected{"text 'a'",  "text 'a'", "text ''",  "null NULL", "null NULL",
+                                   "integer 0", "real 0.0", "text '0'", "integer 5", "integer 5",
+                                   "real 1.5",  "real 1.5", "integer 1"};
+        QStringList stored;
+        for (platform::Recordset rows =
+                 connection->execute(u"SELECT typeof(V) || ' ' || quote(V) || ' ' || W FROM T ORDER BY N"_qs);
+             !rows.eof(); rows.moveNext())
+            stored << rows.value(0).toString();
+        QStringList expectedRows;
+        for (const QString& row : expected)
+            expectedRows << row + u" w";
+        QCOMPARE(stored, expectedRows);
+    }
+
     // Only calls are renamed for the embedded database; quoted text is data and stays as written.
     void sqliteLeftOutsideLiteralsOnly_data()
     {

@@ -44,10 +44,11 @@ QVarLengthArray<bool, 32> dateFields(const platform::Recordset& records, DateFie
     return asDate;
 }
 
-QStringList recordTexts(const platform::Recordset& records, const QVarLengthArray<bool, 32>& asDate)
+QStringList recordTexts(const platform::Recordset& records, const QVarLengthArray<bool, 32>& asDate,
+                        int leadingCells = 0)
 {
-    QStringList texts;
-    texts.reserve(asDate.size());
+    QStringList texts(leadingCells);
+    texts.reserve(leadingCells + asDate.size());
     for (int i = 0; i < asDate.size(); ++i) {
         const QVariant value = records.value(i);
         texts << (asDate[i] ? basADODB::DBDateDisp(value) : basADODB::fieldText(value));
@@ -106,14 +107,15 @@ bool LoadFG(platform::FlexGrid& grid, const QString& sql, bool keepRows)
     return result;
 }
 
-bool LoadRecords(const QString& sql, const std::function<void(const QStringList& fields)>& addRecord)
+bool LoadRecords(const QString& sql, int leadingCells,
+                 const std::function<void(QStringList&& cells)>& addRecord)
 {
     bool result = false;
     common::Trap(procedureWithStatement("LoadFG", sql), [&] {
         platform::Recordset records = basADODB::Execute(sql);
         const QVarLengthArray<bool, 32> asDate = dateFields(records, DateFields::AsDisplayDates);
         for (; !records.eof(); records.moveNext()) {
-            addRecord(recordTexts(records, asDate));
+            addRecord(recordTexts(records, asDate, leadingCells));
             result = true;
         }
     });

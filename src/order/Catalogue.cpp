@@ -69,34 +69,30 @@ void addTypeRow(platform::FlexGrid& grid, const QString& typeName)
     grid.setCellBackColor(row, 0, row, grid.cols() - 1, TypeRowColor);
 }
 
-// The record's fields become the cells from column 1 on; column 0 stays empty on an item row.
-// Cell by cell, so that a name may hold a tab.
-void addItemRow(platform::FlexGrid& grid, const QStringList& record)
+// An item row's cells: column 0 empty, the record's fields from column 1 on.
+constexpr int FieldColumn = 1;
+
+void addItemRow(platform::FlexGrid& grid, QStringList&& cells)
 {
-    QStringList cells;
-    cells.reserve(field::Count + 1);
-    cells << QString();
-    for (qsizetype f = 0; f < std::min<qsizetype>(record.size(), field::Count); ++f)
-        cells << record[f];
-    grid.addItem(cells);
+    grid.addItem(std::move(cells));
     grid.setRowOutlineLevel(grid.rows() - 1, 2);
 }
 
-// Adds the catalogue records in order, a type row above each run of records of one type name.
+// Adds the item rows in order, a type row above each run of rows of one type name.
 class CatalogueRows {
 public:
     explicit CatalogueRows(platform::FlexGrid& grid)
         : m_grid(grid)
     {}
 
-    void add(const QStringList& record)
+    void add(QStringList&& cells)
     {
-        const QString& typeName = record.at(field::TypeName);
+        const QString& typeName = cells.at(FieldColumn + field::TypeName);
         if (m_previousType != typeName) {
             addTypeRow(m_grid, typeName);
             m_previousType = typeName;
         }
-        addItemRow(m_grid, record);
+        addItemRow(m_grid, std::move(cells));
     }
 
 private:
@@ -104,13 +100,14 @@ private:
     std::optional<QString> m_previousType;
 };
 
-QStringList workRecord(const platform::FlexGrid& work, int row)
+// Cell by cell, so that a name may hold a tab.
+QStringList itemCells(const platform::FlexGrid& work, int row)
 {
-    QStringList record;
-    record.reserve(field::Count);
+    QStringList cells(FieldColumn);
+    cells.reserve(FieldColumn + field::Count);
     for (int f = 0; f < field::Count; ++f)
-        record << work.textMatrix(row, f);
-    return record;
+        cells << work.textMatrix(row, f);
+    return cells;
 }
 
 } // namespace
@@ -148,8 +145,8 @@ void LoadItem(OrderPage& page)
         if (page.dbConnected) {
             // Nothing reads the work grid after a load, so the records go straight to the order
             // grid. The statement has filtered them already.
-            if (!db::basADOFG::LoadRecords(catalogueSql(withoutDepartmentB),
-                                           [&](const QStringList& record) { rows.add(record); }))
+            if (!db::basADOFG::LoadRecords(catalogueSql(withoutDepartmentB), FieldColumn,
+                                           [&](QStringList&& cells) { rows.add(std::move(cells)); }))
                 return;
         } else {
             if (!readMenuItemFile(page))
@@ -157,7 +154,7 @@ void LoadItem(OrderPage& page)
             // The file is taken as it is but for department B.
             for (int row = work.fixedRows(); row < work.rows(); ++row)
                 if (!withoutDepartmentB || !work.textMatrix(row, field::KPType).startsWith(u'B'))
-                    rows.add(workRecord(work, row));
+                    rows.add(itemCells(work, row));
         }
         grid.outline(2);
         qCDebug(lcOrder) << "catalogue:" << grid.rows() - grid.fixedRows() << "rows with the type rows, from"

@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <algorithm>
+#include <bit>
 #include <sqlite3.h>
 
 namespace platform {
@@ -151,7 +152,12 @@ QString sqliteDialect(const QString& sql)
     while (pos < sql.size()) {
         const qsizetype quote = sql.indexOf(quoteMark, pos);
         const qsizetype plainEnd = quote < 0 ? sql.size() : quote;
-        result += sql.mid(pos, plainEnd - pos).replace(leftCall, QStringLiteral("zoze_left("));
+        const QStringView plain = QStringView(sql).sliced(pos, plainEnd - pos);
+        // The expression is costly to run; most pieces between literals hold no call.
+        if (plain.contains(u"left", Qt::CaseInsensitive))
+            result += plain.toString().replace(leftCall, QStringLiteral("zoze_left("));
+        else
+            result += plain;
         if (quote < 0)
             break;
         // A doubled quote mark inside a literal is part of it, so the literal ends at the first
@@ -413,6 +419,31 @@ void execLogged(QSqlQuery& query, const QString& sql, const QString* text = null
     qCDebug(lcDb).noquote() << timer.elapsed() << "ms |" << sql;
 }
 
+// Whether `next` reaches the database exactly as `bound` does: of the same type, NULL alike, a
+// text with the same characters and null only with a null one, a number with the same bits.
+// Other types count as changed.
+bool bindsTheSame(const QVariant& bound, const QVariant& next)
+{
+    if (bound.metaType() != next.metaType() || bound.isNull() != next.isNull())
+        return false;
+    switch (next.typeId()) {
+    case QMetaType::UnknownType:
+        return true;
+    case QMetaType::QString: {
+        const auto& a = *static_cast<const QString*>(bound.constData());
+        const auto& b = *static_cast<const QString*>(next.constData());
+        return a.isNull() == b.isNull() && a == b;
+    }
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return bound.toLongLong() == next.toLongLong();
+    case QMetaType::Double:
+        return std::bit_cast<quint64>(bound.toDouble()) == std::bit_cast<quint64>(next.toDouble());
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 PreparedStatement::PreparedStatement(Db& connection, QString sql, std::unique_ptr<QSqlQuery> query)
@@ -428,8 +459,11 @@ PreparedStatement::~PreparedStatement() = default;
 QVariant PreparedStatement::run(const QVariantList& values)
 {
     m_connection->observe(m_sql);
-    for (int i = 0; i < values.size(); ++i)
-        m_query->bindValue(i, values[i]);
+    for (int i = 0; i < values.size(); ++i) {
+        if (i >= m_bound.size() || !bindsTheSame(m_bound[i], values[i]))
+            m_query->bindValue(i, values[i]);
+    }
+    m_bound = values;
     execLogged(*m_query, m_sql);
     QVariant first;
     if (m_query->isSelect() && m_query->next())

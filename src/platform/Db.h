@@ -92,6 +92,9 @@ private:
     Db* m_connection;
     QString m_sql;
     std::unique_ptr<QSqlQuery> m_query;
+    // What the query holds bound: a value that stays from one run to the next is not bound
+    // again, since binding costs the driver more than the insert's own work on a fast engine.
+    QVariantList m_bound;
 };
 
 // The one connection to the store database, opened from the store system's ADO connection

@@ -377,12 +377,14 @@ void FlexGrid::fillRow(int row, const QString& item)
     }
 }
 
-void FlexGrid::fillRow(int row, const QStringList& cells)
+void FlexGrid::fillRow(int row, QStringList&& cells)
 {
     const int count = std::min<int>(cols(), int(cells.size()));
-    // A new row takes the list itself, shared: a bulk fill adds thousands of rows.
+    // A new row takes the list itself: a bulk fill adds thousands of rows.
     if (m_cells[row].isEmpty()) {
-        m_cells[row] = count == cells.size() ? cells : cells.first(count);
+        if (count < cells.size())
+            cells.resize(count);
+        m_cells[row] = std::move(cells);
         return;
     }
     for (int c = 0; c < count; ++c)
@@ -408,9 +410,9 @@ template <class Fill> void FlexGrid::insertFilledRow(int row, Fill&& fill)
     markOutlineChanged(true);
 }
 
-void FlexGrid::addItem(const QStringList& cells, int row)
+void FlexGrid::addItem(QStringList cells, int row)
 {
-    insertFilledRow(row, [&](int at) { fillRow(at, cells); });
+    insertFilledRow(row, [&](int at) { fillRow(at, std::move(cells)); });
 }
 
 void FlexGrid::addItem(const QString& item, int row)

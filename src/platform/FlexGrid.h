@@ -58,7 +58,7 @@ public:
     // into the cells from column 0 on; missing cells stay empty, surplus fields are dropped.
     void addItem(const QString& item, int row = -1);
     // The same with the cells given one by one, so that a cell may hold the separator.
-    void addItem(const QStringList& cells, int row = -1);
+    void addItem(QStringList cells, int row = -1);
     // Empties every cell and its back colour; the shape and the row and column data stay.
     void clear();
     // Two characters: the column separator of addItem and a row separator; "" means tab and
@@ -183,7 +183,7 @@ private:
     void resizeCols(int count);
     void insertRowAt(int row);
     void fillRow(int row, const QString& item);
-    void fillRow(int row, const QStringList& cells);
+    void fillRow(int row, QStringList&& cells);
     template <class Fill> void insertFilledRow(int row, Fill&& fill);
     void clampCursor();
     void markOutlineChanged(bool visibilityMayChange);
