@@ -113,6 +113,24 @@ private Q_SLOTS:
         QCOMPARE(grid.rows(), 11);
     }
 
+    // Cells showing the same number share its text; each must still read and change as its own.
+    void numbersReadAsTheirOwnTexts()
+    {
+        useSqlite();
+        platform::FlexGrid grid;
+        layOutSevenColumns(grid);
+        const QString record = u"SELECT 7, 7.0, 0, 999, 1000, -1, 2.5, NULL"_qs;
+        QVERIFY(LoadFG(grid, record + u" UNION ALL "_qs + record));
+        const QStringList expected{u"7"_qs,    u"7"_qs,  u"0"_qs,   u"999"_qs,
+                                   u"1000"_qs, u"-1"_qs, u"2.5"_qs, QString()};
+        for (int row = 1; row <= 2; ++row)
+            for (int col = 0; col < expected.size(); ++col)
+                QCOMPARE(grid.textMatrix(row, col), expected[col]);
+        grid.setTextMatrix(1, 0, u"8"_qs);
+        QCOMPARE(grid.textMatrix(1, 1), u"7"_qs);
+        QCOMPARE(grid.textMatrix(2, 0), u"7"_qs);
+    }
+
     void failingStatementIsLoggedWithItsText()
     {
         useSqlite();

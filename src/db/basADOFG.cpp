@@ -5,6 +5,9 @@
 #include "platform/FlexGrid.h"
 
 #include <QVarLengthArray>
+#include <array>
+#include <cmath>
+#include <optional>
 
 namespace db::basADOFG {
 
@@ -44,17 +47,74 @@ QVarLengthArray<bool, 32> dateFields(const platform::Recordset& records, DateFie
     return asDate;
 }
 
-QStringList recordTexts(const platform::Recordset& records, const QVarLengthArray<bool, 32>& asDate,
-                        int leadingCells = 0)
-{
-    QStringList texts(leadingCells);
-    texts.reserve(leadingCells + asDate.size());
-    for (int i = 0; i < asDate.size(); ++i) {
-        const QVariant value = records.value(i);
-        texts << (asDate[i] ? basADODB::DBDateDisp(value) : basADODB::fieldText(value));
+// Reads each record's fields as texts. The text of a small whole number is made once per
+// reading and shared by every cell that shows it: a catalogue holds thousands of type and item
+// numbers below a thousand, and a text of its own for each would cost an allocation now and a
+// release when the grid is emptied.
+class RecordTexts {
+public:
+    RecordTexts(const platform::Recordset& records, DateFields dates)
+        : m_records(records)
+        , m_asDate(dateFields(records, dates))
+    {}
+
+    // The current record's texts, after `leadingCells` empty ones.
+    QStringList next(int leadingCells = 0)
+    {
+        QStringList texts(leadingCells);
+        texts.reserve(leadingCells + m_asDate.size());
+        for (int i = 0; i < m_asDate.size(); ++i) {
+            const QVariant value = m_records.value(i);
+            QString text = m_asDate[i] ? basADODB::DBDateDisp(value) : fieldText(value);
+            // Type names, price captions and departments repeat from record to record.
+            texts << std::move(text);
+        }
+        return texts;
     }
-    return texts;
-}
+
+private:
+    static constexpr int SharedNumbers = 1000;
+
+    // The number when the value is a whole number in [0, SharedNumbers).
+    static std::optional<int> smallWholeNumber(const QVariant& value)
+    {
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong: {
+            const qlonglong number = value.toLongLong();
+            if (number >= 0 && number < SharedNumbers)
+                return int(number);
+            return std::nullopt;
+        }
+        case QMetaType::Double: {
+            // A negative zero keeps its own text.
+            const double number = value.toDouble();
+            if (number >= 0 && number < SharedNumbers && number == std::trunc(number) &&
+                !std::signbit(number))
+                return int(number);
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+
+    QString fieldText(const QVariant& value)
+    {
+        const std::optional<int> number = value.isNull() ? std::nullopt : smallWholeNumber(value);
+        if (!number)
+            return basADODB::fieldText(value);
+        QString& text = m_numbers[*number];
+        if (text.isNull())
+            text = basADODB::fieldText(value);
+        return text;
+    }
+
+    const platform::Recordset& m_records;
+    const QVarLengthArray<bool, 32> m_asDate;
+    QStringList m_previous;
+    std::array<QString, SharedNumbers> m_numbers;
+};
 
 // Runs the query and adds its records; the number added, or -1 when there was none.
 int fillGrid(platform::FlexGrid& grid, const QString& sql, bool keepRows, DateFields dates)
@@ -67,10 +127,10 @@ int fillGrid(platform::FlexGrid& grid, const QString& sql, bool keepRows, DateFi
     if (records.eof())
         return -1;
     grid.setCols(records.fieldCount());
-    const QVarLengthArray<bool, 32> asDate = dateFields(records, dates);
+    RecordTexts texts(records, dates);
     int count = 0;
     for (; !records.eof(); records.moveNext()) {
-        grid.addItem(recordTexts(records, asDate));
+        grid.addItem(texts.next());
         grid.setRowData(grid.rows() - 1, LoadedRowMark);
         ++count;
     }
@@ -113,9 +173,9 @@ bool LoadRecords(const QString& sql, int leadingCells,
     bool result = false;
     common::Trap(procedureWithStatement("LoadFG", sql), [&] {
         platform::Recordset records = basADODB::Execute(sql);
-        const QVarLengthArray<bool, 32> asDate = dateFields(records, DateFields::AsDisplayDates);
+        RecordTexts texts(records, DateFields::AsDisplayDates);
         for (; !records.eof(); records.moveNext()) {
-            addRecord(recordTexts(records, asDate, leadingCells));
+            addRecord(texts.next(leadingCells));
             result = true;
         }
     });
