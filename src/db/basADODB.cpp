@@ -308,12 +308,13 @@ QString dateAddSep(const QString& text)
 
 QString fieldText(const QVariant& value)
 {
+    // Most fields are texts; take them as they are rather than through a conversion. A NULL
+    // text holds the null string already.
+    if (value.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(value.constData());
     if (value.isNull())
         return {};
     switch (value.typeId()) {
-    case QMetaType::QString:
-        // Most fields are texts; take them as they are rather than through a conversion.
-        return *static_cast<const QString*>(value.constData());
     case QMetaType::QDateTime: {
         const QDateTime dateTime = value.toDateTime();
         return dateTime.time() == QTime(0, 0) ? dateTime.toString(u"yyyy/MM/dd"_qs)

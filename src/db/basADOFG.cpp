@@ -61,8 +61,9 @@ public:
     // The current record's texts, after `leadingCells` empty ones.
     QStringList next(int leadingCells = 0)
     {
-        QStringList texts(leadingCells);
+        QStringList texts;
         texts.reserve(leadingCells + m_asDate.size());
+        texts.resize(leadingCells);
         for (int i = 0; i < m_asDate.size(); ++i) {
             const QVariant value = m_records.value(i);
             QString text = m_asDate[i] ? basADODB::DBDateDisp(value) : fieldText(value);
@@ -78,7 +79,10 @@ private:
     // The number when the value is a whole number in [0, SharedNumbers).
     static std::optional<int> smallWholeNumber(const QVariant& value)
     {
-        switch (value.typeId()) {
+        const int type = value.typeId();
+        if (type == QMetaType::QString || value.isNull())
+            return std::nullopt;
+        switch (type) {
         case QMetaType::Int:
         case QMetaType::LongLong: {
             const qlonglong number = value.toLongLong();
@@ -101,7 +105,7 @@ private:
 
     QString fieldText(const QVariant& value)
     {
-        const std::optional<int> number = value.isNull() ? std::nullopt : smallWholeNumber(value);
+        const std::optional<int> number = smallWholeNumber(value);
         if (!number)
             return basADODB::fieldText(value);
         QString& text = m_numbers[*number];
@@ -112,7 +116,6 @@ private:
 
     const platform::Recordset& m_records;
     const QVarLengthArray<bool, 32> m_asDate;
-    QStringList m_previous;
     std::array<QString, SharedNumbers> m_numbers;
 };
 

@@ -103,8 +103,9 @@ private:
 // Cell by cell, so that a name may hold a tab.
 QStringList itemCells(const platform::FlexGrid& work, int row)
 {
-    QStringList cells(FieldColumn);
+    QStringList cells;
     cells.reserve(FieldColumn + field::Count);
+    cells.resize(FieldColumn);
     for (int f = 0; f < field::Count; ++f)
         cells << work.textMatrix(row, f);
     return cells;
