@@ -68,48 +68,79 @@ void appendCommaField(QString& out, const QString& text)
     out += u'"';
 }
 
+// Most fields are one run: it becomes the field's text in one allocation of its own size.
+void appendRun(QString& field, QStringView run)
+{
+    if (field.isEmpty())
+        field = run.toString();
+    else
+        field += run;
+}
+
+// The end of a quoted text that opens at `from`, just past its closing quote (or the end of
+// the text when none closes it); its characters, doubled quotes standing for one, go to `field`.
+qsizetype readQuoted(QStringView text, qsizetype from, QString& field)
+{
+    qsizetype i = from + 1;
+    while (i < text.size()) {
+        const qsizetype quote = text.indexOf(u'"', i);
+        if (quote < 0)
+            break;
+        appendRun(field, text.sliced(i, quote - i));
+        if (quote + 1 < text.size() && text[quote + 1] == u'"') {
+            field += u'"';
+            i = quote + 2;
+        } else {
+            return quote + 1;
+        }
+    }
+    appendRun(field, text.sliced(i));
+    return text.size();
+}
+
+// The end of the unquoted run of field text that starts at `from`: the next comma or line break.
+qsizetype plainRunEnd(QStringView text, qsizetype from)
+{
+    qsizetype i = from;
+    while (i < text.size() && text[i] != u',' && text[i] != u'\r' && text[i] != u'\n')
+        ++i;
+    return i;
+}
+
 // Comma-separated records: a field opening with a double quote runs to the closing quote,
 // doubled quotes standing for one, so commas and line breaks inside it are text. A record
-// ends at CR LF, LF or CR outside quotes, or at the end of the text.
-std::vector<QStringList> parseCommaText(const QString& text)
+// ends at CR LF, LF or CR outside quotes, or at the end of the text. Text is taken run by
+// run, not character by character: a product file holds thousands of records.
+std::vector<QStringList> parseCommaText(QStringView text)
 {
     std::vector<QStringList> records;
     QStringList fields;
     QString field;
-    bool quoted = false;
     bool fieldOpen = false; // something (even an empty quoted text) belongs to the record
     const qsizetype length = text.size();
-    for (qsizetype i = 0; i < length; ++i) {
+    qsizetype i = 0;
+    while (i < length) {
         const QChar ch = text[i];
-        if (quoted) {
-            if (ch != u'"')
-                field += ch;
-            else if (i + 1 < length && text[i + 1] == u'"')
-                field += text[++i];
-            else
-                quoted = false;
-            continue;
-        }
         if (ch == u'"' && field.isEmpty()) {
-            quoted = true;
             fieldOpen = true;
+            i = readQuoted(text, i, field);
         } else if (ch == u',') {
-            fields << field;
-            field.clear();
+            fields << std::exchange(field, QString());
             fieldOpen = true;
+            ++i;
         } else if (ch == u'\r' || ch == u'\n') {
-            fields << field;
-            // Moved, not copied and cleared: clearing a shared list keeps a buffer of its
-            // capacity, and every later record would hold one as wide as the widest.
-            records.push_back(std::move(fields));
-            fields = QStringList();
-            field.clear();
+            fields << std::exchange(field, QString());
+            const qsizetype width = fields.size();
+            records.push_back(std::exchange(fields, QStringList()));
+            fields.reserve(width);
             fieldOpen = false;
-            if (ch == u'\r' && i + 1 < length && text[i + 1] == u'\n')
-                ++i;
+            i += ch == u'\r' && i + 1 < length && text[i + 1] == u'\n' ? 2 : 1;
         } else {
-            field += ch;
+            // The field holds text from here on, so a quote in the run is text too.
+            const qsizetype end = plainRunEnd(text, i + 1);
+            appendRun(field, text.sliced(i, end - i));
             fieldOpen = true;
+            i = end;
         }
     }
     if (fieldOpen || !field.isEmpty()) {
@@ -368,27 +399,22 @@ void FlexGrid::insertRowAt(int row)
 
 void FlexGrid::fillRow(int row, const QString& item)
 {
-    const QChar separator = columnSeparator();
-    int col = 0;
-    for (const auto field : QStringTokenizer(item, separator)) {
-        if (col >= cols())
+    QStringList cells;
+    cells.reserve(cols());
+    for (const auto field : QStringTokenizer(item, columnSeparator())) {
+        if (cells.size() >= cols())
             break;
-        cell(row, col++) = field.toString();
+        cells << field.toString();
     }
+    fillRow(row, std::move(cells));
 }
 
+// The row is a new one: it takes the list itself, as a bulk fill adds thousands of rows.
 void FlexGrid::fillRow(int row, QStringList&& cells)
 {
-    const int count = std::min<int>(cols(), int(cells.size()));
-    // A new row takes the list itself: a bulk fill adds thousands of rows.
-    if (m_cells[row].isEmpty()) {
-        if (count < cells.size())
-            cells.resize(count);
-        m_cells[row] = std::move(cells);
-        return;
-    }
-    for (int c = 0; c < count; ++c)
-        cell(row, c) = cells[c];
+    if (cells.size() > cols())
+        cells.resize(cols());
+    m_cells[row] = std::move(cells);
 }
 
 template <class Fill> void FlexGrid::insertFilledRow(int row, Fill&& fill)
@@ -687,7 +713,14 @@ void FlexGrid::setFont(const QFont& font)
 
 QByteArray FlexGrid::commaText() const
 {
+    // Sized once: appending a product file's text would otherwise copy it over and over.
+    qsizetype length = 0;
+    for (const QStringList& cells : m_cells) {
+        for (const QString& cell : cells)
+            length += cell.size();
+    }
     QString text;
+    text.reserve(length + qsizetype(rows()) * (cols() + 2));
     for (int r = 0; r < rows(); ++r) {
         for (int c = 0; c < cols(); ++c) {
             if (c > 0)
