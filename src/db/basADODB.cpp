@@ -405,4 +405,9 @@ platform::Recordset Execute(const QString& sql)
     return conn().execute(sql);
 }
 
+platform::Recordset ExecuteStreamed(const QString& sql)
+{
+    return conn().executeStreamed(sql);
+}
+
 } // namespace db::basADODB

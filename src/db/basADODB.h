@@ -49,5 +49,7 @@ bool SaveRST2CSV(platform::Recordset& records, const QString& path, bool append 
 
 // Runs gSQL-style text on gConn.
 platform::Recordset Execute(const QString& sql);
+// The same for a reading that runs no other statement until its last record.
+platform::Recordset ExecuteStreamed(const QString& sql);
 
 } // namespace db::basADODB

@@ -175,7 +175,7 @@ bool LoadRecords(const QString& sql, int leadingCells,
 {
     bool result = false;
     common::Trap(procedureWithStatement("LoadFG", sql), [&] {
-        platform::Recordset records = basADODB::Execute(sql);
+        platform::Recordset records = basADODB::ExecuteStreamed(sql);
         RecordTexts texts(records, DateFields::AsDisplayDates);
         for (; !records.eof(); records.moveNext()) {
             addRecord(texts.next(leadingCells));

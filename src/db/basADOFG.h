@@ -24,8 +24,8 @@ bool LoadFG(platform::FlexGrid& grid, const QString& sql, bool keepRows = false)
 
 // LoadFG's reading for a caller that keeps the records elsewhere: each record's field texts,
 // in order after `leadingCells` empty texts (so that a grid row can take the list as it is),
-// to `addRecord`. True when there was at least one record; a failure is written as LoadFG
-// writes it.
+// to `addRecord`, which runs no statement of its own (the records are streamed). True when
+// there was at least one record; a failure is written as LoadFG writes it.
 bool LoadRecords(const QString& sql, int leadingCells,
                  const std::function<void(QStringList&& cells)>& addRecord);
 

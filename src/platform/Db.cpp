@@ -567,18 +567,23 @@ void Db::close()
 
 Recordset Db::execute(const QString& sql, int* recordsAffected)
 {
-    return run(sql, recordsAffected, false);
+    return run(sql, recordsAffected, {});
 }
 
 Recordset Db::executeExact(const QString& sql)
 {
-    return run(sql, nullptr, true);
+    return run(sql, nullptr, {.exactNumbers = true});
 }
 
-Recordset Db::run(const QString& sql, int* recordsAffected, bool exactNumbers)
+Recordset Db::executeStreamed(const QString& sql)
+{
+    return run(sql, nullptr, {.streamed = true});
+}
+
+Recordset Db::run(const QString& sql, int* recordsAffected, Reading reading)
 {
     observe(sql);
-    std::shared_ptr<QSqlQuery> query = newQuery(exactNumbers);
+    std::shared_ptr<QSqlQuery> query = newQuery(reading);
     const QString text = driverText(sql);
     execLogged(*query, sql, &text);
     if (recordsAffected)
@@ -586,7 +591,7 @@ Recordset Db::run(const QString& sql, int* recordsAffected, bool exactNumbers)
     return Recordset(std::move(query));
 }
 
-std::unique_ptr<QSqlQuery> Db::newQuery(bool exactNumbers)
+std::unique_ptr<QSqlQuery> Db::newQuery(Reading reading)
 {
     if (!isOpen())
         throw RuntimeError(3709,
@@ -595,9 +600,9 @@ std::unique_ptr<QSqlQuery> Db::newQuery(bool exactNumbers)
     auto query = std::make_unique<QSqlQuery>(database());
     // A forward-only PostgreSQL query streams its rows and is cut short by the next statement
     // on the connection; the procedures read one result while running others, so PostgreSQL
-    // results are fetched whole.
-    query->setForwardOnly(database().driverName() != u"QPSQL");
-    query->setNumericalPrecisionPolicy(exactNumbers ? QSql::HighPrecision : QSql::LowPrecisionDouble);
+    // results are fetched whole unless the caller says nothing else runs meanwhile.
+    query->setForwardOnly(reading.streamed || database().driverName() != u"QPSQL");
+    query->setNumericalPrecisionPolicy(reading.exactNumbers ? QSql::HighPrecision : QSql::LowPrecisionDouble);
     return query;
 }
 
@@ -614,7 +619,7 @@ void Db::observe(const QString& sql) const
 
 PreparedStatement Db::prepare(const QString& sql)
 {
-    std::unique_ptr<QSqlQuery> query = newQuery(false);
+    std::unique_ptr<QSqlQuery> query = newQuery({});
     if (!query->prepare(driverText(sql)))
         throw errorFrom(query->lastError());
     return PreparedStatement(*this, sql, std::move(query));

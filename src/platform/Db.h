@@ -120,6 +120,10 @@ public:
     // A SELECT whose decimal numbers come back as the server writes them (text), for sums
     // that must stay exact; whole numbers stay numbers.
     Recordset executeExact(const QString& sql);
+    // A SELECT whose records are read once, first to last, with no other statement on the
+    // connection until the last is read: PostgreSQL then hands the rows over as they come
+    // instead of holding the whole result.
+    Recordset executeStreamed(const QString& sql);
 
     // Parses `sql` once for many runs. Throws RuntimeError.
     PreparedStatement prepare(const QString& sql);
@@ -141,10 +145,14 @@ public:
 
 private:
     friend class PreparedStatement;
-    Recordset run(const QString& sql, int* recordsAffected, bool exactNumbers);
+    struct Reading {
+        bool exactNumbers = false;
+        bool streamed = false;
+    };
+    Recordset run(const QString& sql, int* recordsAffected, Reading reading);
     // The query object of a statement: open connection, fetching and numbers as every
     // statement here has them.
-    std::unique_ptr<QSqlQuery> newQuery(bool exactNumbers);
+    std::unique_ptr<QSqlQuery> newQuery(Reading reading);
     // The text the driver is given: the embedded database calls left() by another name.
     QString driverText(const QString& sql) const;
     void observe(const QString& sql) const;
