@@ -66,9 +66,7 @@ public:
         texts.resize(leadingCells);
         for (int i = 0; i < m_asDate.size(); ++i) {
             const QVariant value = m_records.value(i);
-            QString text = m_asDate[i] ? basADODB::DBDateDisp(value) : fieldText(value);
-            // Type names, price captions and departments repeat from record to record.
-            texts << std::move(text);
+            texts << (m_asDate[i] ? basADODB::DBDateDisp(value) : fieldText(value));
         }
         return texts;
     }
