@@ -11,6 +11,16 @@ using namespace db::basADODB;
 class TestBasADODB : public QObject {
     Q_OBJECT
 
+    // A connection to a new SQLite file in the sandbox; null when it did not open.
+    static std::shared_ptr<platform::Db> newSqliteConnection(const testsupport::ProgramSandbox& sandbox)
+    {
+        std::shared_ptr<platform::Db> connection;
+        if (!ConnectADO(testsupport::sqliteConnectionString(testsupport::createSqliteFile(sandbox.folder())),
+                        connection))
+            connection.reset();
+        return connection;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -183,9 +193,8 @@ private Q_SLOTS:
         QFETCH(QString, dateQuote);
         QFETCH(QString, identitySQL);
         testsupport::ProgramSandbox sandbox;
-        const QString file = testsupport::createSqliteFile(sandbox.folder());
-        std::shared_ptr<platform::Db> connection;
-        QVERIFY(ConnectADO(testsupport::sqliteConnectionString(file), connection));
+        const std::shared_ptr<platform::Db> connection = newSqliteConnection(sandbox);
+        QVERIFY(connection);
         SetDBType(connection.get(), kind);
         QCOMPARE(gDBType, dbType);
         QCOMPARE(gNowFunc, nowFunc);
@@ -197,9 +206,8 @@ private Q_SLOTS:
     void sqliteConnectionRunsTheDialect()
     {
         testsupport::ProgramSandbox sandbox;
-        const QString file = testsupport::createSqliteFile(sandbox.folder());
-        std::shared_ptr<platform::Db> connection;
-        QVERIFY(ConnectADO(testsupport::sqliteConnectionString(file), connection));
+        const std::shared_ptr<platform::Db> connection = newSqliteConnection(sandbox);
+        QVERIFY(connection);
         SetDBType(connection.get());
         connection->execute(
             u"CREATE TABLE T (RNo INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(20), D VARCHAR(20))"_qs);
@@ -218,10 +226,8 @@ private Q_SLOTS:
     void preparedRunsKeepEachValue()
     {
         testsupport::ProgramSandbox sandbox;
-        std::shared_ptr<platform::Db> connection;
-        QVERIFY(
-            ConnectADO(testsupport::sqliteConnectionString(testsupport::createSqliteFile(sandbox.folder())),
-                       connection));
+        const std::shared_ptr<platform::Db> connection = newSqliteConnection(sandbox);
+        QVERIFY(connection);
         connection->execute(u"CREATE TABLE T (N INTEGER PRIMARY KEY AUTOINCREMENT, V, W)"_qs);
         const QVariantList values{u"a"_qs, u"a"_qs,   u""_qs,    QString(), QVariant(), qint64(0), 0.0,
                                   u"0"_qs, qint64(5), qint64(5), 1.5,       1.5,        qint64(1)};
@@ -266,10 +272,8 @@ private Q_SLOTS:
         QFETCH(QString, expression);
         QFETCH(QString, result);
         testsupport::ProgramSandbox sandbox;
-        std::shared_ptr<platform::Db> connection;
-        QVERIFY(
-            ConnectADO(testsupport::sqliteConnectionString(testsupport::createSqliteFile(sandbox.folder())),
-                       connection));
+        const std::shared_ptr<platform::Db> connection = newSqliteConnection(sandbox);
+        QVERIFY(connection);
         connection->execute(u"CREATE TABLE T (Name VARCHAR(20), Note VARCHAR(40))"_qs);
         connection->execute(u"INSERT INTO T (Name) VALUES ('O''Neil')"_qs);
         connection->execute(u"UPDATE T SET Note = "_qs + expression);
