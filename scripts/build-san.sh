@@ -4,11 +4,7 @@
 # the targets named.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-launcher=()
-if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}"
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+. "$root/scripts/ccache.sh"
 cmake -S "$root" -B "$root/build-san" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DZOZE_WERROR=ON -DZOZE_SANITIZE=ON -DZOZE_FUZZ=ON -DZOZE_BENCH=OFF \
   "${launcher[@]}"
