@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 
 #include <QtTest>
+#include <optional>
 
 using namespace db;
 using namespace db::basADODB;
@@ -306,6 +307,45 @@ private Q_SLOTS:
         QCOMPARE(rows.value(u"NAME"_qs).toString(), u"許功"_qs);
         QCOMPARE(rows.fieldType(1), platform::adotype::DBTimeStamp);
         QCOMPARE(rows.value(1).toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
+    }
+
+    // Each record's own texts, whether the result is held whole or streamed: a NULL and a
+    // driver that keeps no server text give nothing, so the reader falls back to value().
+    void serverTextIsWhatTheServerSent_data()
+    {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("whole result") << false;
+        QTest::newRow("streamed") << true;
+    }
+    void serverTextIsWhatTheServerSent()
+    {
+        ZOZE_REQUIRE_POSTGRES();
+        QFETCH(bool, streamed);
+        testsupport::ProgramSandbox sandbox;
+        std::shared_ptr<platform::Db> connection;
+        QVERIFY(ConnectADO(testsupport::postgresConnectionString(), connection));
+        const QString sql = u"SELECT n, q, d, t, x FROM (VALUES (1, 2.50, date '2024-03-05', '產品 a', NULL),"
+                            u" (2, -0.5, date '2024-12-31', '', 'b')) AS v (n, q, d, t, x) ORDER BY n"_qs;
+        const QList<QList<std::optional<QByteArray>>> expected{
+            {"1", "2.50", "2024-03-05", "產品 a", std::nullopt},
+            {"2", "-0.5", "2024-12-31", "", "b"},
+        };
+        platform::Recordset rows = streamed ? connection->executeStreamed(sql) : connection->execute(sql);
+        for (const auto& record : expected) {
+            QVERIFY(!rows.eof());
+            for (int field = 0; field < record.size(); ++field) {
+                const std::optional<QByteArrayView> text = rows.serverText(field);
+                QCOMPARE(text.has_value(), record[field].has_value());
+                if (text)
+                    QCOMPARE(text->toByteArray(), *record[field]);
+            }
+            rows.moveNext();
+        }
+        QVERIFY(rows.eof());
+
+        const std::shared_ptr<platform::Db> sqlite = newSqliteConnection(sandbox);
+        QVERIFY(sqlite);
+        QVERIFY(!sqlite->execute(u"SELECT 1, 'a'"_qs).serverText(1));
     }
 
     void odbcConnectionToPostgres()

@@ -12,6 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace order {
@@ -93,12 +99,84 @@ int dayIndex(const std::array<QDate, ComparedDays>& days, const QVariant& value)
     return found == days.end() ? -1 : static_cast<int>(found - days.begin());
 }
 
-DayHistory* productDay(History& history, int day, const QVariant& typeNo, const QVariant& itemName)
+// A row's value converted once per distinct server text of the fields it comes from: the rows
+// of four days name four days, a few thousand products and a few hundred quantities. Where
+// the driver keeps no server text, every row is converted.
+template <class Convert> class ConvertedOnce {
+public:
+    using Value = std::invoke_result_t<Convert, const platform::Recordset&>;
+
+    ConvertedOnce(std::initializer_list<int> fields, Convert convert)
+        : m_fields(fields)
+        , m_convert(std::move(convert))
+    {}
+
+    Value operator()(const platform::Recordset& row)
+    {
+        m_key.clear();
+        for (const int field : m_fields) {
+            const std::optional<QByteArrayView> text = row.serverText(field);
+            if (!text)
+                return m_convert(row);
+            // No server text holds a NUL, so it ends each field's text unmistakably.
+            m_key.append(text->data(), static_cast<size_t>(text->size())).push_back('\0');
+        }
+        auto found = m_seen.find(m_key);
+        if (found == m_seen.end())
+            found = m_seen.emplace(m_key, m_convert(row)).first;
+        return found->second;
+    }
+
+private:
+    QVarLengthArray<int, 2> m_fields;
+    Convert m_convert;
+    std::string m_key; // keeps its room from one row to the next
+    std::unordered_map<std::string, Value> m_seen;
+};
+
+// The product of a type number and name as the tables hold them, by its index in the history;
+// -1 when the grid does not hold it.
+qsizetype productIndex(const History& history, const QVariant& typeNo, const QVariant& itemName)
 {
-    const auto found = history.index.constFind(ProductKey{typeNo.toDouble(), itemName.toString().trimmed()});
-    if (found == history.index.constEnd())
+    return history.index.value(ProductKey{typeNo.toDouble(), itemName.toString().trimmed()}, -1);
+}
+
+// Where a row that starts with the day, type number and name belongs: which of the four days
+// (-1: none of them) and which product of the grid (-1: none).
+class RowPlaces {
+public:
+    RowPlaces(const std::array<QDate, ComparedDays>& days, const History& history)
+        : m_day({0}, [&days](const platform::Recordset& row) { return dayIndex(days, row.value(0)); })
+        , m_product({1, 2}, [&history](const platform::Recordset& row) {
+            return productIndex(history, row.value(1), row.value(2));
+        })
+    {}
+
+    int day(const platform::Recordset& row) { return m_day(row); }
+    qsizetype product(const platform::Recordset& row) { return m_product(row); }
+
+private:
+    template <class T> using Conversion = ConvertedOnce<std::function<T(const platform::Recordset&)>>;
+    Conversion<int> m_day;
+    Conversion<qsizetype> m_product;
+};
+
+// The product's day of a sales row; a day with any line at all was a day the store was open.
+DayHistory* salesDay(History& history, RowPlaces& places, const platform::Recordset& sales)
+{
+    const int day = places.day(sales);
+    if (day < 0)
         return nullptr;
-    return &history.products[static_cast<size_t>(*found)][static_cast<size_t>(day)];
+    history.open[static_cast<size_t>(day)] = true;
+    const qsizetype product = places.product(sales);
+    if (product < 0)
+        return nullptr;
+    return &history.products[static_cast<size_t>(product)][static_cast<size_t>(day)];
+}
+
+double quantityOf(const platform::Recordset& row)
+{
+    return row.value(4).toDouble();
 }
 
 // The first five characters (HH:MM) of a sale time, whether the driver gives a time or a text.
@@ -143,18 +221,6 @@ QString reachedBatchesSQL(const QStringList& batchTimes)
     return sql + QStringLiteral(" Else 0 End");
 }
 
-// The product's day of a sales row that starts with the day, type number and name; a day with
-// any line at all was a day the store was open.
-DayHistory* salesDay(History& history, const std::array<QDate, ComparedDays>& days,
-                     const platform::Recordset& sales)
-{
-    const int day = dayIndex(days, sales.value(0));
-    if (day < 0)
-        return nullptr;
-    history.open[static_cast<size_t>(day)] = true;
-    return productDay(history, day, sales.value(1), sales.value(2));
-}
-
 // The sales of the four days summed per product and stretch between consecutive batch times,
 // each sum standing as one sale at the start of its stretch: every window runs from one batch
 // time to the next, so it takes a stretch whole or not at all.
@@ -165,13 +231,20 @@ void readSaleSums(platform::Db& db, const std::array<QDate, ComparedDays>& days,
     platform::Recordset sales = db.execute(
         u"Select OrderDate , TypeNo , ItemName , " + reached + u" as Reached , Sum(Qty) From ORDERI" +
         u" Where OrderDate" + inDays(days) + u"Group by OrderDate , TypeNo , ItemName , " + reached);
+    RowPlaces places(days, history);
+    ConvertedOnce stretchStart({3}, [&batchTimes](const platform::Recordset& row) {
+        const qsizetype stretch = row.value(3).toInt();
+        return stretch == 0 ? QString() : batchTimes.value(stretch - 1);
+    });
+    ConvertedOnce quantity({4}, quantityOf);
     for (; !sales.eof(); sales.moveNext()) {
-        DayHistory* productDayHistory = salesDay(history, days, sales);
+        DayHistory* productDayHistory = salesDay(history, places, sales);
         if (!productDayHistory)
             continue;
-        const qsizetype stretch = sales.value(3).toInt();
-        productDayHistory->sales.append(
-            {stretch == 0 ? QString() : batchTimes.value(stretch - 1), sales.value(4).toDouble()});
+        // A day holds at most one sum per stretch: room for all of them at once.
+        if (productDayHistory->sales.isEmpty())
+            productDayHistory->sales.reserve(batchTimes.size() + 1);
+        productDayHistory->sales.append({stretchStart(sales), quantity(sales)});
     }
 }
 
@@ -180,9 +253,10 @@ void readSaleLines(platform::Db& db, const std::array<QDate, ComparedDays>& days
     platform::Recordset sales =
         db.execute(u"Select OrderDate , TypeNo , ItemName , OrderTime , Qty From ORDERI" +
                    (u" Where OrderDate" + inDays(days)));
+    RowPlaces places(days, history);
     for (; !sales.eof(); sales.moveNext())
-        if (DayHistory* productDayHistory = salesDay(history, days, sales))
-            productDayHistory->sales.append({saleTime(sales.value(3)), sales.value(4).toDouble()});
+        if (DayHistory* productDayHistory = salesDay(history, places, sales))
+            productDayHistory->sales.append({saleTime(sales.value(3)), quantityOf(sales)});
 }
 
 void readSales(platform::Db& db, const std::array<QDate, ComparedDays>& days, const QStringList& batchTimes,
@@ -195,24 +269,29 @@ void readSales(platform::Db& db, const std::array<QDate, ComparedDays>& days, co
 }
 
 // The production posted for the four days, summed per product and batch time. A batch time that is no
-// time of day cannot be placed before or after a window and is left out.
+// time of day cannot be placed before or after a window and is left out (a null time).
 void readProduction(platform::Db& db, const std::array<QDate, ComparedDays>& days, History& history)
 {
     platform::Recordset lines =
-        db.execute(u"Select OPDate , ProdTime , TypeNo , ItemName , Sum(Qty) From ProdI Where OPDate" +
-                   inDays(days) + u"Group by OPDate , ProdTime , TypeNo , ItemName");
-    // A store posts at a handful of batch times: each is parsed once.
-    QHash<QString, bool> batchTimes;
+        db.execute(u"Select OPDate , TypeNo , ItemName , ProdTime , Sum(Qty) From ProdI Where OPDate" +
+                   inDays(days) + u"Group by OPDate , TypeNo , ItemName , ProdTime");
+    RowPlaces places(days, history);
+    ConvertedOnce batchTime({3}, [](const platform::Recordset& row) {
+        const QString time = row.value(3).toString().trimmed();
+        return isBatchTime(time) ? time : QString();
+    });
+    ConvertedOnce quantity({4}, quantityOf);
     for (; !lines.eof(); lines.moveNext()) {
-        const int day = dayIndex(days, lines.value(0));
-        const QString time = lines.value(1).toString().trimmed();
-        auto isTime = batchTimes.constFind(time);
-        if (isTime == batchTimes.cend())
-            isTime = batchTimes.insert(time, isBatchTime(time));
-        if (day < 0 || !*isTime)
+        const int day = places.day(lines);
+        if (day < 0)
             continue;
-        if (DayHistory* productDayHistory = productDay(history, day, lines.value(2), lines.value(3)))
-            productDayHistory->production.append({time, lines.value(4).toDouble()});
+        const QString time = batchTime(lines);
+        if (time.isNull())
+            continue;
+        const qsizetype product = places.product(lines);
+        if (product >= 0)
+            history.products[static_cast<size_t>(product)][static_cast<size_t>(day)].production.append(
+                {time, quantity(lines)});
     }
 }
 
@@ -251,6 +330,10 @@ int fillGrid(platform::FlexGrid& grid, const std::vector<std::optional<BatchWind
 
 int suggestedQuantity(const BatchWindow& window, std::span<const DayHistory> days)
 {
+    // Most of a store's products sell on none of the days: every demand is then 0, as a day
+    // sells out only after a sale.
+    if (std::all_of(days.begin(), days.end(), [](const DayHistory& day) { return day.sales.isEmpty(); }))
+        return 0;
     QVarLengthArray<double, ComparedDays> demands;
     for (const DayHistory& day : days)
         if (day.open)

@@ -14,6 +14,7 @@
 #include <QSqlResult>
 #include <algorithm>
 #include <bit>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace platform {
@@ -336,6 +337,20 @@ Recordset::Recordset(std::shared_ptr<QSqlQuery> query)
     m_eof = !(m_query && m_query->isSelect() && m_query->next());
 }
 
+void Recordset::findServerRow() const
+{
+    m_serverRowFound = true;
+    m_serverRows = nullptr;
+    if (m_eof)
+        return;
+    const QVariant handle = m_query->result()->handle();
+    if (qstrcmp(handle.typeName(), "pg_result*") != 0)
+        return;
+    m_serverRows = *static_cast<pg_result* const*>(handle.constData());
+    // A streamed result holds one record at a time; a whole one holds them all.
+    m_serverRow = m_query->isForwardOnly() ? 0 : m_query->at();
+}
+
 bool Recordset::eof() const
 {
     return m_eof;
@@ -347,6 +362,7 @@ void Recordset::moveNext()
         throw RuntimeError(
             3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
     m_eof = !m_query->next();
+    m_serverRowFound = false;
 }
 
 int Recordset::fieldCount() const
@@ -399,6 +415,17 @@ QVariant Recordset::value(const QString& name) const
 bool Recordset::isNull(int index) const
 {
     return value(index).isNull();
+}
+
+std::optional<QByteArrayView> Recordset::serverText(int index) const
+{
+    if (!m_serverRowFound)
+        findServerRow();
+    if (!m_serverRows || index < 0 || index >= PQnfields(m_serverRows) ||
+        PQgetisnull(m_serverRows, m_serverRow, index))
+        return std::nullopt;
+    return QByteArrayView(PQgetvalue(m_serverRows, m_serverRow, index),
+                          PQgetlength(m_serverRows, m_serverRow, index));
 }
 
 // --- PreparedStatement -----------------------------------------------------------------

@@ -7,8 +7,10 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSqlQuery;
+struct pg_result;
 
 namespace platform {
 
@@ -63,10 +65,22 @@ public:
     // Throws RuntimeError (item not found) for a name the result does not have.
     QVariant value(const QString& name) const;
     bool isNull(int index) const;
+    // The field's text as the server sent it, for readers of many rows that convert each
+    // distinct text once: PostgreSQL sends every value as text, which the driver converts
+    // anew on every read. Nothing for NULL and where the driver keeps no such text (read
+    // value() then). Valid until moveNext().
+    std::optional<QByteArrayView> serverText(int index) const;
 
 private:
+    void findServerRow() const;
+
     std::shared_ptr<QSqlQuery> m_query;
     bool m_eof = true;
+    // The PostgreSQL result that holds the current record, and the record's row in it; looked
+    // up on the first server text a record is asked for.
+    mutable bool m_serverRowFound = false;
+    mutable pg_result* m_serverRows = nullptr;
+    mutable int m_serverRow = 0;
 };
 
 class Db;
