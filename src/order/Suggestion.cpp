@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -30,9 +31,18 @@ constexpr double RoundingSlack = 1e-9;
 
 // What one day gives towards a batch: the sales inside the window, and one more when the product
 // had sold out by the window's end, since the demand was higher than what there was to sell.
+// Times compare as texts, character by character. A store's thousands of products in every
+// window compare them often enough for the comparison to be worth inlining.
+std::u16string_view timeText(const QString& time)
+{
+    return {QStringView(time).utf16(), static_cast<size_t>(time.size())};
+}
+
 double demandOn(const BatchWindow& window, const DayHistory& day)
 {
-    const auto beforeEnd = [&](const QString& time) { return window.end.isEmpty() || time < window.end; };
+    const std::u16string_view start = timeText(window.start);
+    const std::u16string_view end = timeText(window.end);
+    const auto beforeEnd = [&](const QString& time) { return end.empty() || timeText(time) < end; };
     double sold = 0;
     double soldByEnd = 0;
     double producedByEnd = 0;
@@ -40,7 +50,7 @@ double demandOn(const BatchWindow& window, const DayHistory& day)
         if (!beforeEnd(sale.time))
             continue;
         soldByEnd += sale.qty;
-        if (sale.time >= window.start)
+        if (timeText(sale.time) >= start)
             sold += sale.qty;
     }
     for (const TimedQty& line : day.production)
@@ -225,13 +235,12 @@ QString reachedBatchesSQL(const QStringList& batchTimes)
 // each sum standing as one sale at the start of its stretch: every window runs from one batch
 // time to the next, so it takes a stretch whole or not at all.
 void readSaleSums(platform::Db& db, const std::array<QDate, ComparedDays>& days,
-                  const QStringList& batchTimes, History& history)
+                  const QStringList& batchTimes, History& history, RowPlaces& places)
 {
     const QString reached = reachedBatchesSQL(batchTimes);
     platform::Recordset sales = db.execute(
         u"Select OrderDate , TypeNo , ItemName , " + reached + u" as Reached , Sum(Qty) From ORDERI" +
         u" Where OrderDate" + inDays(days) + u"Group by OrderDate , TypeNo , ItemName , " + reached);
-    RowPlaces places(days, history);
     ConvertedOnce stretchStart({3}, [&batchTimes](const platform::Recordset& row) {
         const qsizetype stretch = row.value(3).toInt();
         return stretch == 0 ? QString() : batchTimes.value(stretch - 1);
@@ -248,34 +257,34 @@ void readSaleSums(platform::Db& db, const std::array<QDate, ComparedDays>& days,
     }
 }
 
-void readSaleLines(platform::Db& db, const std::array<QDate, ComparedDays>& days, History& history)
+void readSaleLines(platform::Db& db, const std::array<QDate, ComparedDays>& days, History& history,
+                   RowPlaces& places)
 {
     platform::Recordset sales =
         db.execute(u"Select OrderDate , TypeNo , ItemName , OrderTime , Qty From ORDERI" +
                    (u" Where OrderDate" + inDays(days)));
-    RowPlaces places(days, history);
     for (; !sales.eof(); sales.moveNext())
         if (DayHistory* productDayHistory = salesDay(history, places, sales))
             productDayHistory->sales.append({saleTime(sales.value(3)), quantityOf(sales)});
 }
 
 void readSales(platform::Db& db, const std::array<QDate, ComparedDays>& days, const QStringList& batchTimes,
-               History& history)
+               History& history, RowPlaces& places)
 {
     if (serverPlacesSaleTimes())
-        readSaleSums(db, days, batchTimes, history);
+        readSaleSums(db, days, batchTimes, history, places);
     else
-        readSaleLines(db, days, history);
+        readSaleLines(db, days, history, places);
 }
 
 // The production posted for the four days, summed per product and batch time. A batch time that is no
 // time of day cannot be placed before or after a window and is left out (a null time).
-void readProduction(platform::Db& db, const std::array<QDate, ComparedDays>& days, History& history)
+void readProduction(platform::Db& db, const std::array<QDate, ComparedDays>& days, History& history,
+                    RowPlaces& places)
 {
     platform::Recordset lines =
         db.execute(u"Select OPDate , TypeNo , ItemName , ProdTime , Sum(Qty) From ProdI Where OPDate" +
                    inDays(days) + u"Group by OPDate , TypeNo , ItemName , ProdTime");
-    RowPlaces places(days, history);
     ConvertedOnce batchTime({3}, [](const platform::Recordset& row) {
         const QString time = row.value(3).toString().trimmed();
         return isBatchTime(time) ? time : QString();
@@ -402,8 +411,9 @@ SuggestionResult fillSuggestions(platform::Db& db, platform::FlexGrid& grid, con
 
     const auto days = comparedDays(date);
     History history = indexProducts(grid);
-    readSales(db, days, sortedBatchTimes(headings), history);
-    readProduction(db, days, history);
+    RowPlaces places(days, history);
+    readSales(db, days, sortedBatchTimes(headings), history, places);
+    readProduction(db, days, history, places);
     for (size_t day = 0; day < days.size(); ++day)
         if (history.open[day])
             result.daysWithSales << days[day];

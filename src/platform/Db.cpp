@@ -340,15 +340,26 @@ Recordset::Recordset(std::shared_ptr<QSqlQuery> query)
 void Recordset::findServerRow() const
 {
     m_serverRowFound = true;
-    m_serverRows = nullptr;
-    if (m_eof)
+    if (m_eof || m_serverRowsKind == ServerRows::None)
         return;
+    if (m_serverRowsKind == ServerRows::Whole) {
+        m_serverRow = m_query->at();
+        return;
+    }
     const QVariant handle = m_query->result()->handle();
-    if (qstrcmp(handle.typeName(), "pg_result*") != 0)
+    if (qstrcmp(handle.typeName(), "pg_result*") != 0) {
+        m_serverRowsKind = ServerRows::None;
         return;
+    }
     m_serverRows = *static_cast<pg_result* const*>(handle.constData());
-    // A streamed result holds one record at a time; a whole one holds them all.
-    m_serverRow = m_query->isForwardOnly() ? 0 : m_query->at();
+    m_serverFields = m_serverRows ? PQnfields(m_serverRows) : 0;
+    if (m_query->isForwardOnly()) {
+        m_serverRowsKind = ServerRows::Streamed;
+        m_serverRow = 0;
+    } else {
+        m_serverRowsKind = ServerRows::Whole;
+        m_serverRow = m_query->at();
+    }
 }
 
 bool Recordset::eof() const
@@ -421,11 +432,13 @@ std::optional<QByteArrayView> Recordset::serverText(int index) const
 {
     if (!m_serverRowFound)
         findServerRow();
-    if (!m_serverRows || index < 0 || index >= PQnfields(m_serverRows) ||
-        PQgetisnull(m_serverRows, m_serverRow, index))
+    if (index < 0 || index >= m_serverFields)
         return std::nullopt;
-    return QByteArrayView(PQgetvalue(m_serverRows, m_serverRow, index),
-                          PQgetlength(m_serverRows, m_serverRow, index));
+    // Only an empty text can be a NULL.
+    const int length = PQgetlength(m_serverRows, m_serverRow, index);
+    if (length == 0 && PQgetisnull(m_serverRows, m_serverRow, index))
+        return std::nullopt;
+    return QByteArrayView(PQgetvalue(m_serverRows, m_serverRow, index), length);
 }
 
 // --- PreparedStatement -----------------------------------------------------------------

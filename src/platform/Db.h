@@ -76,11 +76,15 @@ private:
 
     std::shared_ptr<QSqlQuery> m_query;
     bool m_eof = true;
-    // The PostgreSQL result that holds the current record, and the record's row in it; looked
-    // up on the first server text a record is asked for.
+    // The PostgreSQL result that holds the current record, the record's row in it and the
+    // number of fields; looked up on the first server text a record is asked for. A whole
+    // result stays the same from record to record, a streamed one holds one record at a time.
+    enum class ServerRows { Unknown, Whole, Streamed, None };
+    mutable ServerRows m_serverRowsKind = ServerRows::Unknown;
     mutable bool m_serverRowFound = false;
     mutable pg_result* m_serverRows = nullptr;
     mutable int m_serverRow = 0;
+    mutable int m_serverFields = 0;
 };
 
 class Db;
