@@ -309,8 +309,8 @@ private Q_SLOTS:
         QCOMPARE(rows.value(1).toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
     }
 
-    // Each record's own texts, whether the result is held whole or streamed: a NULL and a
-    // driver that keeps no server text give nothing, so the reader falls back to value().
+    // Each record's own texts and NULLs, whether the result is held whole or streamed: a NULL
+    // and a driver that keeps no server text give no text, so the reader falls back to value().
     void serverTextIsWhatTheServerSent_data()
     {
         QTest::addColumn<bool>("streamed");
@@ -336,6 +336,7 @@ private Q_SLOTS:
             for (int field = 0; field < record.size(); ++field) {
                 const std::optional<QByteArrayView> text = rows.serverText(field);
                 QCOMPARE(text.has_value(), record[field].has_value());
+                QCOMPARE(rows.isNull(field), !record[field].has_value());
                 if (text)
                     QCOMPARE(text->toByteArray(), *record[field]);
             }

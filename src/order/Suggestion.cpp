@@ -219,41 +219,61 @@ bool serverPlacesSaleTimes()
     return db::gDBType == u"PG_SQL" || db::gDBType == u"SQLITE";
 }
 
-// The number of batch times a sale time has reached (0: before the first batch). A sale's HH:MM
-// text reaches a time exactly when the sale time itself compares at or above it, whether the
-// column holds a time of day or a text; a missing time reaches none, as its empty HH:MM does.
-QString reachedBatchesSQL(const QStringList& batchTimes)
+// The condition on a sale time of stretch `n` between consecutive batch times (0: before the
+// first batch or without a time): exactly the times whose HH:MM reaches n batch times.
+QString stretchCondition(const QStringList& batchTimes, qsizetype n)
 {
-    QString sql = QStringLiteral("Case");
-    for (qsizetype i = batchTimes.size() - 1; i >= 0; --i)
-        sql += u" When OrderTime >= " + db::basADODB::QuotStr(batchTimes[i]) + u" Then " +
-               QString::number(i + 1);
-    return sql + QStringLiteral(" Else 0 End");
+    const auto reaches = [&](qsizetype k) -> QString {
+        return u"OrderTime >= " + db::basADODB::QuotStr(batchTimes[k - 1]);
+    };
+    if (n == 0)
+        return u"Not (" + reaches(1) + u") Or OrderTime Is Null";
+    if (n == batchTimes.size())
+        return reaches(n);
+    return reaches(n) + u" And Not (" + reaches(n + 1) + u')';
 }
 
-// The sales of the four days summed per product and stretch between consecutive batch times,
-// each sum standing as one sale at the start of its stretch: every window runs from one batch
-// time to the next, so it takes a stretch whole or not at all.
+// Sum(Qty) of one stretch's sales; PostgreSQL takes the filter form, which skips the sum for the
+// lines outside it.
+QString stretchSumSQL(const QStringList& batchTimes, qsizetype n)
+{
+    const QString condition = stretchCondition(batchTimes, n);
+    if (db::gDBType == u"PG_SQL")
+        return u"Sum(Qty) Filter (Where " + condition + u')';
+    return u"Sum(Case When " + condition + u" Then Qty End)";
+}
+
+// The sales of the four days summed per product, day and stretch between consecutive batch
+// times, each sum standing as one sale at the start of its stretch: every window runs from one
+// batch time to the next, so it takes a stretch whole or not at all. A product's day comes as
+// one row with a sum per stretch, NULL where it sold nothing.
 void readSaleSums(platform::Db& db, const std::array<QDate, ComparedDays>& days,
                   const QStringList& batchTimes, History& history, RowPlaces& places)
 {
-    const QString reached = reachedBatchesSQL(batchTimes);
-    platform::Recordset sales = db.execute(
-        u"Select OrderDate , TypeNo , ItemName , " + reached + u" as Reached , Sum(Qty) From ORDERI" +
-        u" Where OrderDate" + inDays(days) + u"Group by OrderDate , TypeNo , ItemName , " + reached);
-    ConvertedOnce stretchStart({3}, [&batchTimes](const platform::Recordset& row) {
-        const qsizetype stretch = row.value(3).toInt();
-        return stretch == 0 ? QString() : batchTimes.value(stretch - 1);
-    });
-    ConvertedOnce quantity({4}, quantityOf);
+    constexpr int FirstSum = 3;
+    QString sql = QStringLiteral("Select OrderDate , TypeNo , ItemName");
+    for (qsizetype n = 0; n <= batchTimes.size(); ++n)
+        sql += u" , " + stretchSumSQL(batchTimes, n);
+    platform::Recordset sales = db.execute(sql + u" From ORDERI Where OrderDate" + inDays(days) +
+                                           u"Group by OrderDate , TypeNo , ItemName");
+    using Sum = ConvertedOnce<std::function<double(const platform::Recordset&)>>;
+    std::vector<Sum> sums;
+    for (qsizetype n = 0; n <= batchTimes.size(); ++n) {
+        const int field = FirstSum + static_cast<int>(n);
+        sums.emplace_back(std::initializer_list<int>{field},
+                          [field](const platform::Recordset& row) { return row.value(field).toDouble(); });
+    }
     for (; !sales.eof(); sales.moveNext()) {
         DayHistory* productDayHistory = salesDay(history, places, sales);
         if (!productDayHistory)
             continue;
-        // A day holds at most one sum per stretch: room for all of them at once.
-        if (productDayHistory->sales.isEmpty())
-            productDayHistory->sales.reserve(batchTimes.size() + 1);
-        productDayHistory->sales.append({stretchStart(sales), quantity(sales)});
+        for (qsizetype n = 0; n <= batchTimes.size(); ++n) {
+            const int field = FirstSum + static_cast<int>(n);
+            if (sales.isNull(field))
+                continue;
+            productDayHistory->sales.append(
+                {n == 0 ? QString() : batchTimes[n - 1], sums[static_cast<size_t>(n)](sales)});
+        }
     }
 }
 
@@ -285,22 +305,20 @@ void readProduction(platform::Db& db, const std::array<QDate, ComparedDays>& day
     platform::Recordset lines =
         db.execute(u"Select OPDate , TypeNo , ItemName , ProdTime , Sum(Qty) From ProdI Where OPDate" +
                    inDays(days) + u"Group by OPDate , TypeNo , ItemName , ProdTime");
-    ConvertedOnce batchTime({3}, [](const platform::Recordset& row) {
+    ConvertedOnce posted({3, 4}, [](const platform::Recordset& row) {
         const QString time = row.value(3).toString().trimmed();
-        return isBatchTime(time) ? time : QString();
+        return TimedQty{isBatchTime(time) ? time : QString(), quantityOf(row)};
     });
-    ConvertedOnce quantity({4}, quantityOf);
     for (; !lines.eof(); lines.moveNext()) {
         const int day = places.day(lines);
         if (day < 0)
             continue;
-        const QString time = batchTime(lines);
-        if (time.isNull())
+        const TimedQty line = posted(lines);
+        if (line.time.isNull())
             continue;
         const qsizetype product = places.product(lines);
         if (product >= 0)
-            history.products[static_cast<size_t>(product)][static_cast<size_t>(day)].production.append(
-                {time, quantity(lines)});
+            history.products[static_cast<size_t>(product)][static_cast<size_t>(day)].production.append(line);
     }
 }
 

@@ -425,6 +425,10 @@ QVariant Recordset::value(const QString& name) const
 
 bool Recordset::isNull(int index) const
 {
+    if (!m_serverRowFound)
+        findServerRow();
+    if (index >= 0 && index < m_serverFields)
+        return PQgetisnull(m_serverRows, m_serverRow, index);
     return value(index).isNull();
 }
 
