@@ -172,10 +172,36 @@ void BM_GroupByFloor(benchmark::State& state)
     state.counters["groups"] = double(groups);
 }
 
+// Where the time goes: each statement the button sends, alone, its rows read to the end
+// (0: the sales, 1: the production).
+void BM_ButtonStatement(benchmark::State& state)
+{
+    if (!storeOpen(state))
+        return;
+    static const QStringList statements = [] {
+        QStringList captured;
+        platform::FlexGrid grid;
+        layOutGrid(grid);
+        db::gConn->setStatementObserver([&](const QString& sql) { captured << sql; });
+        order::fillSuggestions(*db::gConn, grid, OrderDate);
+        db::gConn->setStatementObserver({});
+        return captured;
+    }();
+    const QString sql = statements.value(int(state.range(0)));
+    int rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        for (platform::Recordset records = db::gConn->execute(sql); !records.eof(); records.moveNext())
+            ++rows;
+    }
+    state.counters["rows"] = rows;
+}
+
 } // namespace
 
 BENCHMARK(BM_SuggestButton)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GroupByFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ButtonStatement)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
