@@ -1,6 +1,9 @@
-// Builds the demo store database: zoze_demo_seed [options] <sqlite-file>
+// Builds the demo store database: zoze_demo_seed [options] <sqlite-file>, or in the empty
+// PostgreSQL database whose ADO connection string ZOZE_SEED_POSTGRES holds (not on the command
+// line, where every user of the machine would see its password): zoze_demo_seed [options] --postgres
 
 #include "demostore/StoreSeed.h"
+#include "platform/Db.h"
 #include "platform/RuntimeError.h"
 
 #include <QCommandLineParser>
@@ -12,6 +15,7 @@ namespace {
 
 struct Arguments {
     QString file;
+    QString postgres; // the connection string of an empty PostgreSQL database
     bool replace = false;
     demostore::SeedOptions options;
 };
@@ -45,13 +49,23 @@ Arguments readArguments(const QCoreApplication& app)
          QStringLiteral("m")},
         {QStringLiteral("days"), QStringLiteral("Days of sales and production (default: 7)."),
          QStringLiteral("n")},
+        {QStringLiteral("postgres"),
+         QStringLiteral("Fill the empty PostgreSQL database whose ADO connection string the "
+                        "environment variable ZOZE_SEED_POSTGRES holds.")},
     });
     parser.process(app);
-    if (parser.positionalArguments().size() != 1)
-        parser.showHelp(2);
-
     Arguments arguments;
-    arguments.file = parser.positionalArguments().constFirst();
+    if (parser.isSet(QStringLiteral("postgres"))) {
+        arguments.postgres = qEnvironmentVariable("ZOZE_SEED_POSTGRES");
+        if (arguments.postgres.isEmpty())
+            throw platform::RuntimeError(platform::errnum::InvalidProcedureCall,
+                                         QStringLiteral("--postgres takes the connection string from "
+                                                        "ZOZE_SEED_POSTGRES, which is not set"));
+    }
+    if (parser.positionalArguments().size() != (arguments.postgres.isEmpty() ? 1 : 0))
+        parser.showHelp(2);
+    if (arguments.postgres.isEmpty())
+        arguments.file = parser.positionalArguments().constFirst();
     arguments.replace = parser.isSet(QStringLiteral("replace"));
     demostore::SeedOptions& options = arguments.options;
     options.businessDate = QDate::currentDate();
@@ -75,6 +89,13 @@ Arguments readArguments(const QCoreApplication& app)
     return arguments;
 }
 
+void reportSeeded(const demostore::SeedOptions& options, const QString& where)
+{
+    QTextStream(stdout) << "Store " << options.storeID << ", business date "
+                        << options.businessDate.toString(QStringLiteral("yyyy/MM/dd")) << ": " << where
+                        << Qt::endl;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -83,13 +104,18 @@ int main(int argc, char* argv[])
     QTextStream err(stderr);
     try {
         const Arguments arguments = readArguments(app);
+        if (!arguments.postgres.isEmpty()) {
+            platform::Db db;
+            db.open(arguments.postgres, 10);
+            demostore::createStore(db, demostore::Dialect::PostgreSQL, arguments.options);
+            reportSeeded(arguments.options, platform::maskPassword(arguments.postgres));
+            return 0;
+        }
         if (arguments.replace && QFile::exists(arguments.file) && !QFile::remove(arguments.file))
             throw platform::RuntimeError(platform::errnum::PathNotFound,
                                          QStringLiteral("Cannot remove %1").arg(arguments.file));
         demostore::createSqliteStore(arguments.file, arguments.options);
-        QTextStream(stdout) << "Store " << arguments.options.storeID << ", business date "
-                            << arguments.options.businessDate.toString(QStringLiteral("yyyy/MM/dd")) << ": "
-                            << arguments.file << Qt::endl;
+        reportSeeded(arguments.options, arguments.file);
         return 0;
     } catch (const platform::RuntimeError& error) {
         err << "zoze_demo_seed: " << error.description() << Qt::endl;
