@@ -5,6 +5,7 @@
 #include "order/OrderGrid.h"
 #include "platform/Db.h"
 #include "platform/FlexGrid.h"
+#include "platform/ValuesByServerText.h"
 
 #include <QHash>
 #include <QTime>
@@ -12,13 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <initializer_list>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <type_traits>
-#include <unordered_map>
 #include <utility>
 
 namespace order {
@@ -109,41 +105,6 @@ int dayIndex(const std::array<QDate, ComparedDays>& days, const QVariant& value)
     return found == days.end() ? -1 : static_cast<int>(found - days.begin());
 }
 
-// A row's value converted once per distinct server text of the fields it comes from: the rows
-// of four days name four days, a few thousand products and a few hundred quantities. Where
-// the driver keeps no server text, every row is converted.
-template <class Convert> class ConvertedOnce {
-public:
-    using Value = std::invoke_result_t<Convert, const platform::Recordset&>;
-
-    ConvertedOnce(std::initializer_list<int> fields, Convert convert)
-        : m_fields(fields)
-        , m_convert(std::move(convert))
-    {}
-
-    Value operator()(const platform::Recordset& row)
-    {
-        m_key.clear();
-        for (const int field : m_fields) {
-            const std::optional<QByteArrayView> text = row.serverText(field);
-            if (!text)
-                return m_convert(row);
-            // No server text holds a NUL, so it ends each field's text unmistakably.
-            m_key.append(text->data(), static_cast<size_t>(text->size())).push_back('\0');
-        }
-        auto found = m_seen.find(m_key);
-        if (found == m_seen.end())
-            found = m_seen.emplace(m_key, m_convert(row)).first;
-        return found->second;
-    }
-
-private:
-    QVarLengthArray<int, 2> m_fields;
-    Convert m_convert;
-    std::string m_key; // keeps its room from one row to the next
-    std::unordered_map<std::string, Value> m_seen;
-};
-
 // The product of a type number and name as the tables hold them, by its index in the history;
 // -1 when the grid does not hold it.
 qsizetype productIndex(const History& history, const QVariant& typeNo, const QVariant& itemName)
@@ -156,19 +117,26 @@ qsizetype productIndex(const History& history, const QVariant& typeNo, const QVa
 class RowPlaces {
 public:
     RowPlaces(const std::array<QDate, ComparedDays>& days, const History& history)
-        : m_day({0}, [&days](const platform::Recordset& row) { return dayIndex(days, row.value(0)); })
-        , m_product({1, 2}, [&history](const platform::Recordset& row) {
-            return productIndex(history, row.value(1), row.value(2));
-        })
+        : m_days(days)
+        , m_history(history)
     {}
 
-    int day(const platform::Recordset& row) { return m_day(row); }
-    qsizetype product(const platform::Recordset& row) { return m_product(row); }
+    int day(const platform::Recordset& row)
+    {
+        return m_day.get(row, [this](const platform::Recordset& r) { return dayIndex(m_days, r.value(0)); });
+    }
+    qsizetype product(const platform::Recordset& row)
+    {
+        return m_product.get(row, [this](const platform::Recordset& r) {
+            return productIndex(m_history, r.value(1), r.value(2));
+        });
+    }
 
 private:
-    template <class T> using Conversion = ConvertedOnce<std::function<T(const platform::Recordset&)>>;
-    Conversion<int> m_day;
-    Conversion<qsizetype> m_product;
+    const std::array<QDate, ComparedDays>& m_days;
+    const History& m_history;
+    platform::ValuesByServerText<int> m_day{{0}};
+    platform::ValuesByServerText<qsizetype> m_product{{1, 2}};
 };
 
 // The product's day of a sales row; a day with any line at all was a day the store was open.
@@ -256,13 +224,9 @@ void readSaleSums(platform::Db& db, const std::array<QDate, ComparedDays>& days,
         sql += u" , " + stretchSumSQL(batchTimes, n);
     platform::Recordset sales = db.execute(sql + u" From ORDERI Where OrderDate" + inDays(days) +
                                            u"Group by OrderDate , TypeNo , ItemName");
-    using Sum = ConvertedOnce<std::function<double(const platform::Recordset&)>>;
-    std::vector<Sum> sums;
-    for (qsizetype n = 0; n <= batchTimes.size(); ++n) {
-        const int field = FirstSum + static_cast<int>(n);
-        sums.emplace_back(std::initializer_list<int>{field},
-                          [field](const platform::Recordset& row) { return row.value(field).toDouble(); });
-    }
+    std::vector<platform::ValuesByServerText<double>> sums;
+    for (qsizetype n = 0; n <= batchTimes.size(); ++n)
+        sums.emplace_back(std::initializer_list<int>{FirstSum + static_cast<int>(n)});
     for (; !sales.eof(); sales.moveNext()) {
         DayHistory* productDayHistory = salesDay(history, places, sales);
         if (!productDayHistory)
@@ -271,8 +235,9 @@ void readSaleSums(platform::Db& db, const std::array<QDate, ComparedDays>& days,
             const int field = FirstSum + static_cast<int>(n);
             if (sales.isNull(field))
                 continue;
-            productDayHistory->sales.append(
-                {n == 0 ? QString() : batchTimes[n - 1], sums[static_cast<size_t>(n)](sales)});
+            const double sum = sums[static_cast<size_t>(n)].get(
+                sales, [field](const platform::Recordset& row) { return row.value(field).toDouble(); });
+            productDayHistory->sales.append({n == 0 ? QString() : batchTimes[n - 1], sum});
         }
     }
 }
@@ -305,15 +270,15 @@ void readProduction(platform::Db& db, const std::array<QDate, ComparedDays>& day
     platform::Recordset lines =
         db.execute(u"Select OPDate , TypeNo , ItemName , ProdTime , Sum(Qty) From ProdI Where OPDate" +
                    inDays(days) + u"Group by OPDate , TypeNo , ItemName , ProdTime");
-    ConvertedOnce posted({3, 4}, [](const platform::Recordset& row) {
-        const QString time = row.value(3).toString().trimmed();
-        return TimedQty{isBatchTime(time) ? time : QString(), quantityOf(row)};
-    });
+    platform::ValuesByServerText<TimedQty> posted({3, 4});
     for (; !lines.eof(); lines.moveNext()) {
         const int day = places.day(lines);
         if (day < 0)
             continue;
-        const TimedQty line = posted(lines);
+        const TimedQty line = posted.get(lines, [](const platform::Recordset& row) {
+            const QString time = row.value(3).toString().trimmed();
+            return TimedQty{isBatchTime(time) ? time : QString(), quantityOf(row)};
+        });
         if (line.time.isNull())
             continue;
         const qsizetype product = places.product(lines);
