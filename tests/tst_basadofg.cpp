@@ -113,22 +113,43 @@ private Q_SLOTS:
         QCOMPARE(grid.rows(), 11);
     }
 
-    // Cells showing the same number share its text; each must still read and change as its own.
-    void numbersReadAsTheirOwnTexts()
+    // Cells showing the same value share its text, whether the server sends texts (PostgreSQL)
+    // or values (SQLite); each must still read and change as its own.
+    void repeatedValuesReadAsTheirOwnTexts_data()
     {
-        useSqlite();
+        QTest::addColumn<bool>("postgres");
+        QTest::addColumn<QString>("date"); // a date field, then a text that reads the same
+        QTest::addColumn<QString>("shownDate");
+        QTest::newRow("SQLite") << false << u"'2024-03-05'"_qs << u"2024-03-05"_qs;
+        QTest::newRow("PostgreSQL") << true << u"date '2024-03-05'"_qs << u"2024/03/05"_qs;
+    }
+    void repeatedValuesReadAsTheirOwnTexts()
+    {
+        QFETCH(bool, postgres);
+        QFETCH(QString, date);
+        QFETCH(QString, shownDate);
+        if (postgres) {
+            ZOZE_REQUIRE_POSTGRES();
+            QVERIFY(db::basADODB::ConnectADO(testsupport::postgresConnectionString(), db::gConn));
+            db::basADODB::SetDBType();
+        } else {
+            useSqlite();
+        }
         platform::FlexGrid grid;
         layOutSevenColumns(grid);
-        const QString record = u"SELECT 7, 7.0, 0, 999, 1000, -1, 2.5, NULL"_qs;
+        const QString record =
+            u"SELECT 7, 7.0, 0, 999, 1000, -1, 2.5, NULL, '類別 a', "_qs + date + u", '2024-03-05'";
         QVERIFY(LoadFG(grid, record + u" UNION ALL "_qs + record));
-        const QStringList expected{u"7"_qs,    u"7"_qs,  u"0"_qs,   u"999"_qs,
-                                   u"1000"_qs, u"-1"_qs, u"2.5"_qs, QString()};
+        const QStringList expected{u"7"_qs,   u"7"_qs,   u"0"_qs,      u"999"_qs, u"1000"_qs,      u"-1"_qs,
+                                   u"2.5"_qs, QString(), u"類別 a"_qs, shownDate, u"2024-03-05"_qs};
         for (int row = 1; row <= 2; ++row)
             for (int col = 0; col < expected.size(); ++col)
                 QCOMPARE(grid.textMatrix(row, col), expected[col]);
         grid.setTextMatrix(1, 0, u"8"_qs);
+        grid.setTextMatrix(1, 8, u"類別 b"_qs);
         QCOMPARE(grid.textMatrix(1, 1), u"7"_qs);
         QCOMPARE(grid.textMatrix(2, 0), u"7"_qs);
+        QCOMPARE(grid.textMatrix(2, 8), u"類別 a"_qs);
     }
 
     void failingStatementIsLoggedWithItsText()

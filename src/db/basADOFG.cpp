@@ -3,11 +3,14 @@
 #include "common/basBase.h"
 #include "db/basADODB.h"
 #include "platform/FlexGrid.h"
+#include "platform/ValuesByServerText.h"
 
 #include <QVarLengthArray>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace db::basADOFG {
 
@@ -47,16 +50,21 @@ QVarLengthArray<bool, 32> dateFields(const platform::Recordset& records, DateFie
     return asDate;
 }
 
-// Reads each record's fields as texts. The text of a small whole number is made once per
-// reading and shared by every cell that shows it: a catalogue holds thousands of type and item
-// numbers below a thousand, and a text of its own for each would cost an allocation now and a
-// release when the grid is emptied.
+// Reads each record's fields as texts. A text that repeats is made once per reading and shared
+// by every cell that shows it: a catalogue holds thousands of type numbers, type names, prices
+// and kinds, and a text of its own for each would cost a conversion and an allocation now and a
+// release when the grid is emptied. Where the server sends texts, a field's text is made once
+// per distinct server text; elsewhere the text of a small whole number is made once.
 class RecordTexts {
 public:
     RecordTexts(const platform::Recordset& records, DateFields dates)
         : m_records(records)
         , m_asDate(dateFields(records, dates))
-    {}
+    {
+        m_byServerText.reserve(m_asDate.size());
+        for (int i = 0; i < m_asDate.size(); ++i)
+            m_byServerText.emplace_back(std::initializer_list<int>{i}, SharedPerField);
+    }
 
     // The current record's texts, after `leadingCells` empty ones.
     QStringList next(int leadingCells = 0)
@@ -64,15 +72,23 @@ public:
         QStringList texts;
         texts.reserve(leadingCells + m_asDate.size());
         texts.resize(leadingCells);
-        for (int i = 0; i < m_asDate.size(); ++i) {
-            const QVariant value = m_records.value(i);
-            texts << (m_asDate[i] ? basADODB::DBDateDisp(value) : fieldText(value));
-        }
+        for (int i = 0; i < m_asDate.size(); ++i)
+            texts << m_byServerText[static_cast<size_t>(i)].get(
+                m_records,
+                [this, i](const platform::Recordset& record) { return textOf(i, record.value(i)); });
         return texts;
     }
 
 private:
     static constexpr int SharedNumbers = 1000;
+    // The distinct texts of one field shared when the server sends texts (PostgreSQL): types,
+    // prices and kinds repeat down a catalogue; names do not, and stop being kept at this many.
+    static constexpr size_t SharedPerField = 1024;
+
+    QString textOf(int field, const QVariant& value)
+    {
+        return m_asDate[field] ? basADODB::DBDateDisp(value) : fieldText(value);
+    }
 
     // The number when the value is a whole number in [0, SharedNumbers).
     static std::optional<int> smallWholeNumber(const QVariant& value)
@@ -115,6 +131,7 @@ private:
     const platform::Recordset& m_records;
     const QVarLengthArray<bool, 32> m_asDate;
     std::array<QString, SharedNumbers> m_numbers;
+    std::vector<platform::ValuesByServerText<QString>> m_byServerText;
 };
 
 // Runs the query and adds its records; the number added, or -1 when there was none.
