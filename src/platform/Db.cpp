@@ -432,6 +432,13 @@ bool Recordset::isNull(int index) const
     return value(index).isNull();
 }
 
+bool Recordset::hasServerTexts() const
+{
+    if (!m_serverRowFound)
+        findServerRow();
+    return m_serverRowsKind == ServerRows::Whole || m_serverRowsKind == ServerRows::Streamed;
+}
+
 std::optional<QByteArrayView> Recordset::serverText(int index) const
 {
     if (!m_serverRowFound)

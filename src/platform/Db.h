@@ -70,6 +70,8 @@ public:
     // anew on every read. Nothing for NULL and where the driver keeps no such text (read
     // value() then). Valid until moveNext().
     std::optional<QByteArrayView> serverText(int index) const;
+    // Whether the driver keeps the server's texts of the records (PostgreSQL).
+    bool hasServerTexts() const;
 
 private:
     void findServerRow() const;

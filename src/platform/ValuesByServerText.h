@@ -28,7 +28,9 @@ public:
     // The value of the record's fields: make(record) for texts not seen before.
     template <class Make> Value get(const Recordset& record, Make&& make)
     {
-        if (m_full)
+        if (!m_serverTexts)
+            m_serverTexts = record.hasServerTexts();
+        if (m_full || !*m_serverTexts)
             return make(record);
         m_key.clear();
         for (const int field : m_fields) {
@@ -54,6 +56,7 @@ public:
 private:
     QVarLengthArray<int, 2> m_fields;
     size_t m_limit;
+    std::optional<bool> m_serverTexts; // the driver's, found on the first record
     bool m_full = false;
     std::string m_key; // keeps its room from one record to the next
     std::unordered_map<std::string, Value> m_values;
