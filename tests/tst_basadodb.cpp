@@ -331,6 +331,7 @@ private Q_SLOTS:
             {"2", "-0.5", "2024-12-31", "", "b"},
         };
         platform::Recordset rows = streamed ? connection->executeStreamed(sql) : connection->execute(sql);
+        QVERIFY(rows.hasServerTexts());
         for (const auto& record : expected) {
             QVERIFY(!rows.eof());
             for (int field = 0; field < record.size(); ++field) {
@@ -346,7 +347,9 @@ private Q_SLOTS:
 
         const std::shared_ptr<platform::Db> sqlite = newSqliteConnection(sandbox);
         QVERIFY(sqlite);
-        QVERIFY(!sqlite->execute(u"SELECT 1, 'a'"_qs).serverText(1));
+        const platform::Recordset sqliteRows = sqlite->execute(u"SELECT 1, 'a'"_qs);
+        QVERIFY(!sqliteRows.hasServerTexts());
+        QVERIFY(!sqliteRows.serverText(1));
     }
 
     void odbcConnectionToPostgres()
