@@ -222,6 +222,17 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, rows.value(u"Missing"_qs));
     }
 
+    // A save commits once per batch and table: the embedded database logs ahead, and each
+    // commit still reaches the disk before it returns.
+    void sqliteLogsAheadAndSyncsEachCommit()
+    {
+        testsupport::ProgramSandbox sandbox;
+        const std::shared_ptr<platform::Db> connection = newSqliteConnection(sandbox);
+        QVERIFY(connection);
+        QCOMPARE(connection->execute(u"PRAGMA journal_mode"_qs).value(0).toString(), u"wal"_qs);
+        QCOMPARE(connection->execute(u"PRAGMA synchronous"_qs).value(0).toInt(), 2); // FULL
+    }
+
     // A prepared statement binds again only what changed from its last run; each row must still
     // get exactly its own value where two runs differ only in type or in being NULL.
     void preparedRunsKeepEachValue()

@@ -127,7 +127,7 @@ void sqliteLeft(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_text(context, reinterpret_cast<const char*>(text), end, SQLITE_TRANSIENT);
 }
 
-void registerSqliteFunctions(const QSqlDatabase& db)
+void setUpSqlite(const QSqlDatabase& db)
 {
     const QVariant handle = db.driver()->handle();
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -135,6 +135,11 @@ void registerSqliteFunctions(const QSqlDatabase& db)
     auto* sqlite = *static_cast<sqlite3* const*>(handle.data());
     sqlite3_create_function(sqlite, "zoze_left", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteLeft,
                             nullptr, nullptr);
+    // A save commits once per batch and table. With a write-ahead log each commit syncs the log
+    // alone, where the rollback journal syncs the journal and the database file and deletes the
+    // journal; a commit stays on disk either way. The mode stays with the file; a file that
+    // cannot take it (a read-only folder) keeps its journal.
+    sqlite3_exec(sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
 }
 
 // Renames the calls of left() outside string literals and quoted names; a text such as
@@ -595,7 +600,7 @@ void Db::open(const QString& connectionString, int timeoutSeconds)
         throw error;
     }
     if (db.driverName() == u"QSQLITE")
-        registerSqliteFunctions(db);
+        setUpSqlite(db);
     qCDebug(lcDb).noquote() << "opened" << db.driverName() << "in" << timer.elapsed() << "ms";
 }
 
