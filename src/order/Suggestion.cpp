@@ -152,6 +152,7 @@ DayHistory* salesDay(History& history, RowPlaces& places, const platform::Record
     return &history.products[static_cast<size_t>(product)][static_cast<size_t>(day)];
 }
 
+// The quantity of a row of sales or production lines, its fifth field.
 double quantityOf(const platform::Recordset& row)
 {
     return row.value(4).toDouble();
@@ -188,7 +189,9 @@ bool serverPlacesSaleTimes()
 }
 
 // The condition on a sale time of stretch `n` between consecutive batch times (0: before the
-// first batch or without a time): exactly the times whose HH:MM reaches n batch times.
+// first batch or without a time): the times whose HH:MM reaches exactly n of them. A sale's HH:MM
+// text reaches a batch time exactly when the sale time itself compares at or above it, whether
+// the column holds a time of day or a text; a missing time reaches none, as its empty HH:MM does.
 QString stretchCondition(const QStringList& batchTimes, qsizetype n)
 {
     const auto reaches = [&](qsizetype k) -> QString {
