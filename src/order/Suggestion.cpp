@@ -119,6 +119,8 @@ public:
     RowPlaces(const std::array<QDate, ComparedDays>& days, const History& history)
         : m_days(days)
         , m_history(history)
+        , m_day({0})
+        , m_product({1, 2})
     {}
 
     int day(const platform::Recordset& row)
@@ -135,8 +137,8 @@ public:
 private:
     const std::array<QDate, ComparedDays>& m_days;
     const History& m_history;
-    platform::ValuesByServerText<int> m_day{{0}};
-    platform::ValuesByServerText<qsizetype> m_product{{1, 2}};
+    platform::ValuesByServerText<int> m_day;
+    platform::ValuesByServerText<qsizetype> m_product;
 };
 
 // The product's day of a sales row; a day with any line at all was a day the store was open.
