@@ -61,6 +61,8 @@ public:
         : m_records(records)
         , m_asDate(dateFields(records, dates))
     {
+        if (!records.hasServerTexts())
+            return;
         m_byServerText.reserve(m_asDate.size());
         for (int i = 0; i < m_asDate.size(); ++i)
             m_byServerText.emplace_back(std::initializer_list<int>{i}, SharedPerField);
@@ -72,10 +74,13 @@ public:
         QStringList texts;
         texts.reserve(leadingCells + m_asDate.size());
         texts.resize(leadingCells);
-        for (int i = 0; i < m_asDate.size(); ++i)
-            texts << m_byServerText[static_cast<size_t>(i)].get(
-                m_records,
-                [this, i](const platform::Recordset& record) { return textOf(i, record.value(i)); });
+        for (int i = 0; i < m_asDate.size(); ++i) {
+            const auto make = [this, i](const platform::Recordset& record) {
+                return textOf(i, record.value(i));
+            };
+            texts << (m_byServerText.empty() ? make(m_records)
+                                             : m_byServerText[static_cast<size_t>(i)].get(m_records, make));
+        }
         return texts;
     }
 
@@ -131,7 +136,8 @@ private:
     const platform::Recordset& m_records;
     const QVarLengthArray<bool, 32> m_asDate;
     std::array<QString, SharedNumbers> m_numbers;
-    std::vector<platform::ValuesByServerText<QString>> m_byServerText;
+    std::vector<platform::ValuesByServerText<QString>>
+        m_byServerText; // one per field, when the server sends texts
 };
 
 // Runs the query and adds its records; the number added, or -1 when there was none.
