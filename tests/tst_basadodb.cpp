@@ -355,6 +355,8 @@ private Q_SLOTS:
             rows.moveNext();
         }
         QVERIFY(rows.eof());
+        QVERIFY(!rows.serverText(0));
+        QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, rows.isNull(0));
 
         const std::shared_ptr<platform::Db> sqlite = newSqliteConnection(sandbox);
         QVERIFY(sqlite);

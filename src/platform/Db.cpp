@@ -345,7 +345,13 @@ Recordset::Recordset(std::shared_ptr<QSqlQuery> query)
 void Recordset::findServerRow() const
 {
     m_serverRowFound = true;
-    if (m_eof || m_serverRowsKind == ServerRows::None)
+    if (m_eof) {
+        // Past the last record there is nothing to read: a streamed result has let its last go.
+        m_serverRows = nullptr;
+        m_serverFields = 0;
+        return;
+    }
+    if (m_serverRowsKind == ServerRows::None)
         return;
     if (m_serverRowsKind == ServerRows::Whole) {
         m_serverRow = m_query->at();
