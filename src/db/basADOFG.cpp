@@ -74,13 +74,15 @@ public:
         QStringList texts;
         texts.reserve(leadingCells + m_asDate.size());
         texts.resize(leadingCells);
-        for (int i = 0; i < m_asDate.size(); ++i) {
-            const auto make = [this, i](const platform::Recordset& record) {
-                return textOf(i, record.value(i));
-            };
-            texts << (m_byServerText.empty() ? make(m_records)
-                                             : m_byServerText[static_cast<size_t>(i)].get(m_records, make));
+        if (m_byServerText.empty()) {
+            for (int i = 0; i < m_asDate.size(); ++i)
+                texts << textOf(i, m_records.value(i));
+            return texts;
         }
+        for (int i = 0; i < m_asDate.size(); ++i)
+            texts << m_byServerText[static_cast<size_t>(i)].get(
+                m_records,
+                [this, i](const platform::Recordset& record) { return textOf(i, record.value(i)); });
         return texts;
     }
 
