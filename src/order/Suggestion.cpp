@@ -25,8 +25,6 @@ constexpr int DaysPerWeek = 7;
 // Sums of fractional quantities carry binary noise; a median a hair above a whole number is that number.
 constexpr double RoundingSlack = 1e-9;
 
-// What one day gives towards a batch: the sales inside the window, and one more when the product
-// had sold out by the window's end, since the demand was higher than what there was to sell.
 // Times compare as texts, character by character. A store's thousands of products in every
 // window compare them often enough for the comparison to be worth inlining.
 std::u16string_view timeText(const QString& time)
@@ -34,6 +32,8 @@ std::u16string_view timeText(const QString& time)
     return {QStringView(time).utf16(), static_cast<size_t>(time.size())};
 }
 
+// What one day gives towards a batch: the sales inside the window, and one more when the product
+// had sold out by the window's end, since the demand was higher than what there was to sell.
 double demandOn(const BatchWindow& window, const DayHistory& day)
 {
     const std::u16string_view start = timeText(window.start);

@@ -344,6 +344,8 @@ Recordset::Recordset(std::shared_ptr<QSqlQuery> query)
 
 void Recordset::findServerRow() const
 {
+    if (m_serverRowFound)
+        return;
     m_serverRowFound = true;
     if (m_eof) {
         // Past the last record there is nothing to read: a streamed result has let its last go.
@@ -436,8 +438,7 @@ QVariant Recordset::value(const QString& name) const
 
 bool Recordset::isNull(int index) const
 {
-    if (!m_serverRowFound)
-        findServerRow();
+    findServerRow();
     if (index >= 0 && index < m_serverFields)
         return PQgetisnull(m_serverRows, m_serverRow, index);
     return value(index).isNull();
@@ -445,15 +446,13 @@ bool Recordset::isNull(int index) const
 
 bool Recordset::hasServerTexts() const
 {
-    if (!m_serverRowFound)
-        findServerRow();
+    findServerRow();
     return m_serverRowsKind == ServerRows::Whole || m_serverRowsKind == ServerRows::Streamed;
 }
 
 std::optional<QByteArrayView> Recordset::serverText(int index) const
 {
-    if (!m_serverRowFound)
-        findServerRow();
+    findServerRow();
     if (index < 0 || index >= m_serverFields)
         return std::nullopt;
     // Only an empty text can be a NULL.

@@ -74,6 +74,7 @@ public:
     bool hasServerTexts() const;
 
 private:
+    // Looks up where the current record's server texts are, once per record.
     void findServerRow() const;
 
     std::shared_ptr<QSqlQuery> m_query;
