@@ -256,6 +256,43 @@ private Q_SLOTS:
         QTEST(shown.orientation == platform::PrintOrientation::Landscape, "landscape");
     }
 
+    // A product line goes to the page and the buffer as its table text would split there: a
+    // name holding "|" takes two cells in both, one holding ";" two rows on the page but one
+    // cell in the buffer, whose line loses only its last ";".
+    void namesHoldingSeparators_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("bufferRow");
+        QTest::addColumn<QStringList>("pageRows");
+        QTest::newRow("plain") << u"紅豆"_qs << QStringList{u"  紅豆"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs}
+                               << QStringList{u"  紅豆|0|0|0|0"_qs};
+        QTest::newRow("cell separator")
+            << u"紅|豆"_qs << QStringList{u"  紅"_qs, u"豆"_qs, u"0"_qs, u"0"_qs, u"0"_qs}
+            << QStringList{u"  紅|豆|0|0|0"_qs};
+        QTest::newRow("row separator")
+            << u"紅;豆"_qs << QStringList{u"  紅;豆"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs}
+            << QStringList{u"  紅||||"_qs, u"豆|0|0|0|0"_qs};
+    }
+    void namesHoldingSeparators()
+    {
+        ZOZE_REQUIRE_POSTGRES();
+        QFETCH(QString, name);
+        QFETCH(QStringList, bufferRow);
+        QFETCH(QStringList, pageRows);
+        openStore();
+        db::gConn->execute(
+            u"INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName, Price1, KPType) VALUES (3, 2, "_qs +
+            db::basADODB::QuotStr(name) + u", 25, 'B1')"_qs);
+        ReportPage report;
+        report.setPeriods(1);
+        const Shown shown = run(report);
+        QVERIFY(shown.shown);
+        QCOMPARE(shown.buffer.value(6), bufferRow);
+        const qsizetype at = shown.firstPage.indexOf(u"  菠蘿麵包|10|9|1|1"_qs);
+        QVERIFY(at >= 0);
+        QCOMPARE(shown.firstPage.mid(at + 1, pageRows.size()), pageRows);
+    }
+
     // A failing query is written as the report's failure; nothing is shown and the main window
     // is usable again with the normal pointer.
     void failure()

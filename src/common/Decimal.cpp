@@ -2,12 +2,30 @@
 
 #include "platform/RuntimeError.h"
 
+#include <vector>
+
 namespace common {
 
 namespace {
 
 constexpr long Overflow = 6;
 constexpr int MaxScale = 18;
+
+constexpr qint64 SharedWholeTexts = 1000;
+
+// The texts of the whole numbers with fewer than four digits, made once and shared: reports
+// print thousands of small quantities, and each text of its own would be an allocation.
+const QString& sharedWholeText(qint64 value)
+{
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> made;
+        made.reserve(2 * SharedWholeTexts - 1);
+        for (qint64 v = 1 - SharedWholeTexts; v < SharedWholeTexts; ++v)
+            made.push_back(QString::number(v));
+        return made;
+    }();
+    return texts[static_cast<size_t>(value + SharedWholeTexts - 1)];
+}
 
 bool isDigit(QChar c)
 {
@@ -155,6 +173,8 @@ Decimal Decimal::operator-(const Decimal& other) const
 
 QString Decimal::toString() const
 {
+    if (m_scale == 0 && m_units > -SharedWholeTexts && m_units < SharedWholeTexts)
+        return sharedWholeText(m_units);
     const bool negative = m_units < 0;
     // The magnitude as unsigned, so that the most negative value has one too.
     QString digits =

@@ -129,7 +129,10 @@ void PrintDoc::NewPage()
 
 void PrintDoc::beginPage()
 {
+    // Pages of one document hold about as many items each: room for them is made once.
+    const qsizetype itemsBefore = m_pages.isEmpty() ? 0 : m_pages.constLast().items.size();
     m_pages.append(PrintPage{});
+    m_pages.last().items.reserve(itemsBefore);
     m_currentY = m_marginTop;
     m_pageFresh = true;
     if (m_newPageHook)
@@ -188,6 +191,7 @@ void PrintDoc::placeRow(const QList<PrintColumn>& columns, const QStringList& ce
                         bool header)
 {
     const int height = rowHeight(m_font);
+    QList<PrintItem>& items = current().items;
     int x = left;
     for (qsizetype c = 0; c < columns.size(); ++c) {
         PrintItem item;
@@ -199,7 +203,7 @@ void PrintDoc::placeRow(const QList<PrintColumn>& columns, const QStringList& ce
         item.shade = shade;
         item.border = m_tableBorder;
         item.header = header;
-        current().items.append(item);
+        items.append(std::move(item));
         x += columns[c].width;
     }
     m_currentY += height;
@@ -218,16 +222,21 @@ void PrintDoc::addTable(const QString& format, const QString& header, const QStr
 {
     Q_UNUSED(autoFit);
     current();
+    const QChar colSep = m_tableSeparators.at(0);
+    const QChar rowSep = m_tableSeparators.at(1);
+    addTable(format, header.isEmpty() ? QList<QStringList>{} : splitTableText(header, colSep, rowSep),
+             splitTableText(body, colSep, rowSep), headerShade, bodyShade);
+}
+
+void PrintDoc::addTable(const QString& format, const QList<QStringList>& headerRows,
+                        const QList<QStringList>& bodyRows, int headerShade, int bodyShade)
+{
+    current();
     if (format != m_tableFormat || m_tableColumns.isEmpty()) {
         m_tableColumns = parseTableFormat(format);
         m_tableFormat = format;
     }
     const QList<PrintColumn> columns = m_tableColumns;
-    const QChar colSep = m_tableSeparators.at(0);
-    const QChar rowSep = m_tableSeparators.at(1);
-    const QList<QStringList> headerRows =
-        header.isEmpty() ? QList<QStringList>{} : splitTableText(header, colSep, rowSep);
-    const QList<QStringList> bodyRows = splitTableText(body, colSep, rowSep);
     int width = 0;
     for (const PrintColumn& column : columns)
         width += column.width;

@@ -55,6 +55,14 @@ struct PrintItem {
     bool header = false; // a cell of a table's repeated header row
 };
 
+} // namespace platform
+
+// A page holds thousands of items: moved in memory as they are when the list grows.
+Q_DECLARE_TYPEINFO(platform::PrintFont, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(platform::PrintItem, Q_RELOCATABLE_TYPE);
+
+namespace platform {
+
 struct PrintPage {
     QList<PrintItem> items;
     // The texts of the page in layout order, cells of one row joined by "|": what tests and
@@ -134,6 +142,10 @@ public:
     // `autoFit` is accepted for the callers' sake; columns always have their format's widths.
     void addTable(const QString& format, const QString& header, const QString& body,
                   int headerShade = NoShade, int bodyShade = NoShade, bool autoFit = true);
+    // The same with the rows given cell by cell: a report that has its cells at hand passes them
+    // on without a text to split again, and a cell may hold a separator.
+    void addTable(const QString& format, const QList<QStringList>& headerRows,
+                  const QList<QStringList>& bodyRows, int headerShade = NoShade, int bodyShade = NoShade);
 
     // --- Drawing on finished pages ---------------------------------------------------------
     void drawText(int page, const QRect& rect, const QString& text, const PrintFont& font, PrintAlign align,

@@ -2,9 +2,12 @@
 
 #include "db/basADODB.h"
 #include "db/globals.h"
+#include "platform/ValuesByServerText.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <initializer_list>
+#include <vector>
 
 namespace reports {
 
@@ -73,6 +76,14 @@ QHash<QString, ServerSums> periodSums(const QString& table, const QString& dateC
                                       const QString& timeColumn, const AnalysisRequest& request)
 {
     db::gSQL = periodSumsSQL(table, dateColumn, timeColumn, request);
+    // The same few sums come back thousands of times: each field's text is read once.
+    std::vector<platform::ValuesByServerText<Decimal>> sumReaders;
+    for (qsizetype field = 2; field < 3 + request.periods.size(); ++field)
+        sumReaders.emplace_back(std::initializer_list<int>{int(field)});
+    const auto sum = [&sumReaders](const platform::Recordset& records, int field) {
+        return sumReaders[size_t(field - 2)].get(
+            records, [field](const platform::Recordset& record) { return sumField(record, field); });
+    };
     QHash<QString, ServerSums> sums;
     for (platform::Recordset records = db::conn().executeExact(db::gSQL); !records.eof();
          records.moveNext()) {
@@ -82,9 +93,9 @@ QHash<QString, ServerSums> periodSums(const QString& table, const QString& dateC
             continue;
         ServerSums& product = sums[key];
         product.periods.resize(request.periods.size());
-        product.day += sumField(records, 2);
+        product.day += sum(records, 2);
         for (qsizetype p = 0; p < request.periods.size(); ++p)
-            product.periods[p] += sumField(records, 3 + int(p));
+            product.periods[p] += sum(records, 3 + int(p));
     }
     return sums;
 }
@@ -211,15 +222,22 @@ QList<AnalysisLine> analysisLines(const AnalysisRequest& request, const QList<An
     return lines;
 }
 
-QString AnalysisLine::text() const
+QStringList AnalysisLine::cells() const
 {
     if (kind == Kind::Type)
-        return itemName + u';';
-    QString text = u"  " + itemName;
+        return {itemName};
+    QStringList cells;
+    cells.reserve(2 + 3 * periods.size());
+    cells << u"  " + itemName;
     for (const PeriodFigures& figures : periods)
-        text += u'|' + figures.production.toString() + u'|' + figures.sales.toString() + u'|' +
-                figures.remainder.toString();
-    return text + u'|' + day.toString() + u';';
+        cells << figures.production.toString() << figures.sales.toString() << figures.remainder.toString();
+    cells << day.toString();
+    return cells;
+}
+
+QString AnalysisLine::text() const
+{
+    return cells().join(u'|') + u';';
 }
 
 } // namespace reports

@@ -72,8 +72,10 @@ struct AnalysisLine {
     QList<PeriodFigures> periods;
     common::Decimal day; // the whole day's production minus sales
 
-    // The line in the table notation, ended by ";": the type name, or two blanks, the
-    // product name, production|sales|remainder per period and the day's remainder.
+    // The line's cells: the type name, or two blanks and the product name, then production,
+    // sales and remainder per period and the day's remainder.
+    QStringList cells() const;
+    // The cells in the table notation: joined by "|", ended by ";".
     QString text() const;
 };
 

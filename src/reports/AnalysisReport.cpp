@@ -166,12 +166,21 @@ void finishAnalysisDocument(frmPrintRptF& window, const AnalysisRequest& request
                             const std::function<void(const QString&)>& onProduct)
 {
     const QString bodyFormat = analysisLayout(request.periods).bodyFormat;
+    const QString separators = window.vsp.TableSeparators();
     for (const AnalysisLine& line : analysisLines(request, products)) {
         if (line.kind == AnalysisLine::Kind::Product)
             onProduct(line.itemName);
-        const QString text = line.text();
-        window.vsp.addTable(bodyFormat, QString(), text);
-        window.AddFGLine(text);
+        // The cells go to the page and the buffer as they are, shared by both; a name holding a
+        // separator goes as text, so that it splits as the table notation splits it.
+        if (line.itemName.contains(separators.at(0)) || line.itemName.contains(separators.at(1))) {
+            const QString text = line.text();
+            window.vsp.addTable(bodyFormat, QString(), text);
+            window.AddFGLine(text);
+        } else {
+            const QStringList cells = line.cells();
+            window.vsp.addTable(bodyFormat, {}, {cells});
+            window.AddFGCells(cells);
+        }
     }
 }
 

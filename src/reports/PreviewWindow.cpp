@@ -302,4 +302,9 @@ void PreviewWindow::AddFGLine(const QString& line)
     });
 }
 
+void PreviewWindow::AddFGCells(const QStringList& cells)
+{
+    Trap(formName() + QStringLiteral("_AddFGLine"), [&] { fgList.addItem(cells); });
+}
+
 } // namespace reports

@@ -47,6 +47,8 @@ public:
     // Appends one table line to the buffer, split at the document's cell separator; a
     // trailing row separator is dropped.
     void AddFGLine(const QString& line);
+    // The same with the line's cells at hand, none of them holding a separator.
+    void AddFGCells(const QStringList& cells);
 
     int PreviewPage() const;
     platform::PrintPreview* preview() const { return m_preview; }
