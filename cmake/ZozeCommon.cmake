@@ -37,3 +37,17 @@ endif()
 if(ZOZE_FUZZ)
   target_compile_options(zoze_common INTERFACE -fsanitize=fuzzer-no-link)
 endif()
+
+# The process allocator. The program makes and releases small texts by the hundred thousand (a
+# catalogue's cells, a report's figures); mimalloc serves them at a fraction of the C library's
+# cost. Every executable links it ahead of the C library so that every library's allocations go
+# through it; the sanitizer build keeps the sanitizers' own allocator.
+option(ZOZE_MIMALLOC "Link mimalloc as the process allocator" ON)
+if(ZOZE_MIMALLOC AND NOT (ZOZE_SANITIZE OR ZOZE_FUZZ))
+  find_library(ZOZE_MIMALLOC_LIBRARY NAMES mimalloc REQUIRED)
+  # Kept even though no code names it: it is linked for the symbols it replaces.
+  set(CMAKE_LINK_LIBRARY_USING_NO_AS_NEEDED "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>"
+      "LINKER:--pop-state")
+  set(CMAKE_LINK_LIBRARY_USING_NO_AS_NEEDED_SUPPORTED TRUE)
+  target_link_libraries(zoze_common INTERFACE "$<LINK_LIBRARY:NO_AS_NEEDED,${ZOZE_MIMALLOC_LIBRARY}>")
+endif()
