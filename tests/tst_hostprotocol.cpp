@@ -149,15 +149,19 @@ private Q_SLOTS:
             parseReply(QByteArray(QByteArray("JVX SELECT00000000") + platform::toAnsi(text))).text;
         const Records records = splitRecords(received, keepFirst);
         QCOMPARE(records.columns, columns);
-        QCOMPARE(records.rows, rows);
+        QStringList joined;
+        for (const QStringList& fields : records.rows)
+            joined << fields.join(u'\t');
+        QCOMPARE(joined, rows);
 
         platform::FlexGrid grid;
         grid.setRows(1);
         addRecords(grid, records);
         QCOMPARE(grid.cols(), columns);
         QCOMPARE(grid.rows(), 1 + int(rows.size()));
-        if (!rows.isEmpty())
-            QCOMPARE(grid.textMatrix(1, 0), rows.first().section(u'\t', 0, 0));
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < columns; ++c)
+                QCOMPARE(grid.textMatrix(1 + r, c), rows[r].section(u'\t', c, c));
     }
 
     void requests_data()

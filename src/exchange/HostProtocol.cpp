@@ -69,17 +69,45 @@ std::optional<QByteArray> ReplyFramer::next()
     return reply;
 }
 
+namespace {
+
+// A record's fields, each a text of its own: what a grid row keeps.
+QStringList recordFields(QStringView record, int columns)
+{
+    QStringList fields;
+    fields.reserve(columns);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < record.size(); ++i) {
+        if (record[i] == FieldSeparator) {
+            fields << record.sliced(from, i - from).toString();
+            from = i + 1;
+        }
+    }
+    fields << record.sliced(from).toString();
+    return fields;
+}
+
+} // namespace
+
+// The reply is taken apart in place: a product list holds thousands of records, and only the
+// fields are kept.
 Records splitRecords(const QString& text, bool keepFirst)
 {
-    const QStringList elements = text.split(RecordSeparator);
     Records records;
-    records.columns = int(elements.constFirst().count(FieldSeparator)) + 1;
-    const qsizetype last = elements.size() - 1;
-    for (qsizetype i = keepFirst ? 0 : 1; i <= last; ++i) {
-        const QString& element = elements[i];
-        if (element.startsWith(NotDataMark) || (i == last && element.startsWith(CountMark)))
-            continue;
-        records.rows.append(element);
+    const QStringView whole(text);
+    const qsizetype firstEnd = whole.indexOf(RecordSeparator);
+    records.columns = int(whole.first(firstEnd < 0 ? whole.size() : firstEnd).count(FieldSeparator)) + 1;
+    qsizetype start = 0;
+    for (bool first = true;; first = false) {
+        const qsizetype end = whole.indexOf(RecordSeparator, start);
+        const bool last = end < 0;
+        const QStringView element = whole.sliced(start, (last ? whole.size() : end) - start);
+        const bool notData = element.startsWith(NotDataMark) || (last && element.startsWith(CountMark));
+        if ((keepFirst || !first) && !notData)
+            records.rows.append(recordFields(element, records.columns));
+        if (last)
+            break;
+        start = end + 1;
     }
     return records;
 }
@@ -88,8 +116,8 @@ void addRecords(platform::FlexGrid& grid, const Records& records)
 {
     const platform::RedrawOff redrawOff(grid);
     grid.setCols(records.columns);
-    for (const QString& row : records.rows)
-        grid.addItem(row);
+    for (const QStringList& fields : records.rows)
+        grid.addItem(fields);
 }
 
 } // namespace exchange::protocol

@@ -71,7 +71,7 @@ private:
 // starting "RECORD_". `keepFirst` says whether the first record is a row too.
 struct Records {
     int columns = 0;
-    QStringList rows; // each a TAB-separated record
+    QList<QStringList> rows; // each record's fields: its TAB-separated parts
 };
 Records splitRecords(const QString& text, bool keepFirst);
 

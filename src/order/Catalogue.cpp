@@ -27,24 +27,23 @@ constexpr int KPType = 6;
 constexpr int Count = 9;
 } // namespace field
 
-// The product file into the work grid; false when there is none to show.
-bool readMenuItemFile(OrderPage& page)
+// The product file's rows, its heading row first; nothing when there is none to show.
+std::optional<std::vector<QStringList>> readMenuItemFile(OrderPage& page)
 {
-    platform::FlexGrid& work = *page.fgTemp;
     if (!common::FileExists(menuItemFilePath()))
-        return false;
-    // Line 1 of the file is its heading row; the products follow it.
-    work.setFixedRows(1);
-    if (!work.loadGrid(menuItemFilePath()) || work.rows() < 2)
-        return false;
-    if (work.cols() < field::Count) {
+        return std::nullopt;
+    std::optional<std::vector<QStringList>> records = platform::readGridFile(menuItemFilePath());
+    if (!records || records->size() < 2)
+        return std::nullopt;
+    const qsizetype fields = platform::widestRecord(*records);
+    if (fields < field::Count) {
         common::gMsgText = QStringLiteral("產品檔 MenuItem.txt 每行應有 %1 欄,只有 %2 欄,未載入")
                                .arg(field::Count)
-                               .arg(work.cols());
+                               .arg(fields);
         common::DispElaMsg(page.elaMsg, common::gMsgText);
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return records;
 }
 
 // Today's layout, whatever a load left: each batch keeps the heading it has (a time set during
@@ -100,14 +99,15 @@ private:
     std::optional<QString> m_previousType;
 };
 
-// Cell by cell, so that a name may hold a tab.
-QStringList itemCells(const platform::FlexGrid& work, int row)
+// An item row's cells from a product file row, whose texts it takes; a short row's missing
+// fields are empty.
+QStringList itemCells(QStringList&& record)
 {
     QStringList cells;
     cells.reserve(FieldColumn + field::Count);
     cells.resize(FieldColumn);
     for (int f = 0; f < field::Count; ++f)
-        cells << work.textMatrix(row, f);
+        cells << (f < record.size() ? std::move(record[f]) : QString());
     return cells;
 }
 
@@ -137,6 +137,7 @@ void LoadItem(OrderPage& page)
 {
     common::Trap(QStringLiteral("fmZOZE_LoadItem"), [&] {
         platform::FlexGrid& grid = page.fgOrder->grid();
+        // Nothing reads the work grid after a load: the rows go straight to the order grid.
         platform::FlexGrid& work = *page.fgTemp;
         work.setRows(work.fixedRows());
         restoreLayout(page);
@@ -144,18 +145,18 @@ void LoadItem(OrderPage& page)
         const platform::RedrawOff redrawOff(grid);
         CatalogueRows rows(grid);
         if (page.dbConnected) {
-            // Nothing reads the work grid after a load, so the records go straight to the order
-            // grid. The statement has filtered them already.
+            // The statement has filtered the records already.
             if (!db::basADOFG::LoadRecords(catalogueSql(withoutDepartmentB), FieldColumn,
                                            [&](QStringList&& cells) { rows.add(std::move(cells)); }))
                 return;
         } else {
-            if (!readMenuItemFile(page))
+            std::optional<std::vector<QStringList>> records = readMenuItemFile(page);
+            if (!records)
                 return;
-            // The file is taken as it is but for department B.
-            for (int row = work.fixedRows(); row < work.rows(); ++row)
-                if (!withoutDepartmentB || !work.textMatrix(row, field::KPType).startsWith(u'B'))
-                    rows.add(itemCells(work, row));
+            // The file is taken as it is but for department B; its first row is the heading.
+            for (auto record = records->begin() + 1; record != records->end(); ++record)
+                if (!withoutDepartmentB || !record->value(field::KPType).startsWith(u'B'))
+                    rows.add(itemCells(std::move(*record)));
         }
         grid.outline(2);
         qCDebug(lcOrder) << "catalogue:" << grid.rows() - grid.fixedRows() << "rows with the type rows, from"

@@ -2,8 +2,188 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QStringList>
+
+#include <array>
+#include <memory>
 
 namespace platform {
+
+namespace {
+
+QByteArray converterName()
+{
+    return ansiCodePageName().toLatin1();
+}
+
+QByteArray icuEncode(QStringView text)
+{
+    QStringEncoder encoder(converterName().constData());
+    return encoder.encode(text);
+}
+
+QString icuDecode(QByteArrayView bytes)
+{
+    QStringDecoder decoder(converterName().constData());
+    return decoder.decode(bytes);
+}
+
+// The code page as two tables read off the converter once, so that product files and replies of
+// hundreds of kilobytes are converted with a lookup per character. Only what the converter says
+// both ways is in them: one character per byte below 0x80, one per well-formed double-byte
+// code, and back to exactly those bytes. Anything else (an unassigned code, a lone lead byte,
+// a character the code page lacks or writes elsewhere) sends the whole text to the converter,
+// so that every text converts exactly as the converter converts it.
+class CodePageTables {
+public:
+    CodePageTables()
+    {
+        m_toUnicode.fill(NoChar);
+        m_fromUnicode.fill(NoCode);
+        readSingleBytes();
+        for (int lead = FirstLead; lead <= LastLead; ++lead)
+            readLeadRow(lead);
+    }
+
+    // False when some byte needs the converter.
+    bool decode(QByteArrayView bytes, QString& text) const
+    {
+        text.resize(bytes.size());
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+        const qsizetype size = bytes.size();
+        qsizetype written = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            char16_t ch = NoChar;
+            if (in[i] < SingleBytes)
+                ch = m_toUnicode[in[i]];
+            else if (in[i] >= FirstLead && in[i] <= LastLead && i + 1 < size) {
+                ch = m_toUnicode[pairCode(in[i], in[i + 1])];
+                ++i;
+            }
+            if (ch == NoChar)
+                return false;
+            out[written++] = ch;
+        }
+        text.truncate(written);
+        return true;
+    }
+
+    // False when some character needs the converter.
+    bool encode(QStringView text, QByteArray& bytes) const
+    {
+        bytes.resize(2 * text.size());
+        auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+        qsizetype written = 0;
+        for (const QChar ch : text) {
+            const quint16 code = m_fromUnicode[ch.unicode()];
+            if (code == NoCode)
+                return false;
+            if (code < SingleBytes) {
+                out[written++] = static_cast<unsigned char>(code);
+            } else {
+                out[written++] = static_cast<unsigned char>(code >> 8);
+                out[written++] = static_cast<unsigned char>(code & 0xFF);
+            }
+        }
+        bytes.truncate(written);
+        return true;
+    }
+
+private:
+    static constexpr int SingleBytes = 0x80;
+    static constexpr int FirstLead = 0x81;
+    static constexpr int LastLead = 0xFE;
+    static constexpr char16_t NoChar = 0xFFFF; // a noncharacter: no code page code means it
+    static constexpr quint16 NoCode = 0xFFFF;  // no lead byte 0xFF: no character has it
+    static constexpr char16_t Replacement = 0xFFFD;
+
+    static int pairCode(int lead, int trail) { return (lead << 8) | trail; }
+
+    void learn(int code, QChar ch)
+    {
+        if (ch.isSurrogate() || ch == QChar(Replacement) || ch == QChar(NoChar))
+            return;
+        m_toUnicode[size_t(code)] = ch.unicode();
+        // Written back only when the converter writes the character as exactly this code.
+        m_fromUnicode[ch.unicode()] = quint16(code);
+    }
+
+    void readSingleBytes()
+    {
+        QByteArray bytes;
+        for (int b = 0; b < SingleBytes; ++b)
+            bytes.append(char(b));
+        const QString text = icuDecode(bytes);
+        if (text.size() != SingleBytes)
+            return;
+        for (int b = 0; b < SingleBytes; ++b)
+            learn(b, text[b]);
+        confirmWrittenBack(text, bytes);
+    }
+
+    // One conversion for the row of a lead byte, each code on a line of its own: a code the
+    // converter reads as one character is learnt; a lone lead byte, an unassigned code or a
+    // trail byte that is no trail byte reads as more (or as the replacement character) and is
+    // left to the converter. A line feed is no trail byte, so it ends each code unmistakably.
+    // Then the characters learnt are written back, in one conversion too.
+    void readLeadRow(int lead)
+    {
+        QByteArray bytes;
+        for (int trail = 0; trail < 256; ++trail)
+            if (trail != '\n')
+                bytes.append(char(lead)).append(char(trail)).append('\n');
+        const QStringList lines = icuDecode(bytes).split(u'\n');
+        if (lines.size() != 256) // 255 codes and what follows the last line feed
+            return;
+        qsizetype line = 0;
+        for (int trail = 0; trail < 256; ++trail) {
+            if (trail == '\n')
+                continue;
+            if (lines[line].size() == 1)
+                learn(pairCode(lead, trail), lines[line][0]);
+            ++line;
+        }
+        QString learnt;
+        QByteArray codes;
+        for (int trail = 0; trail < 256; ++trail) {
+            const char16_t ch = m_toUnicode[size_t(pairCode(lead, trail))];
+            if (ch != NoChar) {
+                learnt.append(QChar(ch));
+                codes.append(char(lead)).append(char(trail));
+            }
+        }
+        confirmWrittenBack(learnt, codes);
+    }
+
+    // Keeps the way back only for characters the converter writes as the codes they were read
+    // from: a code read as a character that is written otherwise (or not at all) goes to the
+    // converter when written.
+    void confirmWrittenBack(const QString& text, const QByteArray& codes)
+    {
+        if (icuEncode(text) == codes)
+            return;
+        qsizetype at = 0;
+        for (const QChar ch : text) {
+            const bool doubleByte = static_cast<unsigned char>(codes[at]) >= SingleBytes;
+            const QByteArrayView code = QByteArrayView(codes).sliced(at, doubleByte ? 2 : 1);
+            if (icuEncode(QStringView(&ch, 1)) != code)
+                m_fromUnicode[ch.unicode()] = NoCode;
+            at += code.size();
+        }
+    }
+
+    std::array<char16_t, 0x10000> m_toUnicode;  // by byte, or by lead byte << 8 | trail byte
+    std::array<quint16, 0x10000> m_fromUnicode; // by UTF-16 code unit
+};
+
+const CodePageTables& tables()
+{
+    static const auto made = std::make_unique<CodePageTables>();
+    return *made;
+}
+
+} // namespace
 
 // ICU's "windows-950" keeps the ETEN extensions and the euro; its "CP950" would lose characters.
 QString ansiCodePageName()
@@ -13,14 +193,18 @@ QString ansiCodePageName()
 
 QByteArray toAnsi(QStringView text)
 {
-    QStringEncoder encoder(ansiCodePageName().toLatin1().constData());
-    return encoder.encode(text);
+    QByteArray bytes;
+    if (tables().encode(text, bytes))
+        return bytes;
+    return icuEncode(text);
 }
 
 QString fromAnsi(QByteArrayView bytes)
 {
-    QStringDecoder decoder(ansiCodePageName().toLatin1().constData());
-    return decoder.decode(bytes);
+    QString text;
+    if (tables().decode(bytes, text))
+        return text;
+    return icuDecode(bytes);
 }
 
 int ansiCode(QStringView character)
@@ -39,7 +223,7 @@ QString ansiChar(int code)
     if (code > 0xFF)
         bytes.append(static_cast<char>((code >> 8) & 0xFF));
     bytes.append(static_cast<char>(code & 0xFF));
-    QStringDecoder decoder(ansiCodePageName().toLatin1().constData());
+    QStringDecoder decoder(converterName().constData());
     const QString text = decoder.decode(bytes);
     return decoder.hasError() ? QString() : text;
 }

@@ -732,17 +732,14 @@ QByteArray FlexGrid::commaText() const
     return toAnsi(text);
 }
 
-// Everything is built aside first and swapped in at the end: a text too big for memory leaves
+// Everything is built aside first and swapped in at the end: records too big for memory leave
 // the grid as it was instead of half loaded.
-void FlexGrid::setCommaText(const QByteArray& bytes)
+void FlexGrid::setRecords(std::vector<QStringList>&& records)
 {
-    std::vector<QStringList> records = parseCommaText(fromAnsi(bytes));
     if (records.size() > size_t(std::numeric_limits<int>::max()))
         throw std::bad_alloc();
     const int rowCount = static_cast<int>(records.size());
-    qsizetype widest = 0;
-    for (const QStringList& fields : records)
-        widest = std::max(widest, fields.size());
+    const qsizetype widest = widestRecord(records);
     if (widest > std::numeric_limits<int>::max())
         throw std::bad_alloc();
     const int colCount = static_cast<int>(widest);
@@ -778,18 +775,38 @@ bool FlexGrid::saveGrid(const QString& path) const
 
 bool FlexGrid::loadGrid(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::optional<std::vector<QStringList>> records = readGridFile(path);
+    if (!records)
         return false;
     try {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return false;
-        setCommaText(bytes);
+        setRecords(std::move(*records));
     } catch (const std::bad_alloc&) {
         return false;
     }
     return true;
+}
+
+std::optional<std::vector<QStringList>> readGridFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    try {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        return parseCommaText(fromAnsi(bytes));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+qsizetype widestRecord(const std::vector<QStringList>& records)
+{
+    qsizetype widest = 0;
+    for (const QStringList& fields : records)
+        widest = std::max(widest, fields.size());
+    return widest;
 }
 
 // --- Selection and cursor ----------------------------------------------------------------

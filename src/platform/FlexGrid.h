@@ -5,8 +5,10 @@
 #include <QFont>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -194,7 +196,7 @@ private:
     const QString& cell(int row, int col) const;
     QChar columnSeparator() const;
     QByteArray commaText() const;
-    void setCommaText(const QByteArray& bytes);
+    void setRecords(std::vector<QStringList>&& records);
 
     // One list per row, holding the cells up to the last one that was ever given a text; the
     // cells beyond it are empty. So a grid costs what its texts hold, not rows() x cols().
@@ -218,6 +220,13 @@ private:
     QFont m_font;
     mutable int m_defaultRowHeight = -1; // measured on first use, again after a font change
 };
+
+// The rows of a file saveGrid wrote, each row's cell texts as loadGrid reads them: for a reader
+// that takes the rows elsewhere instead of into a grid. Nothing when the file cannot be read or
+// is too big for the memory.
+std::optional<std::vector<QStringList>> readGridFile(const QString& path);
+// The cell count of the longest row: the columns loadGrid gives the grid.
+qsizetype widestRecord(const std::vector<QStringList>& records);
 
 // Switches a grid's redraw off for as long as it lives and back on at the end, on every way
 // out, so that a fill paints once and a failed fill still shows what it filled.
