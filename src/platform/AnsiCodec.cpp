@@ -105,7 +105,7 @@ private:
         if (ch.isSurrogate() || ch == QChar(Replacement) || ch == QChar(NoChar))
             return;
         m_toUnicode[size_t(code)] = ch.unicode();
-        // Written back only when the converter writes the character as exactly this code.
+        // The way back, until confirmWrittenBack finds that the converter writes it otherwise.
         m_fromUnicode[ch.unicode()] = quint16(code);
     }
 
