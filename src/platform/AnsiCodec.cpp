@@ -2,7 +2,6 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -40,9 +39,12 @@ public:
     {
         m_toUnicode.fill(NoChar);
         m_fromUnicode.fill(NoCode);
-        readSingleBytes();
-        for (int lead = FirstLead; lead <= LastLead; ++lead)
-            readLeadRow(lead);
+        // Stateless: each conversion below stands alone, so one converter serves them all.
+        const QByteArray name = converterName();
+        Converters converters{QStringDecoder(name.constData(), QStringConverter::Flag::Stateless),
+                              QStringEncoder(name.constData(), QStringConverter::Flag::Stateless)};
+        readSingleBytes(converters);
+        readDoubleByteCodes(converters);
     }
 
     // False when some byte needs the converter.
@@ -94,6 +96,8 @@ private:
     static constexpr int SingleBytes = 0x80;
     static constexpr int FirstLead = 0x81;
     static constexpr int LastLead = 0xFE;
+    static constexpr int FirstTrail = 0x40;
+    static constexpr int LastTrail = 0xFE;
     static constexpr char16_t NoChar = 0xFFFF; // a noncharacter: no code page code means it
     static constexpr quint16 NoCode = 0xFFFF;  // no lead byte 0xFF: no character has it
     static constexpr char16_t Replacement = 0xFFFD;
@@ -109,65 +113,90 @@ private:
         m_fromUnicode[ch.unicode()] = quint16(code);
     }
 
-    void readSingleBytes()
+    struct Converters {
+        QStringDecoder decoder;
+        QStringEncoder encoder;
+    };
+
+    void readSingleBytes(Converters& converters)
     {
-        QByteArray bytes;
+        QByteArray bytes(SingleBytes, Qt::Uninitialized);
         for (int b = 0; b < SingleBytes; ++b)
-            bytes.append(char(b));
-        const QString text = icuDecode(bytes);
+            bytes[b] = char(b);
+        const QString text = converters.decoder.decode(bytes);
         if (text.size() != SingleBytes)
             return;
         for (int b = 0; b < SingleBytes; ++b)
             learn(b, text[b]);
-        confirmWrittenBack(text, bytes);
+        confirmWrittenBack(converters, text, bytes);
     }
 
-    // One conversion for the row of a lead byte, each code on a line of its own: a code the
-    // converter reads as one character is learnt; a lone lead byte, an unassigned code or a
-    // trail byte that is no trail byte reads as more (or as the replacement character) and is
-    // left to the converter. A line feed is no trail byte, so it ends each code unmistakably.
-    // Then the characters learnt are written back, in one conversion too.
-    void readLeadRow(int lead)
+    // Every double-byte code in one conversion, each code on a line of its own: a code the
+    // converter reads as one character is learnt; an unassigned code or a trail byte that is no
+    // trail byte reads as more (or as the replacement character) and is left to the converter,
+    // as are codes outside the trail byte range. A line feed is no trail byte, so it ends each
+    // code unmistakably.
+    void readDoubleByteCodes(Converters& converters)
     {
-        QByteArray bytes;
-        for (int trail = 0; trail < 256; ++trail)
-            if (trail != '\n')
-                bytes.append(char(lead)).append(char(trail)).append('\n');
-        const QStringList lines = icuDecode(bytes).split(u'\n');
-        if (lines.size() != 256) // 255 codes and what follows the last line feed
-            return;
-        qsizetype line = 0;
-        for (int trail = 0; trail < 256; ++trail) {
-            if (trail == '\n')
-                continue;
-            if (lines[line].size() == 1)
-                learn(pairCode(lead, trail), lines[line][0]);
-            ++line;
+        constexpr char LineFeed = '\n';
+        constexpr int CodesPerLead = LastTrail - FirstTrail + 1;
+        constexpr int Codes = (LastLead - FirstLead + 1) * CodesPerLead;
+        QByteArray bytes(3 * Codes, Qt::Uninitialized);
+        char* out = bytes.data();
+        for (int lead = FirstLead; lead <= LastLead; ++lead) {
+            for (int trail = FirstTrail; trail <= LastTrail; ++trail) {
+                *out++ = char(lead);
+                *out++ = char(trail);
+                *out++ = LineFeed;
+            }
         }
+        const QString decoded = converters.decoder.decode(bytes);
+        const QStringView text(decoded);
+        if (text.count(QLatin1Char(LineFeed)) != Codes)
+            return; // never seen: every double-byte code is then left to the converter
+        qsizetype at = 0;
+        for (int lead = FirstLead; lead <= LastLead; ++lead) {
+            for (int trail = FirstTrail; trail <= LastTrail; ++trail) {
+                qsizetype end = at;
+                while (text[end] != QLatin1Char(LineFeed))
+                    ++end;
+                if (end - at == 1)
+                    learn(pairCode(lead, trail), text[at]);
+                at = end + 1;
+            }
+            confirmLeadRow(converters, lead);
+        }
+    }
+
+    // The characters learnt from one lead byte written back in one conversion.
+    void confirmLeadRow(Converters& converters, int lead)
+    {
         QString learnt;
         QByteArray codes;
-        for (int trail = 0; trail < 256; ++trail) {
+        learnt.reserve(LastTrail - FirstTrail + 1);
+        codes.reserve(2 * (LastTrail - FirstTrail + 1));
+        for (int trail = FirstTrail; trail <= LastTrail; ++trail) {
             const char16_t ch = m_toUnicode[size_t(pairCode(lead, trail))];
             if (ch != NoChar) {
                 learnt.append(QChar(ch));
                 codes.append(char(lead)).append(char(trail));
             }
         }
-        confirmWrittenBack(learnt, codes);
+        confirmWrittenBack(converters, learnt, codes);
     }
 
     // Keeps the way back only for characters the converter writes as the codes they were read
     // from: a code read as a character that is written otherwise (or not at all) goes to the
     // converter when written.
-    void confirmWrittenBack(const QString& text, const QByteArray& codes)
+    void confirmWrittenBack(Converters& converters, const QString& text, const QByteArray& codes)
     {
-        if (icuEncode(text) == codes)
+        if (converters.encoder.encode(text) == codes)
             return;
         qsizetype at = 0;
         for (const QChar ch : text) {
             const bool doubleByte = static_cast<unsigned char>(codes[at]) >= SingleBytes;
             const QByteArrayView code = QByteArrayView(codes).sliced(at, doubleByte ? 2 : 1);
-            if (icuEncode(QStringView(&ch, 1)) != code)
+            if (QByteArray(converters.encoder.encode(QStringView(&ch, 1))) != code)
                 m_fromUnicode[ch.unicode()] = NoCode;
             at += code.size();
         }
