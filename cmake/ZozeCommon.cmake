@@ -41,8 +41,13 @@ endif()
 # The process allocator. The program makes and releases small texts by the hundred thousand (a
 # catalogue's cells, a report's figures); mimalloc serves them at a fraction of the C library's
 # cost. Every executable links it ahead of the C library so that every library's allocations go
-# through it; the sanitizer build keeps the sanitizers' own allocator.
-option(ZOZE_MIMALLOC "Link mimalloc as the process allocator" ON)
+# through it; the sanitizer build keeps the sanitizers' own allocator. Linux only: elsewhere the
+# program keeps the system's allocator.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  option(ZOZE_MIMALLOC "Link mimalloc as the process allocator" ON)
+else()
+  option(ZOZE_MIMALLOC "Link mimalloc as the process allocator" OFF)
+endif()
 if(ZOZE_MIMALLOC AND NOT (ZOZE_SANITIZE OR ZOZE_FUZZ))
   find_library(ZOZE_MIMALLOC_LIBRARY NAMES mimalloc REQUIRED)
   # Kept even though no code names it: it is linked for the symbols it replaces.
