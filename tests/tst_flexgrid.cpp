@@ -10,8 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fstream>
 #include <functional>
-#include <malloc.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZOZE_ASAN
@@ -32,14 +33,18 @@ Q_DECLARE_METATYPE(GridOperation)
 
 namespace {
 
-// The bytes the program holds on its heap, from the allocator that serves it.
+// The bytes the program holds: on its heap under the sanitizers, else in memory (resident pages),
+// which every allocator the program may be linked with (mimalloc, the C library's) fills alike.
 size_t heapInUse()
 {
 #ifdef ZOZE_ASAN
     return __sanitizer_get_current_allocated_bytes();
 #else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * size_t(sysconf(_SC_PAGESIZE));
 #endif
 }
 
