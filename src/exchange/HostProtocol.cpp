@@ -95,13 +95,13 @@ Records splitRecords(const QString& text, bool keepFirst)
 {
     Records records;
     const QStringView whole(text);
-    const qsizetype firstEnd = whole.indexOf(RecordSeparator);
-    records.columns = int(whole.first(firstEnd < 0 ? whole.size() : firstEnd).count(FieldSeparator)) + 1;
     qsizetype start = 0;
     for (bool first = true;; first = false) {
         const qsizetype end = whole.indexOf(RecordSeparator, start);
         const bool last = end < 0;
         const QStringView element = whole.sliced(start, (last ? whole.size() : end) - start);
+        if (first)
+            records.columns = int(element.count(FieldSeparator)) + 1;
         const bool notData = element.startsWith(NotDataMark) || (last && element.startsWith(CountMark));
         if ((keepFirst || !first) && !notData)
             records.rows.append(recordFields(element, records.columns));

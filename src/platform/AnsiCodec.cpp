@@ -4,7 +4,6 @@
 #include <QStringEncoder>
 
 #include <array>
-#include <memory>
 
 namespace platform {
 
@@ -208,8 +207,8 @@ private:
 
 const CodePageTables& tables()
 {
-    static const auto made = std::make_unique<CodePageTables>();
-    return *made;
+    static const CodePageTables made;
+    return made;
 }
 
 } // namespace

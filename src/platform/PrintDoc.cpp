@@ -221,7 +221,6 @@ void PrintDoc::addTable(const QString& format, const QString& header, const QStr
                         int bodyShade, bool autoFit)
 {
     Q_UNUSED(autoFit);
-    current();
     const QChar colSep = m_tableSeparators.at(0);
     const QChar rowSep = m_tableSeparators.at(1);
     addTable(format, header.isEmpty() ? QList<QStringList>{} : splitTableText(header, colSep, rowSep),
