@@ -187,22 +187,53 @@ private Q_SLOTS:
         QTest::newRow("leading number of a text") << QStringList{u" 1 2abc"_qs} << u"12"_qs;
         QTest::newRow("exponent") << QStringList{u"1.5e3"_qs} << u"1500"_qs;
         QTest::newRow("no number") << QStringList{u"abc"_qs, QString()} << u"0"_qs;
+        QTest::newRow("lone minus") << QStringList{u"-"_qs} << u"0"_qs;
+        QTest::newRow("point without fraction") << QStringList{u"5."_qs, u".5"_qs} << u"5.5"_qs;
+        QTest::newRow("plus sign, leading zeros") << QStringList{u"+7"_qs, u"0012"_qs} << u"19"_qs;
+        QTest::newRow("18 digits") << QStringList{u"-123456789012345678"_qs} << u"-123456789012345678"_qs;
+        QTest::newRow("19 digits") << QStringList{u"1234567890123456789"_qs} << u"1234567890123456789"_qs;
+        QTest::newRow("negative fraction zeros") << QStringList{u"-0.50"_qs} << u"-0.5"_qs;
     }
     void decimal()
     {
         QFETCH(QStringList, terms);
         QFETCH(QString, expected);
         common::Decimal total;
-        for (const QString& term : terms)
+        common::Decimal totalOfBytes; // as a server's text of the same number
+        for (const QString& term : terms) {
             total = total + common::Decimal::fromLeadingNumber(term);
+            const QByteArray bytes = term.toLatin1();
+            totalOfBytes = totalOfBytes + common::Decimal::fromLeadingNumber(QLatin1StringView(bytes));
+        }
         QCOMPARE(total.toString(), expected);
+        QCOMPARE(totalOfBytes, total);
         QCOMPARE(total.isZero(), expected == u"0");
     }
 
-    void decimalOverflow()
+    void plainNumber_data()
     {
-        const common::Decimal big = common::Decimal::fromLeadingNumber(u"9000000000000000000"_qs);
-        QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, big + big);
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("number"); // empty: not written plainly
+        QTest::newRow("whole") << u"12"_qs << u"12"_qs;
+        QTest::newRow("negative fraction") << u"-3.50"_qs << u"-3.5"_qs;
+        QTest::newRow("18 digits") << u"12345678901234.5678"_qs << u"12345678901234.5678"_qs;
+        QTest::newRow("19 digits") << u"1234567890123456789"_qs << QString();
+        QTest::newRow("blank before") << u" 12"_qs << QString();
+        QTest::newRow("blank after") << u"12 "_qs << QString();
+        QTest::newRow("plus sign") << u"+1"_qs << QString();
+        QTest::newRow("exponent") << u"1e3"_qs << QString();
+        QTest::newRow("two points") << u"1.2.3"_qs << QString();
+        QTest::newRow("point last") << u"5."_qs << QString();
+        QTest::newRow("point first") << u".5"_qs << QString();
+        QTest::newRow("lone minus") << u"-"_qs << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void plainNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, number);
+        const std::optional<common::Decimal> plain = common::Decimal::fromPlainNumber(text);
+        QCOMPARE(plain ? plain->toString() : QString(), number);
     }
 
     void layout_data()

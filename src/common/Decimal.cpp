@@ -2,6 +2,7 @@
 
 #include "platform/RuntimeError.h"
 
+#include <utility>
 #include <vector>
 
 namespace common {
@@ -10,6 +11,7 @@ namespace {
 
 constexpr long Overflow = 6;
 constexpr int MaxScale = 18;
+constexpr int MaxPlainDigits = 18; // any 18 digits fit in a qint64
 
 constexpr qint64 SharedWholeTexts = 1000;
 
@@ -30,6 +32,34 @@ const QString& sharedWholeText(qint64 value)
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
+}
+
+// The units and scale of a plainly written number (see Decimal::fromPlainNumber). Such a text
+// is its own leading number and its 18 digits cannot overflow, so it is read where it lies.
+template <class Chars> std::optional<std::pair<qint64, int>> plainUnits(Chars text)
+{
+    const qsizetype size = text.size();
+    const bool negative = size > 0 && text[0].unicode() == '-';
+    qsizetype i = negative ? 1 : 0;
+    qint64 units = 0;
+    int digits = 0;
+    int scale = 0;
+    bool inFraction = false;
+    for (; i < size; ++i) {
+        const auto c = text[i].unicode();
+        if (c >= '0' && c <= '9') {
+            units = units * 10 + (c - '0');
+            ++digits;
+            scale += inFraction ? 1 : 0;
+        } else if (c == '.' && !inFraction && digits > 0) {
+            inFraction = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || digits > MaxPlainDigits || (inFraction && scale == 0))
+        return std::nullopt;
+    return std::pair{negative ? -units : units, scale};
 }
 
 [[noreturn]] void overflow()
@@ -106,8 +136,24 @@ Decimal Decimal::normalised(qint64 units, int scale)
     return units == 0 ? Decimal() : Decimal(units, scale);
 }
 
+std::optional<Decimal> Decimal::fromPlainNumber(QStringView text)
+{
+    if (const auto plain = plainUnits(text))
+        return normalised(plain->first, plain->second);
+    return std::nullopt;
+}
+
+Decimal Decimal::fromLeadingNumber(QLatin1StringView text)
+{
+    if (const auto plain = plainUnits(text))
+        return normalised(plain->first, plain->second);
+    return fromLeadingNumber(QString(text));
+}
+
 Decimal Decimal::fromLeadingNumber(QStringView text)
 {
+    if (const std::optional<Decimal> plain = fromPlainNumber(text))
+        return *plain;
     const QString number = leadingNumberText(text);
     qint64 units = 0;
     int scale = 0;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace common {
 
@@ -22,6 +25,13 @@ public:
 
     // The leading number of the text; 0 when there is none.
     static Decimal fromLeadingNumber(QStringView text);
+    // The same for a text of single-byte characters, such as a database server writes numbers in.
+    static Decimal fromLeadingNumber(QLatin1StringView text);
+
+    // The number of a text written plainly: an optional minus, digits and at most one point with
+    // digits after it, 18 digits at most. Nothing for any other text (blanks, a sign "+", an
+    // exponent, more digits, anything after the number).
+    static std::optional<Decimal> fromPlainNumber(QStringView text);
 
     Decimal operator+(const Decimal& other) const;
     Decimal operator-(const Decimal& other) const;

@@ -231,11 +231,10 @@ void PrintDoc::addTable(const QString& format, const QList<QStringList>& headerR
                         const QList<QStringList>& bodyRows, int headerShade, int bodyShade)
 {
     current();
-    if (format != m_tableFormat || m_tableColumns.isEmpty()) {
-        m_tableColumns = parseTableFormat(format);
-        m_tableFormat = format;
-    }
-    const QList<PrintColumn> columns = m_tableColumns;
+    auto parsed = m_tableFormats.constFind(format);
+    if (parsed == m_tableFormats.cend())
+        parsed = m_tableFormats.insert(format, parseTableFormat(format));
+    const QList<PrintColumn> columns = *parsed;
     int width = 0;
     for (const PrintColumn& column : columns)
         width += column.width;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -190,9 +191,9 @@ private:
     PrintAlign m_textAlign = PrintAlign::Left;
     int m_currentY = 1440;
     QString m_tableSeparators = QStringLiteral("|;");
-    // A report adds its body line by line in one format: parsed once while it stays the same.
-    QString m_tableFormat;
-    QList<PrintColumn> m_tableColumns;
+    // A report adds its body line by line and its headings on every page, in a few formats:
+    // each is parsed once.
+    QHash<QString, QList<PrintColumn>> m_tableFormats;
     bool m_tableBorder = false;
     QString m_device;
 };

@@ -2,12 +2,10 @@
 
 #include "db/basADODB.h"
 #include "db/globals.h"
-#include "platform/ValuesByServerText.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <initializer_list>
-#include <vector>
+#include <optional>
 
 namespace reports {
 
@@ -30,10 +28,14 @@ struct ServerSums {
 // queries compare it: quoted, so trimmed. A type number that is no number matches nothing.
 QString productKey(const QString& typeNo, const QString& itemName)
 {
-    const QString number = common::leadingNumberText(typeNo);
-    if (number.isEmpty() || number.size() != typeNo.trimmed().size())
-        return {};
-    return Decimal::fromLeadingNumber(number).toString() + u'\x1f' + itemName;
+    std::optional<Decimal> number = Decimal::fromPlainNumber(typeNo);
+    if (!number) {
+        const QString leading = common::leadingNumberText(typeNo);
+        if (leading.isEmpty() || leading.size() != typeNo.trimmed().size())
+            return {};
+        number = Decimal::fromLeadingNumber(leading);
+    }
+    return number->toString() + u'\x1f' + itemName;
 }
 
 QString periodEnd(const TimePeriod& period)
@@ -67,23 +69,20 @@ QString periodSumsSQL(const QString& table, const QString& dateColumn, const QSt
     return sql;
 }
 
+// A report reads thousands of sums: where the server's text of a sum is at hand, it is read
+// as it lies instead of through a field value.
 Decimal sumField(const platform::Recordset& records, int index)
 {
-    return Decimal::fromLeadingNumber(db::basADODB::fieldText(records.value(index)));
+    if (!records.hasServerTexts())
+        return Decimal::fromLeadingNumber(db::basADODB::fieldText(records.value(index)));
+    const std::optional<QByteArrayView> text = records.serverText(index);
+    return text ? Decimal::fromLeadingNumber(QLatin1StringView(*text)) : Decimal();
 }
 
 QHash<QString, ServerSums> periodSums(const QString& table, const QString& dateColumn,
                                       const QString& timeColumn, const AnalysisRequest& request)
 {
     db::gSQL = periodSumsSQL(table, dateColumn, timeColumn, request);
-    // The same few sums come back thousands of times: each field's text is read once.
-    std::vector<platform::ValuesByServerText<Decimal>> sumReaders;
-    for (qsizetype field = 2; field < 3 + request.periods.size(); ++field)
-        sumReaders.emplace_back(std::initializer_list<int>{int(field)});
-    const auto sum = [&sumReaders](const platform::Recordset& records, int field) {
-        return sumReaders[size_t(field - 2)].get(
-            records, [field](const platform::Recordset& record) { return sumField(record, field); });
-    };
     QHash<QString, ServerSums> sums;
     for (platform::Recordset records = db::conn().executeExact(db::gSQL); !records.eof();
          records.moveNext()) {
@@ -93,9 +92,9 @@ QHash<QString, ServerSums> periodSums(const QString& table, const QString& dateC
             continue;
         ServerSums& product = sums[key];
         product.periods.resize(request.periods.size());
-        product.day += sum(records, 2);
+        product.day += sumField(records, 2);
         for (qsizetype p = 0; p < request.periods.size(); ++p)
-            product.periods[p] += sum(records, 3 + int(p));
+            product.periods[p] += sumField(records, 3 + int(p));
     }
     return sums;
 }
@@ -118,6 +117,7 @@ AnalysisLine productLine(const AnalysisRequest& request, const QString& itemName
 {
     AnalysisLine line;
     line.itemName = itemName;
+    line.periods.reserve(request.periods.size());
     Decimal running;
     for (qsizetype p = 0; p < request.periods.size(); ++p) {
         PeriodFigures figures;
