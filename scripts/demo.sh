@@ -23,6 +23,7 @@ rm -rf "$demo/config"
 mkdir -p "$program" "$demo/config"
 cp "$root/build/src/ZOZE" "$program/ZOZE"
 rm -f "$demo/store.db"
+# The seed's five weeks of sales let the suggested quantities (建議量) work from the start.
 "$root/build/tools/zoze_demo_seed" "$demo/store.db"
 export XDG_CONFIG_HOME="$demo/config"
 mkdir -p "$XDG_CONFIG_HOME/store-system"
@@ -30,18 +31,21 @@ mkdir -p "$XDG_CONFIG_HOME/store-system"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
-# Starts a simulated host on a free loopback port and prints that port.
+# Starts a simulated host on a free loopback port and sets the variable named first to that port.
+# Runs in this shell, not in $(…), so that the clean-up knows the host's process.
 start_host() {
-  local log=$1
-  shift
+  local port_variable=$1 log=$2
+  shift 2
   "$root/build/tools/zoze_hostsim" "$@" >"$log" 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do
     if grep -q '^listening ' "$log"; then
-      sed -n 's/^listening //p' "$log"
+      printf -v "$port_variable" '%s' "$(sed -n 's/^listening //p' "$log")"
       return
     fi
     sleep 0.1
@@ -56,9 +60,9 @@ if [ "$mode" = remote ]; then
   mkdir -p "$demo/headoffice"
   "$root/build/tools/zoze_hostsim" --make-catalogue "$demo/headoffice/catalogue.txt"
   rm -f "$program/MenuItem.txt"
-  jvx_port=$(start_host "$demo/headoffice/jvx.log" --profile 0 --catalogue "$demo/headoffice/catalogue.txt" \
-    --orders "$demo/headoffice/orders")
-  ru35_port=$(start_host "$demo/headoffice/ru35.log" --profile 1 --sqlite "$demo/store.db")
+  start_host jvx_port "$demo/headoffice/jvx.log" --profile 0 --catalogue "$demo/headoffice/catalogue.txt" \
+    --orders "$demo/headoffice/orders"
+  start_host ru35_port "$demo/headoffice/ru35.log" --profile 1 --sqlite "$demo/store.db"
   cat >"$XDG_CONFIG_HOME/store-system/RU35.ini" <<INI
 [ZOZE]
 StoreID=A01
@@ -70,7 +74,8 @@ RU35HostPort=$ru35_port
 INI
   echo "Simulated head office on 127.0.0.1:$jvx_port (orders in $demo/headoffice/orders)," \
     "store-system server on 127.0.0.1:$ru35_port."
-  echo "In the program: 下載產品 downloads the products, type quantities, 確認寫入 saves and offers to send."
+  echo "The program opens on an empty order (找不到當日訂單): press 下載產品 first to download the" \
+    "products, then type quantities; 確認寫入 saves and offers to send."
 else
   # The store system's settings that point this program at the demo store.
   cat >"$XDG_CONFIG_HOME/store-system/SYS.ini" <<INI
@@ -86,7 +91,7 @@ INI
   # the program writes them in DAT first and moves the sent ones to LOG.
   mkdir -p "$demo/ftp/SendDir" "$demo/DAT" "$demo/LOG"
   ftp_password="demo-$RANDOM$RANDOM"
-  /usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p 0 -u demo -P "$ftp_password" -d "$demo/ftp" -w \
+  ZOZE_FTP_PASSWORD=$ftp_password /usr/bin/python3 "$root/tools/ftpserver.py" --user demo --root "$demo/ftp" \
     >"$demo/ftp.log" 2>&1 &
   pids+=($!)
   ftp_port=

@@ -23,9 +23,12 @@ start)
   password="zoze-test-$RANDOM$RANDOM"
   printf '%s\n' "$password" >"$dir/pwfile"
   chown postgres "$dir/pwfile"
-  su postgres -c "$bin/initdb -D '$dir/data' -U postgres --pwfile='$dir/pwfile' -A scram-sha-256 -E UTF8 --locale=C.UTF-8" >"$dir/initdb.log" 2>&1
+  # The password stays in files and the environment: a command line is visible to every user.
+  # Loopback TCP asks for it; the socket, in the postgres-only folder, lets postgres in as itself.
+  su postgres -c "$bin/initdb -D '$dir/data' -U postgres --pwfile='$dir/pwfile' --auth-host=scram-sha-256 --auth-local=peer -E UTF8 --locale=C.UTF-8" >"$dir/initdb.log" 2>&1
+  rm -f "$dir/pwfile"
   su postgres -c "$bin/pg_ctl -D '$dir/data' -l '$dir/server.log' -w -o \"-p $port -c listen_addresses=127.0.0.1 -k '$dir'\" start" >/dev/null
-  su postgres -c "PGPASSWORD='$password' psql -h 127.0.0.1 -p $port -U postgres -qc 'CREATE DATABASE zoze_test'" >/dev/null
+  su postgres -c "psql -h '$dir' -p $port -U postgres -qc 'CREATE DATABASE zoze_test'" >/dev/null
   echo "export ZOZE_TEST_PGDIR='$dir'"
   echo "export ZOZE_TEST_PGHOST=127.0.0.1"
   echo "export ZOZE_TEST_PGPORT=$port"

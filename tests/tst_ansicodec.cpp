@@ -28,8 +28,11 @@ private Q_SLOTS:
         for (int first = 0; first < 256; ++first) {
             const char alone[] = {'a', char(first), 'z'};
             QCOMPARE(platform::fromAnsi(QByteArrayView(alone, 3)), converterDecode(QByteArrayView(alone, 3)));
+            // A lead byte at the end reads as it reads before a line end, instead of vanishing.
             const char last[] = {'a', char(first)};
-            QCOMPARE(platform::fromAnsi(QByteArrayView(last, 2)), converterDecode(QByteArrayView(last, 2)));
+            const char beforeLineEnd[] = {'a', char(first), '\n'};
+            QCOMPARE(platform::fromAnsi(QByteArrayView(last, 2)),
+                     converterDecode(QByteArrayView(beforeLineEnd, 3)).chopped(1));
             if (first < 0x80)
                 continue;
             for (int second = 0; second < 256; ++second) {

@@ -163,6 +163,31 @@ private Q_SLOTS:
         QCOMPARE(platform::Settings::get(u"WQ_KIT"_qs, section, key), value);
     }
 
+    // Adding a key can give the last line a line end of its own: what the line's key reads must
+    // not change with it, nor any byte of the file before the added line.
+    void writeChangesNoOtherKey_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("lone lead byte before a CR, no line end") << QByteArray("[System]\r\nT2=PE\xa2\r");
+        QTest::newRow("lone lead byte, no line end") << QByteArray("[System]\r\nT2=PE\xa2");
+        QTest::newRow("lone lead byte before a CR, LF file") << QByteArray("[x]\n[System]\nT2=PE\xa2\r");
+        QTest::newRow("lone lead byte before CR CR, no line end") << QByteArray("[System]\r\nT2=PE\xa2\r\r");
+        // Found by fuzzing: mixed line ends, an unclosed section name, control bytes.
+        QTest::newRow("fuzz finding")
+            << QByteArray::fromBase64("LwICAgICAgICAgICAgICAgICW3N5c3Rlc3lzOyJ1CltTeXN0ZW1dDQpUMj1QRQICAgICAg"
+                                      "ICAgICAgICAgICAgICAgICog0=");
+    }
+    void writeChangesNoOtherKey()
+    {
+        QFETCH(QByteArray, before);
+        const std::optional<QByteArray> after = platform::profile::withValue(before, u"System", u"T1", u"v");
+        QVERIFY(after);
+        QVERIFY(after->startsWith(before));
+        QCOMPARE(platform::profile::value(*after, u"System", u"T1"), std::optional<QString>(u"v"_qs));
+        QCOMPARE(platform::profile::value(*after, u"System", u"T2"),
+                 platform::profile::value(before, u"System", u"T2"));
+    }
+
     // A line break would turn the rest of the value into lines of their own.
     void refusesWhatIsNoLine_data()
     {

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int DefaultSalesDays = 35;
+
 struct Arguments {
     QString file;
     QString postgres; // the connection string of an empty PostgreSQL database
@@ -47,7 +49,7 @@ Arguments readArguments(const QCoreApplication& app)
          QStringLiteral("n")},
         {QStringLiteral("types"), QStringLiteral("Product types of the generated catalogue."),
          QStringLiteral("m")},
-        {QStringLiteral("days"), QStringLiteral("Days of sales and production (default: 7)."),
+        {QStringLiteral("days"), QStringLiteral("Days of sales and production (default: %1).").arg(DefaultSalesDays),
          QStringLiteral("n")},
         {QStringLiteral("postgres"),
          QStringLiteral("Fill the empty PostgreSQL database whose ADO connection string the "
@@ -84,6 +86,8 @@ Arguments readArguments(const QCoreApplication& app)
                                 ? wholeNumber(parser, QStringLiteral("types"))
                                 : qMax(1, options.productCount / 33);
     }
+    // Five weeks: the suggested quantities read the same weekday of the four weeks before.
+    options.salesDays = DefaultSalesDays;
     if (parser.isSet(QStringLiteral("days")))
         options.salesDays = wholeNumber(parser, QStringLiteral("days"));
     return arguments;

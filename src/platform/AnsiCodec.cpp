@@ -20,10 +20,18 @@ QByteArray icuEncode(QStringView text)
     return encoder.encode(text);
 }
 
+// The converter keeps a lead byte at the very end back for a trail byte that never comes, and
+// the byte vanishes; followed by a line feed, which is no trail byte, it reads as the replacement
+// character, as it does anywhere else in a text. So a line reads the same whether or not a line
+// end follows it.
 QString icuDecode(QByteArrayView bytes)
 {
     QStringDecoder decoder(converterName().constData());
-    return decoder.decode(bytes);
+    if (bytes.isEmpty() || static_cast<unsigned char>(bytes.back()) < 0x80)
+        return decoder.decode(bytes);
+    QString text = decoder.decode(bytes.toByteArray() + '\n');
+    text.chop(1);
+    return text;
 }
 
 // The code page as two tables read off the converter once, so that product files and replies of

@@ -27,11 +27,13 @@ FtpServer::~FtpServer()
 bool FtpServer::start(const QString& root, const QString& user, const QString& password)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // The password goes through the environment: on the command line every user could read it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZOZE_FTP_PASSWORD"), password);
+    m_process.setProcessEnvironment(environment);
     // Port 0: the server takes a free port and names it in its first lines.
-    m_process.start(Python, {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
-                             QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QStringLiteral("0"),
-                             QStringLiteral("-u"), user, QStringLiteral("-P"), password, QStringLiteral("-d"),
-                             root, QStringLiteral("-w")});
+    m_process.start(Python, {QStringLiteral(ZOZE_FTPSERVER_SCRIPT), QStringLiteral("--user"), user,
+                             QStringLiteral("--root"), root});
     if (!m_process.waitForStarted()) {
         m_error = m_process.errorString();
         return false;

@@ -1,0 +1,43 @@
+"""A one-user FTP server on loopback for the demo and the tests.
+
+The password comes from the environment variable ZOZE_FTP_PASSWORD, never from the command line,
+where every user of the machine could read it. Prints "starting FTP server on 127.0.0.1:<port>"
+once it listens (port 0 takes a free port).
+
+    ZOZE_FTP_PASSWORD=... python3 tools/ftpserver.py --user demo --root <folder> [--port 0]
+"""
+
+import argparse
+import logging
+import os
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--port", type=int, default=0)
+    options = parser.parse_args()
+    password = os.environ.get("ZOZE_FTP_PASSWORD")
+    if not password:
+        sys.exit("ZOZE_FTP_PASSWORD is not set")
+
+    logging.basicConfig(level=logging.INFO, format="[%(levelname)1.1s %(asctime)s] %(message)s")
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(options.user, password, options.root, perm="elradfmwMT")
+    handler = FTPHandler
+    handler.authorizer = authorizer
+    server = FTPServer(("127.0.0.1", options.port), handler)
+    try:
+        server.serve_forever()
+    finally:
+        server.close_all()
+
+
+if __name__ == "__main__":
+    main()
