@@ -49,7 +49,8 @@ Arguments readArguments(const QCoreApplication& app)
          QStringLiteral("n")},
         {QStringLiteral("types"), QStringLiteral("Product types of the generated catalogue."),
          QStringLiteral("m")},
-        {QStringLiteral("days"), QStringLiteral("Days of sales and production (default: %1).").arg(DefaultSalesDays),
+        {QStringLiteral("days"),
+         QStringLiteral("Days of sales and production (default: %1).").arg(DefaultSalesDays),
          QStringLiteral("n")},
         {QStringLiteral("postgres"),
          QStringLiteral("Fill the empty PostgreSQL database whose ADO connection string the "
