@@ -11,6 +11,13 @@ targets=("$@")
 ((${#targets[@]})) || targets=("${all_targets[@]}")
 # Enough runs to go well past the seeds on every target, about half a minute each here.
 runs=${ZOZE_FUZZ_RUNS:-20000}
+# Without address randomisation a fixed seed takes the same road every time: addresses feed
+# hashes, and so coverage, and so the next mutation.
+same_addresses=(setarch "$(uname -m)" -R)
+"${same_addresses[@]}" true 2>/dev/null || same_addresses=()
+# Comparison tracing feeds operands back into the mutations, and some operands are heap
+# addresses, which differ from run to run; the open-ended runs by hand keep it.
+fixed_road=(-use_cmp=0)
 
 for target in "${targets[@]}"; do
   program="$build/tests/fuzz/$target"
@@ -22,7 +29,7 @@ for target in "${targets[@]}"; do
     report_finding "$target" "$log"
   work=$(mktemp -d /tmp/zoze-fuzz.XXXXXX)
   cp -r "$corpora/$target/." "$work/"
-  "$program" "${common_options[@]}" -seed=1 -runs="$runs" -artifact_prefix="$findings/$target-" "$work" \
+  "${same_addresses[@]}" "$program" "${common_options[@]}" "${fixed_road[@]}" -seed=1 -runs="$runs" -artifact_prefix="$findings/$target-" "$work" \
     >"$log" 2>&1 || {
     rm -rf "$work"
     report_finding "$target" "$log"

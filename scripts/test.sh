@@ -10,6 +10,9 @@ stage() { echo "== [$(((SECONDS - started) / 60))m$(((SECONDS - started) % 60))s
 
 stage "installing packages"
 bash "$root/scripts/setup.sh"
+stage "checking the format (clang-format)"
+find "$root/src" "$root/tests" "$root/tools" "$root/bench" \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run -Werror
 stage "building (build/)"
 bash "$root/scripts/build.sh"
 
