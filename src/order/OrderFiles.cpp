@@ -17,6 +17,7 @@
 #include "platform/Ui.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -161,6 +162,13 @@ struct EnableAgain {
     }
 };
 
+void tellUnwritable(OrderPage& page, const QString& folder)
+{
+    showStatus(page, QStringLiteral("訂單未存檔"));
+    common::clerk().msgBox(platform::unwritableFolderText(folder), QString::fromUtf16(common::ProgramTitle),
+                           common::MsgIcon::Exclamation, common::MsgButtons::Ok);
+}
+
 } // namespace
 
 bool isUnsafeStoreCode(const QString& storeCode)
@@ -298,9 +306,10 @@ void cmdSaveOrder_Click(OrderPage& page, QWidget* saveButton, const SendOrder& s
         }
         // The day's earlier file stays until the new one has been written whole.
         const QString path = orderFilePath(page, orderDate, storeCode);
-        if (!page.fgOrder->grid().saveGrid(path))
-            common::Raise(platform::errnum::PathNotFound,
-                          QStringLiteral("Path/File access error (%1)").arg(path));
+        if (!page.fgOrder->grid().saveGrid(path)) {
+            tellUnwritable(page, QFileInfo(path).absolutePath());
+            return;
+        }
 
         qCDebug(lcOrder).noquote() << "saved" << path;
         const bool posted = !page.dbConnected || postOrder(page, orderDate, storeCode);
