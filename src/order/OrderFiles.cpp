@@ -315,8 +315,10 @@ void cmdSaveOrder_Click(OrderPage& page, QWidget* saveButton, const SendOrder& s
         const bool posted = !page.dbConnected || postOrder(page, orderDate, storeCode);
         qCDebug(lcOrder).noquote() << (page.dbConnected ? (posted ? "posted" : "posting failed")
                                                         : "remote, not posted");
-        if (posted)
+        if (posted) {
             showStatus(page, QStringLiteral("已存檔"));
+            page.unsaved = false;
+        }
 
         if (page.txtHostIP->text().trimmed().isEmpty())
             return;
@@ -335,6 +337,8 @@ void cmdCopyOrder_Click(OrderPage& page)
         if (!common::clerk().pickDate(QVariant(), picked))
             return;
         recallOrder(page, picked.toString(DateFormat), page.txtStoreID->text().trimmed());
+        // The copy is today's order only once it is saved.
+        page.unsaved = true;
     });
 }
 
