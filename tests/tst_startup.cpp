@@ -330,6 +330,13 @@ private Q_SLOTS:
         first.waitForFinished();
     }
 
+    void windowShowsTheProgramsIcon()
+    {
+        testsupport::ProgramSandbox sandbox;
+        const app::fmZOZE window;
+        QVERIFY(!window.windowIcon().pixmap(32, 32).isNull());
+    }
+
     // Answered without a display, and without touching any folder.
     void versionAndHelpAnswerAndEnd_data()
     {

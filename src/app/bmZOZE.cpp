@@ -28,12 +28,11 @@ std::optional<int> answerCommandLine(int argc, char** argv)
     QStringList arguments;
     for (int n = 0; n < argc; ++n)
         arguments.append(QString::fromLocal8Bit(argv[n]));
-    if (!commandLineAnswer(arguments))
+    const CommandLineRequest request = commandLineRequest(arguments);
+    if (request == CommandLineRequest::None)
         return std::nullopt;
-    // The answer names the executable's folder, which takes an application object to know.
     const QCoreApplication core(argc, argv);
-    const std::optional<QString> answer = commandLineAnswer(arguments);
-    std::fputs(answer->toLocal8Bit().constData(), stdout);
+    std::fputs(commandLineAnswer(request).toLocal8Bit().constData(), stdout);
     return 0;
 }
 
@@ -57,6 +56,7 @@ int sub_Main(int argc, char** argv)
     if (const std::optional<int> answered = answerCommandLine(argc, argv))
         return *answered;
     QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.zureze.ZOZE"));
     common::installRealWindows();
     // The store connection is closed and dropped while Qt's SQL drivers are still there: they go
     // with the application object, and the global connection would outlive them.

@@ -30,6 +30,7 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,6 +99,7 @@ fmZOZE::fmZOZE(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("fmZOZE"));
+    setWindowIcon(QIcon(QStringLiteral(":/desktop/org.zureze.ZOZE.svg")));
     setWindowTitle(QStringLiteral("fmZOZE"));
 
     auto* layout = new QVBoxLayout(this);
