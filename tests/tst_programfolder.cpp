@@ -108,7 +108,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, answer);
-        QCOMPARE(app::commandLineAnswer(arguments).value_or(QString()), answer);
+        QCOMPARE(app::commandLineAnswer(app::commandLineRequest(arguments)), answer);
     }
 };
 

@@ -9,16 +9,29 @@
 
 namespace app {
 
-std::optional<QString> commandLineAnswer(const QStringList& arguments)
+CommandLineRequest commandLineRequest(const QStringList& arguments)
 {
     // The first argument is the program itself.
     for (const QString& argument : arguments.mid(1)) {
         if (argument == u"--version")
-            return versionText();
+            return CommandLineRequest::Version;
         if (argument == u"--help")
-            return helpText();
+            return CommandLineRequest::Help;
     }
-    return std::nullopt;
+    return CommandLineRequest::None;
+}
+
+QString commandLineAnswer(CommandLineRequest request)
+{
+    switch (request) {
+    case CommandLineRequest::Version:
+        return versionText();
+    case CommandLineRequest::Help:
+        return helpText();
+    case CommandLineRequest::None:
+        break;
+    }
+    return QString();
 }
 
 QString versionText()
