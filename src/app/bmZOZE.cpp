@@ -57,6 +57,7 @@ int sub_Main(int argc, char** argv)
         return *answered;
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.zureze.ZOZE"));
+    QApplication::setFont(platform::interfaceFont(QApplication::font()));
     common::installRealWindows();
     // The store connection is closed and dropped while Qt's SQL drivers are still there: they go
     // with the application object, and the global connection would outlive them.
