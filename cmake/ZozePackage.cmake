@@ -32,11 +32,11 @@ set(CPACK_PACKAGE_NAME zureze)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${ZOZE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ordering and production workstation of a branch store")
-set(CPACK_PACKAGE_DESCRIPTION
-    "The clerk picks the delivery date, types how many of each product the\n"
-    "store wants in each delivery batch, saves, and the order is posted to the\n"
-    "store database (PostgreSQL, ODBC or an embedded SQLite store) and sent to\n"
-    "head office over TCP or FTP.")
+# One quoted argument: separate ones would be joined as a list, with ";".
+set(CPACK_PACKAGE_DESCRIPTION "The clerk picks the delivery date, types how many of each product the
+store wants in each delivery batch, saves, and the order is posted to the
+store database (PostgreSQL, ODBC or an embedded SQLite store) and sent to
+head office over TCP or FTP.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
