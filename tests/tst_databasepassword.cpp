@@ -120,5 +120,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDatabasePassword)
+QTEST_MAIN(TestDatabasePassword)
 #include "tst_databasepassword.moc"

@@ -112,5 +112,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProgramFolder)
+QTEST_MAIN(TestProgramFolder)
 #include "tst_programfolder.moc"
