@@ -160,6 +160,8 @@ private Q_SLOTS:
     void listBoxSelection();
     void editEvents_data();
     void editEvents();
+    void keyEndingAnEditReachesKeyDown_data();
+    void keyEndingAnEditReachesKeyDown();
     void keyEvents_data();
     void keyEvents();
     void mouseEvents();
@@ -727,6 +729,66 @@ void TestFlexGrid::editEvents()
     QTRY_COMPARE(seen, events);
     QCOMPARE(grid.textMatrix(2, 3), cellAfter);
     QCOMPARE(view.isEditing(), stillEditing);
+}
+
+void TestFlexGrid::keyEndingAnEditReachesKeyDown_data()
+{
+    QTest::addColumn<int>("endKey");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("refuseText");
+    QTest::addColumn<QStringList>("events");
+
+    const QStringList edit{"validate", "after"};
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << false
+                           << edit + QStringList{"key 13,0"};
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << false << edit + QStringList{"key 9,0"};
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << false
+                               << edit + QStringList{"key 9,1"};
+    QTest::newRow("refused entry keeps its key")
+        << int(Qt::Key_Return) << int(Qt::NoModifier) << true << QStringList{"validate"};
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false << QStringList{};
+}
+
+// The key that ends an edit moves on as on a data-entry sheet: key-down sees it once the
+// text is in the cell.
+void TestFlexGrid::keyEndingAnEditReachesKeyDown()
+{
+    QFETCH(int, endKey);
+    QFETCH(int, modifiers);
+    QFETCH(bool, refuseText);
+    QFETCH(QStringList, events);
+
+    FlexGridView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    FlexGrid& grid = view.grid();
+    grid.setCols(4);
+    for (int r = 1; r <= 3; ++r)
+        grid.addItem("a\tb\tc\told");
+    grid.setEditable(FlexGrid::EditMode::Keyboard);
+    grid.setRow(2);
+    grid.setCol(3);
+
+    QStringList seen;
+    connect(&view, &FlexGridView::validateEdit, this, [&](int, int, bool& cancel) {
+        seen << "validate";
+        cancel = refuseText;
+    });
+    connect(&view, &FlexGridView::afterEdit, this, [&](int, int) { seen << "after"; });
+    // Keys the open editor passes on reach key-down too; a handler leaves those alone.
+    connect(&view, &FlexGridView::keyDown, this, [&](int& keyCode, int shift) {
+        if (!view.isEditing())
+            seen << QString("key %1,%2").arg(keyCode).arg(shift);
+    });
+
+    QTest::keyClick(&view, Qt::Key_A, Qt::NoModifier);
+    seen.clear(); // the key that opened the editor
+    auto* editor = view.findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key(endKey), Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::processEvents();
+    QCOMPARE(seen.join(" | "), events.join(" | "));
 }
 
 void TestFlexGrid::keyEvents_data()

@@ -1,6 +1,8 @@
 #include "platform/Fonts.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QTest>
 
 class TestFonts : public QObject {
@@ -8,7 +10,23 @@ class TestFonts : public QObject {
 private Q_SLOTS:
     void chineseLayoutFontsHaveGlyphs_data();
     void chineseLayoutFontsHaveGlyphs();
+    void interfaceFontDrawsLatinAndChineseItself();
 };
+
+// One family draws a mixed name whole: no glyph of it falls back to another font.
+void TestFonts::interfaceFontDrawsLatinAndChineseItself()
+{
+    QFont base = QGuiApplication::font();
+    base.setPointSizeF(11);
+    const QFont font = platform::interfaceFont(base);
+    QCOMPARE(QFontInfo(font).family(), u"Noto Sans CJK TC"_qs);
+    QCOMPARE(font.pointSizeF(), 11.0);
+    const QFontMetrics metrics(font);
+    for (const QChar c : u"Chef's 手作吐司 0123456789"_qs)
+        QVERIFY2(metrics.inFont(c), qPrintable(QString(c)));
+    // The sheets keep their own families.
+    QCOMPARE(QFontInfo(platform::layoutFont(u"細明體"_qs, 12, false)).family(), u"AR PL UMing TW"_qs);
+}
 
 void TestFonts::chineseLayoutFontsHaveGlyphs_data()
 {

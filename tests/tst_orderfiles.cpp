@@ -10,6 +10,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/ElasticPanel.h"
 #include "platform/FlexGridView.h"
+#include "platform/ProgramFolder.h"
 #include "support/OrderPageFixture.h"
 #include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
@@ -280,6 +281,36 @@ private Q_SLOTS:
         // Nothing half-written is left beside it.
         const QStringList left = QDir(m_world->sandbox.folder()).entryList(QDir::Files);
         QCOMPARE(left, earlierFile ? QStringList{u"240102S001.txt"_qs} : QStringList());
+    }
+
+    // A folder the program cannot write into is named to the clerk with what to do about it,
+    // not as a procedure's error code; nothing is posted or reported as saved.
+    void saveIntoAFolderItCannotWriteSaysWhich()
+    {
+        QFile blocker(m_world->sandbox.path(u"blocker"_qs));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        // Below a plain file no folder can be made, whoever runs the test.
+        const QString folder = m_world->sandbox.path(u"blocker/program"_qs);
+        platform::setProgramFolder(folder);
+        OrderPageFixture fixture(2);
+        fillSmallOrder(fixture);
+        fixture.page.txtOrderDate->setText(u"2024/01/02"_qs);
+        fixture.page.txtStoreID->setText(u"001"_qs);
+        fixture.page.txtHostIP->setText(u"127.0.0.1"_qs);
+        QPushButton button;
+        int sends = 0;
+        save(fixture, button, &sends);
+
+        const QList<ScriptedClerk::Call> boxes = m_world->clerk.calls(ScriptedClerk::Kind::MsgBox);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().message.contains(folder), qPrintable(boxes.first().message));
+        QVERIFY(boxes.first().message.contains(u"ZOZE_HOME"));
+        QVERIFY(!boxes.first().message.contains(u"代碼"));
+        QCOMPARE(fixture.statusLine(), u"訂單未存檔"_qs);
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::SureShowMsg), 0);
+        QCOMPARE(sends, 0);
+        QVERIFY(button.isEnabled());
     }
 
     void saveRefusesBadInput_data()

@@ -217,6 +217,23 @@ protected:
     }
 };
 
+// Sends a key as the clerk types it: to whatever has the focus in the window at that moment.
+void press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = window.focusWidget() ? window.focusWidget() : &window;
+    QTest::keyClick(target, key, modifiers);
+    // The editor hands its entry over once the key has been through it.
+    QCoreApplication::processEvents();
+}
+
+void typeText(QWidget& window, const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* target = window.focusWidget() ? window.focusWidget() : &window;
+        QTest::keyClick(target, c.toLatin1());
+    }
+}
+
 } // namespace
 
 class TestOrderGrid : public QObject {
@@ -252,6 +269,11 @@ private Q_SLOTS:
     void foldAllBox();
     void clearReloadsTheCatalogue();
     void refusedEntryGoesWhenTheFocusLeaves();
+    void columnOfQuantitiesTypedWithKeysOnly();
+    void tabWalksTheBatches_data();
+    void tabWalksTheBatches();
+    void endingWithUnsavedEntriesAsksOnce_data();
+    void endingWithUnsavedEntriesAsksOnce();
 
 private:
     std::unique_ptr<ScriptedClerk> m_clerk;
@@ -485,8 +507,9 @@ void TestOrderGrid::batchEntriesKeepTheTotal()
         typeEntry(w.view(), entries[i]);
     }
 
-    QCOMPARE(w.grid().row(), row); // the Enter that ends an edit does not walk on
     const bool refused = !status.isEmpty();
+    // The Enter that takes an entry in walks on to the next product; a refused one stays.
+    QCOMPARE(w.grid().row(), refused ? row : row + 1);
     QCOMPARE(w.view().isEditing(), refused); // a refused entry stays in its editor
     QCOMPARE(testsupport::statusLine(w.window), status);
     QCOMPARE(w.grid().textMatrix(row, TotalCol), total);
@@ -621,6 +644,7 @@ void TestOrderGrid::refusedEntryGoesWhenTheFocusLeaves()
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
     w.goTo(row, 11);
     typeEntry(w.view(), u"3"_qs);
+    w.goTo(row, 11);
     typeEntry(w.view(), u"2x"_qs);
     QLineEdit* editor = cellEditor(w.view());
     QVERIFY(editor);
@@ -637,6 +661,150 @@ void TestOrderGrid::refusedEntryGoesWhenTheFocusLeaves()
     const QList<QByteArray> lines = saved.split('\n');
     QVERIFY(lines.size() > row);
     QVERIFY2(lines[row].trimmed().endsWith(",3,3,,"), lines[row].constData());
+}
+
+// A clerk types a day's column: digits and Enter only, no mouse between the cells.
+void TestOrderGrid::columnOfQuantitiesTypedWithKeysOnly()
+{
+    OrderWindow w;
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.goTo(14, 11);
+    w.view().setFocus();
+    QTRY_VERIFY(w.view().hasFocus());
+    const QStringList quantities{u"4"_qs, u"12"_qs, u"7"_qs, u"30"_qs, u"5"_qs};
+    for (const QString& quantity : quantities) {
+        typeText(w.window, quantity);
+        press(w.window, Qt::Key_Return);
+    }
+
+    // Row 17 is the second type row: the entries go on under it.
+    const QList<int> rows{14, 15, 16, 18, 19};
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(w.grid().textMatrix(rows[i], 11), quantities[i]);
+        QCOMPARE(w.grid().textMatrix(rows[i], TotalCol), quantities[i]);
+    }
+    QCOMPARE(w.grid().textMatrix(17, 11), QString());
+    QCOMPARE(w.grid().row(), 20);
+    QCOMPARE(w.grid().col(), 11);
+    QVERIFY(!w.view().isEditing());
+    QVERIFY(w.view().hasFocus());
+}
+
+void TestOrderGrid::tabWalksTheBatches_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("entry"); // typed before the key; "" for none
+    QTest::addColumn<bool>("back");     // Shift+Tab
+    QTest::addColumn<int>("hiddenCol"); // -1: none
+    QTest::addColumn<int>("toCol");
+
+    QTest::newRow("Tab to the next batch") << 11 << u""_qs << false << -1 << 12;
+    QTest::newRow("Shift+Tab to the one before") << 12 << u""_qs << true << -1 << 11;
+    QTest::newRow("entry then Tab") << 11 << u"6"_qs << false << -1 << 12;
+    QTest::newRow("entry then Shift+Tab") << 13 << u"6"_qs << true << -1 << 12;
+    QTest::newRow("Tab from the name column") << 4 << u""_qs << false << -1 << 11;
+    QTest::newRow("Tab over a hidden batch") << 11 << u""_qs << false << 12 << 13;
+    QTest::newRow("Tab at the last batch stays") << 13 << u""_qs << false << -1 << 13;
+    QTest::newRow("Shift+Tab at the first batch stays") << 11 << u""_qs << true << -1 << 11;
+}
+
+void TestOrderGrid::tabWalksTheBatches()
+{
+    QFETCH(int, col);
+    QFETCH(QString, entry);
+    QFETCH(bool, back);
+    QFETCH(int, hiddenCol);
+    QFETCH(int, toCol);
+
+    constexpr int row = 3;
+    OrderWindow w;
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    if (hiddenCol > 0)
+        w.grid().setColHidden(hiddenCol, true);
+    w.goTo(row, col);
+    w.view().setFocus();
+    QTRY_VERIFY(w.view().hasFocus());
+    typeText(w.window, entry);
+    if (back)
+        press(w.window, Qt::Key_Backtab, Qt::ShiftModifier);
+    else
+        press(w.window, Qt::Key_Tab);
+
+    QCOMPARE(w.grid().row(), row);
+    QCOMPARE(w.grid().col(), toCol);
+    QCOMPARE(w.view().currentIndex(), w.grid().cellIndex(row, toCol));
+    QVERIFY(!w.view().isEditing());
+    QVERIFY(w.view().hasFocus()); // the grid keeps the keyboard
+    if (!entry.isEmpty()) {
+        QCOMPARE(w.grid().textMatrix(row, col), entry);
+        QCOMPARE(w.grid().textMatrix(row, TotalCol), entry);
+    }
+}
+
+void TestOrderGrid::endingWithUnsavedEntriesAsksOnce_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("byButton"); // "&Z結束" (Alt+Z), or closing the window
+    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("ended");
+
+    QTest::newRow("nothing typed, Alt+Z") << false << false << true << false << false << true;
+    QTest::newRow("typed, Alt+Z, No") << true << false << true << false << true << false;
+    QTest::newRow("typed, Alt+Z, Yes") << true << false << true << true << true << true;
+    QTest::newRow("typed and saved, Alt+Z") << true << true << true << false << false << true;
+    QTest::newRow("nothing typed, window closed") << false << false << false << false << false << true;
+    QTest::newRow("typed, window closed, No") << true << false << false << false << true << false;
+    QTest::newRow("typed, window closed, Yes") << true << false << false << true << true << true;
+}
+
+void TestOrderGrid::endingWithUnsavedEntriesAsksOnce()
+{
+    QFETCH(bool, typed);
+    QFETCH(bool, saved);
+    QFETCH(bool, byButton);
+    QFETCH(bool, answerYes);
+    QFETCH(bool, asked);
+    QFETCH(bool, ended);
+
+    OrderWindow w;
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    if (typed) {
+        w.goTo(3, 11);
+        typeEntry(w.view(), u"6"_qs);
+    }
+    if (saved)
+        QTest::mouseClick(&control<QPushButton>(w.window, u"cmdSaveOrder"_qs), Qt::LeftButton);
+    m_clerk->queueMsgBox(answerYes ? common::MsgAnswer::Yes : common::MsgAnswer::No);
+    const qsizetype before = m_clerk->calls(ScriptedClerk::Kind::MsgBox).size();
+
+    // The application's own event loop runs, as in the real program: the exit button ends it.
+    constexpr int StillRunning = 42;
+    QTimer stillRunning;
+    stillRunning.setSingleShot(true);
+    connect(&stillRunning, &QTimer::timeout, this, [] { QApplication::exit(StillRunning); });
+    bool closed = false;
+    QTimer::singleShot(0, &w.window, [&] {
+        if (byButton)
+            QTest::mouseClick(&control<QPushButton>(w.window, u"cmdExit"_qs), Qt::LeftButton);
+        else
+            closed = w.window.close();
+        stillRunning.start(200);
+    });
+    const int exitCode = QApplication::exec();
+
+    const QList<ScriptedClerk::Call> boxes = m_clerk->calls(ScriptedClerk::Kind::MsgBox).mid(before);
+    QCOMPARE(boxes.size(), asked ? 1 : 0);
+    if (asked)
+        QVERIFY(boxes.first().message.startsWith(u"尚未存檔"));
+    if (byButton)
+        QCOMPARE(exitCode == 0, ended);
+    else
+        QCOMPARE(closed && !w.window.isVisible(), ended);
 }
 
 QTEST_MAIN(TestOrderGrid)

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -116,6 +117,22 @@ private Q_SLOTS:
         platform::ui::setBeepHook({});
         m_clerk.reset();
         m_sandbox.reset();
+    }
+
+    // Head office and the store server have the same controls; only their captions tell them apart.
+    void connectionBlocksAreCaptioned()
+    {
+        StartedWindow started;
+        const QStringList captions{u"總公司主機"_qs, u"門市系統伺服器"_qs};
+        for (int i = 0; i < 2; ++i) {
+            const auto& block = control<QWidget>(started.window, u"elaConnectSetting(%1)"_qs.arg(i));
+            const auto& caption = control<QLabel>(started.window, u"lblConnect(%1)"_qs.arg(i));
+            QCOMPARE(caption.text(), captions[i]);
+            QCOMPARE(caption.parentWidget(), &block);
+            // Above the block's first row of controls, not over them.
+            const auto& address = control<QLineEdit>(started.window, u"txtIP(%1)"_qs.arg(i));
+            QVERIFY(caption.geometry().bottom() < address.geometry().top());
+        }
     }
 
     void emptyStoreGivesDefaultPasswordsOnly()

@@ -330,6 +330,69 @@ private Q_SLOTS:
         first.waitForFinished();
     }
 
+    void windowShowsTheProgramsIcon()
+    {
+        testsupport::ProgramSandbox sandbox;
+        const app::fmZOZE window;
+        QVERIFY(!window.windowIcon().pixmap(32, 32).isNull());
+    }
+
+    // Answered without a display, and without touching any folder.
+    void versionAndHelpAnswerAndEnd_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("version") << u"--version"_qs << QStringList{u"ZOZE (zureze) "_qs};
+        QTest::newRow("help") << u"--help"_qs
+                              << QStringList{u"store-system"_qs, u"ZOZE_HOME"_qs, u"LOG/ZOZE.ERR"_qs,
+                                             u"LOG/ZOZE.LOG"_qs, u"DebugLog"_qs};
+    }
+    void versionAndHelpAnswerAndEnd()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString home = dir.filePath(u"home"_qs);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"DISPLAY"_qs);
+        env.remove(u"WAYLAND_DISPLAY"_qs);
+        env.remove(u"QT_QPA_PLATFORM"_qs);
+        env.insert(u"ZOZE_HOME"_qs, home);
+        QProcess zoze;
+        zoze.setProcessEnvironment(env);
+        zoze.start(QStringLiteral(ZOZE_EXECUTABLE), {argument});
+        QVERIFY(zoze.waitForFinished(30000));
+        QCOMPARE(zoze.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(zoze.exitCode(), 0);
+        const QString output = QString::fromUtf8(zoze.readAllStandardOutput());
+        QVERIFY2(output.section(u'\n', 0, 0).contains(u"ZOZE"), qPrintable(output));
+        for (const QString& text : expected)
+            QVERIFY2(output.contains(text), qPrintable(text));
+        QVERIFY(!QFileInfo::exists(home));
+    }
+
+    // ZOZE_HOME takes the program's files wherever the executable is; the folders are made.
+    void programKeepsItsFilesInZozeHome()
+    {
+        QTemporaryDir dir;
+        const QString home = dir.filePath(u"store/program"_qs);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        env.insert(u"XDG_RUNTIME_DIR"_qs, dir.path());
+        env.insert(u"XDG_CONFIG_HOME"_qs, dir.filePath(u"config"_qs));
+        env.insert(u"ZOZE_HOME"_qs, home);
+        QProcess zoze;
+        zoze.setProcessEnvironment(env);
+        zoze.start(QStringLiteral(ZOZE_EXECUTABLE), {});
+        QVERIFY(zoze.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(dir.path()).entryList({u"ZOZE-*.instance.lock"_qs}).isEmpty(), 10000);
+        QVERIFY(QFileInfo(home + u"/LOG").isDir());
+        QVERIFY(QFileInfo(dir.filePath(u"store/DAT"_qs)).isDir());
+        QCOMPARE(zoze.state(), QProcess::Running);
+        zoze.kill();
+        zoze.waitForFinished();
+    }
+
 private:
     std::unique_ptr<ScriptedClerk> m_clerk;
 };

@@ -14,6 +14,7 @@
 #include "support/TestEnv.h"
 #include "support/WindowControls.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -492,6 +493,25 @@ private Q_SLOTS:
         const QStringList lineByLine = suggested();
         db::gDBType = dbType;
         QCOMPARE(lineByLine, expected);
+    }
+
+    // The caption's "(S)" is the clerk's Alt+S: the key alone fills the grid, as the button does.
+    void altSPressesTheButton()
+    {
+        std::unique_ptr<app::fmZOZE> window;
+        startInStore(u"SQLite"_qs, window);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        platform::FlexGrid& grid = orderGrid(*window);
+        const Product product = productAt(grid, 2);
+        for (const QString& day : {u"2024/05/07"_qs, u"2024/05/14"_qs, u"2024/05/21"_qs})
+            sell(product, day, u"09:00"_qs, 3);
+
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::AltModifier);
+        // A key's click shows the button pressed for a moment first, as a clerk sees it.
+        QTRY_VERIFY2(statusLine(*window).startsWith(u"已填入建議量"), qPrintable(statusLine(*window)));
+        QCOMPARE(grid.textMatrix(2, order::batchColumn(1)), u"3"_qs);
     }
 
     void noSalesLeavesTheGrid_data() { addDialects(); }

@@ -1,6 +1,8 @@
 #include "app/bmZOZE.h"
 
+#include "app/CommandLine.h"
 #include "app/fmZOZE.h"
+#include "common/ClerkWindows.h"
 #include "common/RealClerkWindows.h"
 #include "common/SystemSettings.h"
 #include "common/basBase.h"
@@ -12,13 +14,50 @@
 #include <QApplication>
 #include <QDir>
 #include <QScopeGuard>
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace app {
 
+namespace {
+
+// Answers "--version" and "--help" without a display; nullopt lets the program start.
+std::optional<int> answerCommandLine(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int n = 0; n < argc; ++n)
+        arguments.append(QString::fromLocal8Bit(argv[n]));
+    const CommandLineRequest request = commandLineRequest(arguments);
+    if (request == CommandLineRequest::None)
+        return std::nullopt;
+    const QCoreApplication core(argc, argv);
+    std::fputs(commandLineAnswer(request).toLocal8Bit().constData(), stdout);
+    return 0;
+}
+
+// The folders the program writes into exist and take files, or the clerk hears which one and
+// what to do about it before anything else.
+bool programFoldersReady()
+{
+    const QString failed = platform::prepareProgramFolders();
+    if (failed.isEmpty())
+        return true;
+    std::fputs((platform::unwritableFolderText(failed) + u'\n').toLocal8Bit().constData(), stderr);
+    common::clerk().msgBox(platform::unwritableFolderText(failed), QString::fromUtf16(common::ProgramTitle),
+                           common::MsgIcon::Critical, common::MsgButtons::Ok);
+    return false;
+}
+
+} // namespace
+
 int sub_Main(int argc, char** argv)
 {
+    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+        return *answered;
     QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.zureze.ZOZE"));
+    QApplication::setFont(platform::interfaceFont(QApplication::font()));
     common::installRealWindows();
     // The store connection is closed and dropped while Qt's SQL drivers are still there: they go
     // with the application object, and the global connection would outlive them.
@@ -27,15 +66,16 @@ int sub_Main(int argc, char** argv)
     std::unique_ptr<platform::SingleInstance> instance;
     std::unique_ptr<fmZOZE> window;
     common::Trap(QStringLiteral("sub_Main"), [&] {
+        if (!programFoldersReady()) {
+            exitCode = 1;
+            return;
+        }
         instance =
             std::make_unique<platform::SingleInstance>(platform::programName(), platform::programFolder());
         if (!instance->isFirst())
             return;
         QDir::setCurrent(platform::programFolder());
         platform::installFontSubstitutes();
-        const QString logFolder = QDir(platform::programFolder()).filePath(QStringLiteral("LOG"));
-        if (!common::FolderExists(logFolder))
-            QDir().mkpath(logFolder);
         common::startDiagnosticLog();
         window = std::make_unique<fmZOZE>();
         window->InitFrom();

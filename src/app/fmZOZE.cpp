@@ -26,9 +26,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,6 +99,7 @@ fmZOZE::fmZOZE(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("fmZOZE"));
+    setWindowIcon(QIcon(QStringLiteral(":/desktop/org.zureze.ZOZE.svg")));
     setWindowTitle(QStringLiteral("fmZOZE"));
 
     auto* layout = new QVBoxLayout(this);
@@ -118,7 +122,10 @@ fmZOZE::fmZOZE(QWidget* parent)
     });
     // The exit button ends the program at once, without validating the box that has the focus.
     cmdExit->setFocusPolicy(Qt::NoFocus);
-    connect(cmdExit, &QPushButton::clicked, this, [] { QApplication::exit(0); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] {
+        if (mayEnd())
+            QApplication::exit(0);
+    });
     m_hostExchange = new HostExchange(hostExchangeControls(), this);
     m_settingsPage = new SettingsPage(
         settingsControls(), [this](int index) { return ConnectHost(index); }, this);
@@ -181,6 +188,8 @@ QWidget* fmZOZE::buildOrderPage()
     chkCollapsed = checkBox(QStringLiteral("chkCollapsed"), QStringLiteral("全部摺疊"));
     cmdClear = button(QStringLiteral("cmdClear"), QStringLiteral("清除畫面"));
     cmdSuggest = button(QStringLiteral("cmdSuggest"), QStringLiteral("建議量(S)"));
+    // The caption shows its letter in brackets, which Qt does not take for a mnemonic.
+    cmdSuggest->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     cmdSaveOrder = button(QStringLiteral("cmdSaveOrder"), QStringLiteral("確認寫入"));
     cmdSetTime = button(QStringLiteral("cmdSetTime"), QStringLiteral("設定時段"));
     cmdCopyOrder = button(QStringLiteral("cmdCopyOrder"), QStringLiteral("複製訂單"));
@@ -275,6 +284,15 @@ QWidget* fmZOZE::buildConnectBlock(int index, QWidget* parent)
     auto* block = named(new platform::ElasticPanel(parent), indexed("elaConnectSetting", index));
     delete block->layout();
     placed(block, 360, index == 0 ? 720 : 2670, 9675, 1785);
+    // Without a caption the two blocks of the same controls cannot be told apart.
+    QLabel* caption = placed(
+        named(new QLabel(index == 0 ? QStringLiteral("總公司主機") : QStringLiteral("門市系統伺服器"), block),
+              indexed("lblConnect", index)),
+        150, 90);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    caption->adjustSize();
     placed(named(new QLabel(QStringLiteral("IP 位址"), block), indexed("lblIP", index)), 510, 570);
     txtIP[index] = placed(textBox(indexed("txtIP", index), block), 2100, 510, 2655, 435);
     placed(named(new QLabel(QStringLiteral("連線密碼"), block), indexed("lblPWD", index)), 510, 1140);
@@ -626,8 +644,26 @@ void fmZOZE::cmdSuggest_Click()
     common::Trap(QStringLiteral("fmZOZE_cmdSuggest_Click"), [this] {
         const order::SuggestionResult result =
             order::fillSuggestions(db::conn(), fgOrder->grid(), txtOrderDate->text());
+        m_orderPage.unsaved = m_orderPage.unsaved || result.filledCells > 0;
         elaMsg->setCaption(order::suggestionStatusText(result));
     });
+}
+
+bool fmZOZE::mayEnd()
+{
+    if (!m_orderPage.unsaved)
+        return true;
+    return common::clerk().msgBox(QStringLiteral("尚未存檔,確定要結束嗎?"),
+                                  QString::fromUtf16(common::ProgramTitle), common::MsgIcon::Question,
+                                  common::MsgButtons::YesNo) == common::MsgAnswer::Yes;
+}
+
+void fmZOZE::closeEvent(QCloseEvent* event)
+{
+    if (mayEnd())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void fmZOZE::PrepareTime()

@@ -60,7 +60,14 @@ public:
     // "建議量(S)": suggested quantities into the empty batch cells, from the store's own sales.
     void cmdSuggest_Click();
 
+protected:
+    // Closing the window with entries that were never saved asks the clerk first.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    // True when nothing typed is unsaved, or the clerk agrees to drop it.
+    bool mayEnd();
+
     // The controls, each with its name as object name: that is how tests find them, as the
     // clerk finds them by their captions. The helpers below get the ones they work on.
 

@@ -136,6 +136,7 @@ QString menuItemFilePath()
 void LoadItem(OrderPage& page)
 {
     common::Trap(QStringLiteral("fmZOZE_LoadItem"), [&] {
+        page.unsaved = false;
         platform::FlexGrid& grid = page.fgOrder->grid();
         // Nothing reads the work grid after a load: the rows go straight to the order grid.
         platform::FlexGrid& work = *page.fgTemp;

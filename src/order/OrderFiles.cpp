@@ -17,6 +17,7 @@
 #include "platform/Ui.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -161,6 +162,13 @@ struct EnableAgain {
     }
 };
 
+void tellUnwritable(OrderPage& page, const QString& folder)
+{
+    showStatus(page, QStringLiteral("訂單未存檔"));
+    common::clerk().msgBox(platform::unwritableFolderText(folder), QString::fromUtf16(common::ProgramTitle),
+                           common::MsgIcon::Exclamation, common::MsgButtons::Ok);
+}
+
 } // namespace
 
 bool isUnsafeStoreCode(const QString& storeCode)
@@ -298,16 +306,19 @@ void cmdSaveOrder_Click(OrderPage& page, QWidget* saveButton, const SendOrder& s
         }
         // The day's earlier file stays until the new one has been written whole.
         const QString path = orderFilePath(page, orderDate, storeCode);
-        if (!page.fgOrder->grid().saveGrid(path))
-            common::Raise(platform::errnum::PathNotFound,
-                          QStringLiteral("Path/File access error (%1)").arg(path));
+        if (!page.fgOrder->grid().saveGrid(path)) {
+            tellUnwritable(page, QFileInfo(path).absolutePath());
+            return;
+        }
 
         qCDebug(lcOrder).noquote() << "saved" << path;
         const bool posted = !page.dbConnected || postOrder(page, orderDate, storeCode);
         qCDebug(lcOrder).noquote() << (page.dbConnected ? (posted ? "posted" : "posting failed")
                                                         : "remote, not posted");
-        if (posted)
+        if (posted) {
             showStatus(page, QStringLiteral("已存檔"));
+            page.unsaved = false;
+        }
 
         if (page.txtHostIP->text().trimmed().isEmpty())
             return;
@@ -326,6 +337,8 @@ void cmdCopyOrder_Click(OrderPage& page)
         if (!common::clerk().pickDate(QVariant(), picked))
             return;
         recallOrder(page, picked.toString(DateFormat), page.txtStoreID->text().trimmed());
+        // The copy is today's order only once it is saved.
+        page.unsaved = true;
     });
 }
 

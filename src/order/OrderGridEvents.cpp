@@ -17,7 +17,9 @@
 namespace order {
 
 namespace {
+constexpr int KeyTab = 9;
 constexpr int KeyEnter = 13;
+constexpr int ShiftMask = 1;
 constexpr int KeyF1 = 112;
 constexpr int RowsAboveCurrent = 10;
 
@@ -46,6 +48,8 @@ OrderGridEvents::OrderGridEvents(OrderPage& page, QObject* parent)
     connect(view, &platform::FlexGridView::keyPress, this, &OrderGridEvents::KeyPress);
     connect(view, &platform::FlexGridView::dblClick, this, &OrderGridEvents::DblClick);
     connect(page.chkCollapsed, &QCheckBox::clicked, this, &OrderGridEvents::chkCollapsed_Click);
+    // Tab walks the batch columns of the row instead of leaving the grid.
+    view->setTabKeyNavigation(true);
 }
 
 void OrderGridEvents::clearStatusLine()
@@ -96,6 +100,7 @@ void OrderGridEvents::AfterEdit(int row, int col)
 {
     common::Trap(QStringLiteral("fmZOZE_fgOrder_AfterEdit"), [&] {
         platform::FlexGrid& grid = m_page.fgOrder->grid();
+        m_page.unsaved = true;
         if (col > col::Total && col < grid.cols())
             grid.setTextMatrix(row, col::Total, decimalText(rowTotal(grid, row)));
     });
@@ -107,7 +112,7 @@ void OrderGridEvents::KeyPress(int& keyAscii)
         keyAscii = 0;
 }
 
-void OrderGridEvents::KeyDown(int& keyCode, int)
+void OrderGridEvents::KeyDown(int& keyCode, int shift)
 {
     // Keys the open editor lets through end the edit only: moving on here would commit the
     // entry a second time while the editor's own Enter is still on its way.
@@ -119,7 +124,23 @@ void OrderGridEvents::KeyDown(int& keyCode, int)
         QApplication::sendEvent(m_page.fgOrder, &altDown);
     } else if (keyCode == KeyEnter) {
         moveLikeADataSheet();
+    } else if (keyCode == KeyTab) {
+        moveAcrossBatches((shift & ShiftMask) ? -1 : 1);
+        keyCode = 0;
     }
+}
+
+void OrderGridEvents::moveAcrossBatches(int step)
+{
+    platform::FlexGrid& grid = m_page.fgOrder->grid();
+    const int firstBatch = col::FirstBatch;
+    // From the name and total columns Tab goes to the first batch; at either end it stays.
+    int col = grid.col() < firstBatch ? firstBatch - 1 : grid.col();
+    do
+        col += step;
+    while (col >= firstBatch && col < grid.cols() && grid.colHidden(col));
+    if (col >= firstBatch && col < grid.cols())
+        grid.setCol(col);
 }
 
 void OrderGridEvents::moveLikeADataSheet()

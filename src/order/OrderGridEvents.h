@@ -7,7 +7,8 @@ namespace order {
 struct OrderPage;
 
 // The clerk's editing of the order grid: only batch quantities are typed, each edit keeps the
-// row total up to date, Enter walks down a batch column and on to the next, a double click
+// row total up to date, Enter walks down a batch column and on to the next, Tab and Shift+Tab
+// walk across the batch columns, a double click
 // folds or unfolds a product type. Lives as long as the page's grid.
 class OrderGridEvents : public QObject {
     Q_OBJECT
@@ -25,6 +26,8 @@ public:
 
 private:
     void moveLikeADataSheet();
+    // To the next shown batch column of the row (step 1) or the one before (step -1).
+    void moveAcrossBatches(int step);
     void clearStatusLine();
 
     OrderPage& m_page;

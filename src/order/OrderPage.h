@@ -31,6 +31,9 @@ struct OrderPage {
     QCheckBox* chkCollapsed = nullptr;
     bool dbConnected = false; // in-store mode, fixed at start-up
     int batches = 0;          // the batch columns of today's layout, fixed at start-up
+    // The grid holds entries that no save has written yet: set by the clerk's edits, the
+    // suggestions and a copied order; cleared by a load of the catalogue and by a save.
+    bool unsaved = false;
 
     // The store values loaded at start-up that the posting writes: the store parameter
     // StoreID and the workstation identifier POSID.

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -108,6 +109,23 @@ int windowsShiftMask(Qt::KeyboardModifiers modifiers)
     return (modifiers.testFlag(Qt::ShiftModifier) ? 1 : 0) |
            (modifiers.testFlag(Qt::ControlModifier) ? 2 : 0) | (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
 }
+
+namespace {
+// The key that ended an edit, as key code and shift mask: Enter, Tab or Shift+Tab.
+std::optional<std::pair<int, int>> keyOfEditEnd(QAbstractItemDelegate::EndEditHint hint)
+{
+    switch (hint) {
+    case QAbstractItemDelegate::SubmitModelCache:
+        return std::pair{windowsKeyCode(Qt::Key_Return), 0};
+    case QAbstractItemDelegate::EditNextItem:
+        return std::pair{windowsKeyCode(Qt::Key_Tab), 0};
+    case QAbstractItemDelegate::EditPreviousItem:
+        return std::pair{windowsKeyCode(Qt::Key_Backtab), windowsShiftMask(Qt::ShiftModifier)};
+    default:
+        return std::nullopt;
+    }
+}
+} // namespace
 
 // The view's delegate: an editor opens only when beforeEdit consents.
 class FlexGridEditGate : public QStyledItemDelegate {
@@ -417,7 +435,10 @@ void FlexGridView::keyPressEvent(QKeyEvent* event)
 {
     int keyCode = windowsKeyCode(event->key(), event->modifiers());
     if (keyCode != 0) {
-        Q_EMIT keyDown(keyCode, windowsShiftMask(event->modifiers()));
+        // Qt hands Shift+Tab over as Backtab, at times without the Shift it came with.
+        const Qt::KeyboardModifiers shift =
+            event->key() == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+        Q_EMIT keyDown(keyCode, windowsShiftMask(event->modifiers() | shift));
         if (keyCode == 0) {
             event->accept();
             return;
@@ -553,12 +574,20 @@ void FlexGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHi
     const int col = m_editCol;
     if (editor == m_editor)
         forgetEdit();
+    const std::optional<std::pair<int, int>> endingKey = keyOfEditEnd(hint);
     // An edit ends in its cell; Tab does not walk on into the next cell's editor.
     if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
         hint = QAbstractItemDelegate::NoHint;
     QTableView::closeEditor(editor, hint);
-    if (accepted)
-        Q_EMIT afterEdit(row, col);
+    if (!accepted)
+        return;
+    Q_EMIT afterEdit(row, col);
+    // As on a data-entry sheet, the key that took the entry in also moves on: the grid's
+    // key-down sees it as if the key had reached the grid itself.
+    if (endingKey) {
+        auto [keyCode, shift] = *endingKey;
+        Q_EMIT keyDown(keyCode, shift);
+    }
 }
 
 void FlexGridView::forgetEdit()

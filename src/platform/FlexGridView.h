@@ -28,7 +28,8 @@ int windowsShiftMask(Qt::KeyboardModifiers modifiers);
 //    the editor open and the cell unchanged, or, when the edit ends because the editor lost
 //    the focus, closes the editor on the cell's text from before the edit.
 //  - afterEdit(row, col) once the text is in the cell and the editor closed. Escape ends
-//    an edit without validateEdit or afterEdit.
+//    an edit without validateEdit or afterEdit. When Enter, Tab or Shift+Tab ended the edit,
+//    keyDown follows with that key, as on a data-entry sheet where the key moves on.
 //  - click() and dblClick() after a mouse click or double click, on a cell or the heading;
 //    mouseRow() and mouseCol() tell where (-1 outside the cells).
 class FlexGridView : public QTableView {

@@ -1,5 +1,8 @@
 #include "platform/Fonts.h"
 
+#include <QFontDatabase>
+#include <QStringList>
+
 namespace platform {
 
 void installFontSubstitutes()
@@ -11,6 +14,20 @@ void installFontSubstitutes()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+QFont interfaceFont(const QFont& base)
+{
+    // Noto Sans CJK TC (Debian fonts-noto-cjk) draws Latin in its own design; the AR PL fonts
+    // come second, their Latin is plainer but still their own.
+    for (const QString& family : {QStringLiteral("Noto Sans CJK TC"), QStringLiteral("AR PL UMing TW")}) {
+        if (QFontDatabase::hasFamily(family)) {
+            QFont font = base;
+            font.setFamilies(QStringList{family});
+            return font;
+        }
+    }
+    return base;
 }
 
 QFont layoutFont(const QString& family, double pointSize, bool bold)

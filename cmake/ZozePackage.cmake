@@ -1,0 +1,56 @@
+# What an installed system gets (cmake --install, and the Debian package scripts/package.sh
+# builds with CPack): the program and the password command, the desktop entry, its icon and
+# AppStream metadata, and the Debian documents. The shared store folder under /var/lib/zureze
+# is made by the package's postinst, with the zureze group.
+set(ZOZE_APP_ID org.zureze.ZOZE)
+set(ZOZE_MAINTAINER "zureze developers <maintainers@zureze.org>")
+
+install(TARGETS ZOZE zoze-setpassword RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/${ZOZE_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/${ZOZE_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+configure_file(${CMAKE_SOURCE_DIR}/resources/desktop/${ZOZE_APP_ID}.metainfo.xml
+               ${CMAKE_BINARY_DIR}/package/${ZOZE_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/package/${ZOZE_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Debian wants the changelog compressed reproducibly (no name or time in the gzip header); a
+# package without a Debian revision is native and names it changelog.gz.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/debian/changelog.in ${CMAKE_BINARY_DIR}/package/changelog @ONLY)
+find_program(GZIP_PROGRAM gzip REQUIRED)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/package/changelog.gz
+                   COMMAND ${GZIP_PROGRAM} -9nkf ${CMAKE_BINARY_DIR}/package/changelog
+                   DEPENDS ${CMAKE_BINARY_DIR}/package/changelog)
+add_custom_target(zoze_package_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/package/changelog.gz)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright ${CMAKE_BINARY_DIR}/package/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/docs/setup.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zureze)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${ZOZE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ordering and production workstation of a branch store")
+# One quoted argument: separate ones would be joined as a list, with ";".
+set(CPACK_PACKAGE_DESCRIPTION "The clerk picks the delivery date, types how many of each product the
+store wants in each delivery batch, saves, and the order is posted to the
+store database (PostgreSQL, ODBC or an embedded SQLite store) and sent to
+head office over TCP or FTP.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZOZE_MAINTAINER}")
+# The linked libraries (Qt, libcurl, libpq, ICU through Qt, SQLite, mimalloc) come from
+# dpkg-shlibdeps; what the program loads at run time is named here: the Qt SQL drivers, the
+# SVG icon plugins, the CJK fonts of the screen and of the printed sheets, and what postinst uses.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6sql6-psql, libqt6sql6-sqlite, libqt6sql6-odbc, libqt6svg6, fonts-noto-cjk, fonts-arphic-uming, fonts-arphic-ukai, adduser")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "odbc-postgresql, iputils-ping, cups-client")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/debian/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

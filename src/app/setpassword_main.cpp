@@ -1,0 +1,64 @@
+// zoze-setpassword [APID]: asks for the store database's password without echoing it and
+// writes it, scrambled, where the program's start-up reads it.
+#include "app/DatabasePassword.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+#include <optional>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// One line from the terminal with echo off; from a pipe, as it comes. nullopt at end of input.
+std::optional<QString> readPassword(const char* prompt)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        std::fputs(prompt, stderr);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios silent = saved;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (line.isNull())
+        return std::nullopt;
+    return line;
+}
+
+int fail(const QString& message)
+{
+    std::fputs(qPrintable(message + u'\n'), stderr);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.contains(QStringLiteral("--help")))
+        return std::fputs("Usage: zoze-setpassword [APID]\n"
+                          "Reads the store database's password (without echo) and writes it scrambled to\n"
+                          "[DBPWD] <APID>= in WQ_KIT.ini of the settings folder; APID defaults to [WQ] APID\n"
+                          "of SYS.ini.\n",
+                          stdout) < 0;
+    const QString apid = arguments.size() > 1 ? arguments.at(1) : app::configuredApplication();
+    const std::optional<QString> password = readPassword("Database password: ");
+    if (!password)
+        return fail(QStringLiteral("No password given."));
+    if (isatty(STDIN_FILENO) && readPassword("Again: ") != password)
+        return fail(QStringLiteral("The two entries differ; nothing written."));
+    const app::PasswordWrite result = app::setDatabasePassword(apid, *password);
+    return result.written ? (std::fputs(qPrintable(result.message + u'\n'), stdout), 0)
+                          : fail(result.message);
+}
