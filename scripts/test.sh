@@ -23,6 +23,9 @@ trap 'bash "$root/scripts/pg.sh" stop "$ZOZE_TEST_PGDIR"; bash "$root/scripts/cu
 stage "running the suite (build/)"
 (cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2)
 
+stage "packaging the build, then installing and starting the package in a temporary root"
+bash "$root/scripts/package-check.sh" "$root/build"
+
 stage "building under the sanitizers (build-san/)"
 bash "$root/scripts/build-san.sh"
 stage "running the suite under the sanitizers (build-san/)"
