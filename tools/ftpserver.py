@@ -8,13 +8,25 @@ once it listens (port 0 takes a free port).
 """
 
 import argparse
+import ctypes
 import logging
 import os
+import signal
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
+
+
+def end_with_parent():
+    """A test that crashes never stops its server: on Linux, go when the process that started us goes."""
+    if not sys.platform.startswith("linux"):
+        return
+    pr_set_pdeathsig = 1
+    ctypes.CDLL(None).prctl(pr_set_pdeathsig, signal.SIGTERM)
+    if os.getppid() == 1:
+        sys.exit("the process that started the FTP server has already ended")
 
 
 def main():
@@ -23,6 +35,7 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--port", type=int, default=0)
     options = parser.parse_args()
+    end_with_parent()
     password = os.environ.get("ZOZE_FTP_PASSWORD")
     if not password:
         sys.exit("ZOZE_FTP_PASSWORD is not set")
