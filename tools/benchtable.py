@@ -8,8 +8,12 @@ repetitions in real time.
 
 import csv
 import json
+import re
 import sys
 from pathlib import Path
+
+# Google Benchmark appends the timing mode to the names of benchmarks that choose one.
+TIMING_SUFFIX = re.compile(r"/(real_time|manual_time|process_time)$")
 
 
 def medians(results_folder):
@@ -23,7 +27,7 @@ def medians(results_folder):
             runs = []  # a program whose benchmarks the filter left out writes no results
         for run in runs:
             if run.get("aggregate_name") == "median":
-                figures[run["run_name"]] = (run["real_time"], run["time_unit"])
+                figures[TIMING_SUFFIX.sub("", run["run_name"])] = (run["real_time"], run["time_unit"])
         found[path.stem] = figures
     return found
 
