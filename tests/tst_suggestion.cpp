@@ -140,6 +140,7 @@ private:
 
     // The demo store (three batches at 08:00, 11:30 and 15:00) on the dialect, opened by the
     // real main window in in-store mode.
+    // A skip here returns from this helper only: the caller sees it as an empty window.
     void startInStore(const QString& dialect, std::unique_ptr<app::fmZOZE>& window)
     {
         QString connection;
@@ -358,7 +359,7 @@ private Q_SLOTS:
         QFETCH(QString, dialect);
         std::unique_ptr<app::fmZOZE> window;
         startInStore(dialect, window);
-        if (QTest::currentTestFailed())
+        if (!window || QTest::currentTestFailed())
             return;
         auto& button = control<QPushButton>(*window, u"cmdSuggest"_qs);
         QVERIFY(!button.isHidden());
@@ -466,7 +467,7 @@ private Q_SLOTS:
         QFETCH(int, batch);
         std::unique_ptr<app::fmZOZE> window;
         startInStore(dialect, window);
-        if (QTest::currentTestFailed())
+        if (!window || QTest::currentTestFailed())
             return;
         platform::FlexGrid& grid = orderGrid(*window);
         const int row = 2;
@@ -520,7 +521,7 @@ private Q_SLOTS:
         QFETCH(QString, dialect);
         std::unique_ptr<app::fmZOZE> window;
         startInStore(dialect, window);
-        if (QTest::currentTestFailed())
+        if (!window || QTest::currentTestFailed())
             return;
         platform::FlexGrid& grid = orderGrid(*window);
         // One open day is not enough.
