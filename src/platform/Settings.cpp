@@ -211,9 +211,15 @@ bool replaceValue(const QString& file, QStringView section, QStringView key, QSt
         return false;
     if (exists && *after == before)
         return true;
+    // The replacement takes the mode of the file it replaces; a file created here may come to
+    // hold passwords, so only its user reads it.
     QSaveFile replacement(file);
     if (!replacement.open(QIODevice::WriteOnly))
         return false;
+    if (!exists && !replacement.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        replacement.cancelWriting();
+        return false;
+    }
     if (replacement.write(*after) != after->size()) {
         replacement.cancelWriting();
         return false;
