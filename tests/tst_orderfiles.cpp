@@ -21,6 +21,7 @@
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -707,6 +708,68 @@ private Q_SLOTS:
     }
 
     // A product file with fewer fields than a catalogue record lists nothing and says why.
+    // An order file or product file that is no regular file, is past a bound, or holds bytes
+    // that are no characters of the code page is refused with its name and the reason; the
+    // grid stays as it was (the catalogue stays empty).
+    void filesPastTheirBoundsAreRefused_data()
+    {
+        QTest::addColumn<QString>("file"); // the order file or MenuItem.txt
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        for (const char* file : {"240102S001.txt", "MenuItem.txt"}) {
+            const auto row = [&](const char* kind, const char* reason) {
+                QTest::addRow("%s, %s", file, kind) << file << kind << reason;
+            };
+            row("a pipe", "不是一般檔案");
+            row("a link to /dev/zero", "不是一般檔案");
+            row("past 64 MB", "檔案超過 64 MB");
+            row("200,001 rows", "超過 200000 列");
+            row("a 4,001-character field", "有欄位超過 4000 字");
+            row("a byte that is no Big5", "含有不是 Big5 字元的位元組");
+        }
+    }
+    void filesPastTheirBoundsAreRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString path = m_world->sandbox.path(file);
+        const QByteArray line = "a,b,c,d,e,f,g,h,i,j,k,1,2\r\n";
+        if (kind == u"a pipe") {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (kind == u"a link to /dev/zero") {
+            QVERIFY(QFile::link(u"/dev/zero"_qs, path));
+        } else {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(line);
+            if (kind == u"past 64 MB")
+                QVERIFY(out.resize(64 * 1024 * 1024 + 1)); // sparse: no disk taken
+            else if (kind == u"200,001 rows")
+                out.write(QByteArray(200000, '\n'));
+            else if (kind == u"a 4,001-character field")
+                out.write(",,,,x" + QByteArray(4000, 'x') + ",,,,,,,1,2\r\n");
+            else
+                out.write(",,,,\xa4,,,,,,,1,2\r\n"); // a lead byte without its trail byte
+        }
+        OrderPageFixture fixture(2);
+        fillSmallOrder(fixture);
+        const bool orderFile = file != u"MenuItem.txt";
+        if (orderFile)
+            QVERIFY(!order::LoadOrder(fixture.page, u"2024/01/02"_qs, u"001"_qs));
+        else
+            order::LoadItem(fixture.page);
+
+        QCOMPARE(fixture.statusLine(),
+                 (orderFile ? u"訂單檔 "_qs + file + u" 未載入:" : u"產品檔 MenuItem.txt 未載入:"_qs) +
+                     reason);
+        QCOMPARE(fixture.grid().rows(), orderFile ? 5 : 1);
+        QCOMPARE(fixture.grid().cols(), 13);
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 0);
+        if (orderFile)
+            QCOMPARE(fixture.page.refusedOrderFile, path);
+    }
+
     void narrowProductFileIsRefused()
     {
         QFile file(m_world->sandbox.path(u"MenuItem.txt"_qs));

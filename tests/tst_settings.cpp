@@ -257,6 +257,43 @@ private Q_SLOTS:
         QCOMPARE(int(info.st_mode & 0777), mode);
     }
 
+    // A settings file that is no regular file, or is past its bound, reads as missing (a pipe
+    // would hang start-up, a device never end) and is left as it is by a write.
+    void unreadableFilesAreReadAsMissing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a pipe") << "pipe";
+        QTest::newRow("a link to /dev/zero") << "device";
+        QTest::newRow("past 1 MB") << "big";
+    }
+    void unreadableFilesAreReadAsMissing()
+    {
+        QFETCH(QString, kind);
+        testsupport::ProgramSandbox sandbox;
+        const QString file = platform::Settings::file(u"ZOZE"_qs);
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        const QByteArray name = QFile::encodeName(file);
+        QByteArray big;
+        if (kind == u"pipe") {
+            QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+        } else if (kind == u"device") {
+            QVERIFY(QFile::link(u"/dev/zero"_qs, file));
+        } else {
+            big = "[System]\r\nDebugLog=zoze.*=true\r\n" + QByteArray(1024 * 1024, ';');
+            writeBytes(file, big);
+        }
+        QCOMPARE(platform::Settings::get(u"ZOZE"_qs, u"System"_qs, u"DebugLog"_qs, u"none"_qs), u"none"_qs);
+        QVERIFY(!platform::Settings::set(u"ZOZE"_qs, u"System"_qs, u"DebugLog"_qs, u"x"_qs));
+        struct stat info {};
+        QVERIFY(::lstat(name.constData(), &info) == 0);
+        if (kind == u"pipe")
+            QVERIFY(S_ISFIFO(info.st_mode));
+        else if (kind == u"device")
+            QVERIFY(S_ISLNK(info.st_mode));
+        else
+            QCOMPARE(fileBytes(file), big);
+    }
+
     // Two programs writing different keys of one file at the same time: every write survives.
     void concurrentWritersLoseNothing()
     {

@@ -271,10 +271,11 @@ bool LoadOrder(OrderPage& page, const QString& orderDate, const QString& storeCo
         // Read aside first: a file that is not an order of today's layout (saved under another
         // batch count, cut short, or some other file) leaves the grid as it is.
         platform::FlexGrid file;
-        if (!file.loadGrid(path)) {
-            refuseOrderFile(page, path, QStringLiteral("無法讀取"));
-            common::Raise(platform::errnum::PathNotFound,
-                          QStringLiteral("Path/File access error (%1)").arg(path));
+        QString refusal;
+        if (!file.loadGrid(path, &refusal)) {
+            refuseOrderFile(page, path, refusal);
+            showStatus(page, u"訂單檔 " + QFileInfo(path).fileName() + u" 未載入:" + refusal);
+            return;
         }
         const int todaysCols = col::FirstBatch + page.batches;
         if (file.cols() != todaysCols) {
