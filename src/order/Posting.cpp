@@ -223,8 +223,8 @@ public:
 
     void commit()
     {
-        m_open = false;
         m_connection.commit();
+        m_open = false;
     }
 
 private:
