@@ -1,7 +1,7 @@
-// Saving an order into the store database: WriteProd + WritePO against the floor of the same
-// rows inserted with one prepared statement per table in one transaction (and, to tell the
-// commits apart, in the save's transactions), for 6 batches of 400 lines and 3 batches of
-// 5,000 lines (every product of the catalogue ordered in every batch).
+// Saving an order into the store database: the save's posting (WriteProd's and WritePO's
+// batches in one transaction, under the order date's lock) against the floor of the same rows
+// inserted with one prepared statement per table in one transaction, for 6 batches of 400 lines
+// and 3 batches of 5,000 lines (every product of the catalogue ordered in every batch).
 //
 // PostgreSQL runs on the server named by ZOZE_TEST_PG* (skipped when unset), SQLite on a file.
 #include "db/TableChecks.h"
@@ -177,8 +177,7 @@ void BM_SaveOrder(benchmark::State& state, Dialect dialect, OrderSize size, Earl
             emptyPostingTables();
             state.ResumeTiming();
         }
-        if (!order::WriteProd(order.input, *db::gConn).posted ||
-            !order::WritePO(order.input, *db::gConn).posted) {
+        if (!order::PostOrder(order.input, *db::gConn).posted) {
             state.SkipWithError("the save failed");
             return;
         }
@@ -302,32 +301,20 @@ bool insertPurchaseOrderRows(PreparedInserts& inserts, const FloorBatch& b)
     return ok;
 }
 
-// The floor puts the whole order in one transaction; the save replaces each batch in
-// a transaction of its own, first the production tables of every batch, then the purchase
-// orders, and the floor with those transactions tells the commits from the rest.
-enum class Transactions { One, PerBatch };
-
+// The whole order in one transaction, as the save posts it.
 bool insertFloorRows(PreparedInserts& inserts, const QList<Line>& lines, const OrderPageFixture& order,
-                     int batches, Transactions transactions)
+                     int batches)
 {
     QSqlDatabase database = db::gConn->database();
-    const auto batch = [&](int n) {
-        return FloorBatch{lines, order.fgOrder.textMatrix(0, order::batchColumn(n)), n};
-    };
-    bool ok = true;
-    if (transactions == Transactions::One) {
-        ok = database.transaction();
-        for (int n = 1; n <= batches && ok; ++n)
-            ok = insertProductionRows(inserts, batch(n)) && insertPurchaseOrderRows(inserts, batch(n));
-        return ok && database.commit();
+    bool ok = database.transaction();
+    for (int n = 1; n <= batches && ok; ++n) {
+        const FloorBatch batch{lines, order.fgOrder.textMatrix(0, order::batchColumn(n)), n};
+        ok = insertProductionRows(inserts, batch) && insertPurchaseOrderRows(inserts, batch);
     }
-    for (const auto insert : {&insertProductionRows, &insertPurchaseOrderRows})
-        for (int n = 1; n <= batches && ok; ++n)
-            ok = database.transaction() && insert(inserts, batch(n)) && database.commit();
-    return ok;
+    return ok && database.commit();
 }
 
-void BM_PreparedFloor(benchmark::State& state, Dialect dialect, OrderSize size, Transactions transactions)
+void BM_PreparedFloor(benchmark::State& state, Dialect dialect, OrderSize size)
 {
     BenchStore store;
     QString reason;
@@ -342,7 +329,7 @@ void BM_PreparedFloor(benchmark::State& state, Dialect dialect, OrderSize size, 
         state.PauseTiming();
         emptyPostingTables();
         state.ResumeTiming();
-        if (!insertFloorRows(inserts, lines, order, size.batches, transactions)) {
+        if (!insertFloorRows(inserts, lines, order, size.batches)) {
             state.SkipWithError("a prepared insert failed");
             return;
         }
@@ -365,12 +352,7 @@ void registerOn(const char* engine, Dialect dialect)
                                      Earlier::SameOrder)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(("BM_PreparedFloor" + suffix).c_str(), BM_PreparedFloor, dialect, size,
-                                     Transactions::One)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("BM_PreparedFloorPerBatch" + suffix).c_str(), BM_PreparedFloor, dialect,
-                                     size, Transactions::PerBatch)
+        benchmark::RegisterBenchmark(("BM_PreparedFloor" + suffix).c_str(), BM_PreparedFloor, dialect, size)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

@@ -1,9 +1,11 @@
 #include "common/SystemSettings.h"
 #include "common/basBase.h"
 #include "platform/Db.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/Settings.h"
 #include "support/TestEnv.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -72,6 +74,35 @@ private Q_SLOTS:
         QVERIFY2(log.contains(u"Password=****"_qs), qPrintable(log));
         QVERIFY(log.contains(u"open failed"_qs));
         QVERIFY(!log.contains(u"s3cret"_qs));
+    }
+
+    // A log left on for weeks, or through one large save, keeps its last stretch only: the file
+    // stays under its bound and the one before it is kept beside it.
+    void logKeepsItsLastStretchOnly()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"ZOZE.debug.log"_qs);
+        constexpr qint64 Bound = 4096;
+        platform::installDiagnosticLog(file, u"zoze.order=true"_qs, Bound);
+        const auto logOff = qScopeGuard([] { platform::installDiagnosticLog(QString(), QString()); });
+        constexpr int Lines = 1000;
+        for (int n = 0; n < Lines; ++n)
+            qCDebug(lcOrder).noquote() << "line" << n;
+
+        QStringList kept;
+        for (const QString& name : {QString(file + u".1"), file}) {
+            QFile log(name);
+            QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(name));
+            QVERIFY(log.size() <= Bound);
+            for (const QByteArray& line : log.readAll().split('\n'))
+                if (!line.isEmpty())
+                    kept << QString::fromUtf8(line.mid(line.lastIndexOf(' ') + 1));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+        QVERIFY(kept.size() > 10);
+        // The newest lines, in order, none lost between the two files.
+        for (int i = 0; i < kept.size(); ++i)
+            QCOMPARE(kept[i], QString::number(Lines - kept.size() + i));
     }
 };
 

@@ -17,9 +17,11 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +79,19 @@ void addPurchaseOrder(const QString& orderNo, const QString& shipDate,
     for (const auto& [item, qty] : lines)
         db::gConn->execute(u"INSERT INTO PO_I (OrderNo, ItemName, Qty) VALUES ("_qs + QuotStr(orderNo) +
                            u", " + QuotStr(item) + u", " + QString::number(qty) + u")");
+}
+
+// The lines the store database holds for the posted order, table by table, in record order.
+QStringList postedLines()
+{
+    QStringList lines;
+    for (const char* table : {"PRODI", "PO_I"}) {
+        platform::Recordset rows =
+            db::gConn->execute(u"SELECT ItemName, Qty FROM "_qs + QLatin1String(table) + u" ORDER BY RNo");
+        for (; !rows.eof(); rows.moveNext())
+            lines << QLatin1String(table) + u'|' + rows.value(0).toString() + u'|' + rows.value(1).toString();
+    }
+    return lines;
 }
 
 // Runs `body` in a child process that cannot write a file beyond `limit` bytes, as on a nearly
@@ -209,12 +224,13 @@ private Q_SLOTS:
         QVERIFY(button.isEnabled());
     }
 
-    // A failed posting is not reported as saved: its message stays on the status line, also
-    // when the other posting runs through after it.
+    // A failed posting is not reported as saved and leaves the day's earlier file and rows as
+    // they were; the status line names what failed, with the database's reason where no
+    // message of its own does.
     void saveKeepsAFailedPosting_data()
     {
-        QTest::addColumn<QString>("refusedTable");
-        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("refusedTable"); // MENUITEM: the catalogue is gone
+        QTest::addColumn<QString>("status");       // the status line starts with it
         QTest::newRow("nothing refused") << ""
                                          << "已存檔";
         QTest::newRow("production header refused") << "PRODH"
@@ -223,24 +239,204 @@ private Q_SLOTS:
                                                  << "轉入生產記錄失敗...";
         QTest::newRow("purchase order refused") << "PO_H"
                                                 << "轉入訂單記錄失敗,訂單號:240102SA01-1";
+        QTest::newRow("catalogue gone") << "MENUITEM"
+                                        << "訂單未存檔(fmZOZE_WriteProd):";
     }
     void saveKeepsAFailedPosting()
     {
         QFETCH(QString, refusedTable);
         QFETCH(QString, status);
         connectSeededStore(demostore::createSqliteStore(m_world->sandbox.path(u"store.db"_qs)));
-        if (!refusedTable.isEmpty())
-            db::gConn->execute(u"CREATE TRIGGER refuse BEFORE INSERT ON "_qs + refusedTable +
-                               u" BEGIN SELECT RAISE(ABORT, 'refused'); END");
         OrderPageFixture fixture(2, true);
         fillSmallOrder(fixture);
         fixture.page.txtOrderDate->setText(u"2024/01/02"_qs);
         fixture.page.txtStoreID->setText(u"A01"_qs);
         QPushButton button;
         save(fixture, button);
-        QCOMPARE(fixture.statusLine(), status);
+        QCOMPARE(fixture.statusLine(), u"已存檔"_qs);
+        const QByteArray earlierFile = m_world->sandbox.readFile(u"240102SA01.txt"_qs);
+        const QStringList earlierLines = postedLines();
+
+        if (refusedTable == u"MENUITEM")
+            db::gConn->execute(u"DROP TABLE MENUITEM"_qs);
+        else if (!refusedTable.isEmpty())
+            db::gConn->execute(u"CREATE TRIGGER refuse BEFORE INSERT ON "_qs + refusedTable +
+                               u" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        fixture.grid().setTextMatrix(2, order::batchColumn(1), u"9"_qs);
+        save(fixture, button);
+        QVERIFY2(fixture.statusLine().startsWith(status), qPrintable(fixture.statusLine()));
+        QVERIFY(fixture.statusLine().size() > status.size() || !status.endsWith(u':'));
         QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), refusedTable.isEmpty() ? 0 : 1);
+        const bool kept = !refusedTable.isEmpty();
+        QCOMPARE(m_world->sandbox.readFile(u"240102SA01.txt"_qs) == earlierFile, kept);
+        QCOMPARE(postedLines() == earlierLines, kept);
+        QCOMPARE(QDir(m_world->sandbox.folder()).entryList({u"*.txt*"_qs}),
+                 QStringList{u"240102SA01.txt"_qs});
         QVERIFY(button.isEnabled());
+    }
+
+    // A save killed while it posts leaves the day's earlier file and rows, never a mix of two
+    // saves that the next start would recall.
+    void killedSaveKeepsTheEarlierOrder()
+    {
+        const QString connectionString = demostore::createSqliteStore(m_world->sandbox.path(u"store.db"_qs));
+        connectSeededStore(connectionString);
+        OrderPageFixture fixture(2, true);
+        fillSmallOrder(fixture);
+        fixture.page.txtOrderDate->setText(u"2024/01/02"_qs);
+        fixture.page.txtStoreID->setText(u"A01"_qs);
+        QPushButton button;
+        save(fixture, button);
+        QCOMPARE(fixture.statusLine(), u"已存檔"_qs);
+        const QByteArray earlierFile = m_world->sandbox.readFile(u"240102SA01.txt"_qs);
+        const QStringList earlierLines = postedLines();
+
+        fixture.grid().setTextMatrix(2, order::batchColumn(1), u"9"_qs);
+        fixture.grid().setTextMatrix(2, order::batchColumn(2), u"8"_qs);
+        const pid_t child = fork();
+        if (child == 0) {
+            // The parent's connection is left alone; the child is killed once the production
+            // records are written and the purchase orders begin.
+            new std::shared_ptr<platform::Db>(db::gConn);
+            if (!db::basADODB::ConnectADO(connectionString, db::gConn))
+                _exit(100);
+            db::gConn->setStatementObserver([](const QString& sql) {
+                if (sql.startsWith(u"Delete from po_h"))
+                    raise(SIGKILL);
+            });
+            save(fixture, button);
+            _exit(101);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        QCOMPARE(m_world->sandbox.readFile(u"240102SA01.txt"_qs), earlierFile);
+        QCOMPARE(postedLines(), earlierLines);
+    }
+
+    // A save after the day's file was refused at its recall, or from a grid without batch
+    // columns, does not replace the file unasked: declined, it names the file and the reason;
+    // confirmed, the refused bytes stay beside the new file.
+    void saveAfterARefusedLoadAsks_data()
+    {
+        QTest::addColumn<int>("fileBatches");
+        QTest::addColumn<int>("pageBatches");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("recall");
+        QTest::addColumn<QString>("reason"); // empty: no question
+        const QString otherLayout = u"訂單檔有 14 欄,與今日 2 批次的 13 欄不符"_qs;
+        const QString noBatches = u"訂單檔有 13 欄,與今日 0 批次的 11 欄不符"_qs;
+        QTest::newRow("saved under 3 batches, declined") << 3 << 2 << false << true << otherLayout;
+        QTest::newRow("saved under 3 batches, confirmed") << 3 << 2 << true << true << otherLayout;
+        QTest::newRow("no batch columns, declined") << 2 << 0 << false << true << noBatches;
+        QTest::newRow("no batch columns, confirmed") << 2 << 0 << true << true << noBatches;
+        QTest::newRow("no batch columns, not recalled") << 2 << 0 << false << false << "畫面沒有批次欄";
+        QTest::newRow("recalled, not asked") << 2 << 2 << false << true << "";
+    }
+    void saveAfterARefusedLoadAsks()
+    {
+        QFETCH(int, fileBatches);
+        QFETCH(int, pageBatches);
+        QFETCH(bool, confirm);
+        QFETCH(bool, recall);
+        QFETCH(QString, reason);
+        const QString name = u"240102S001.txt"_qs;
+        QPushButton button;
+        {
+            OrderPageFixture earlier(fileBatches);
+            fillSmallOrder(earlier);
+            earlier.page.txtOrderDate->setText(u"2024/01/02"_qs);
+            earlier.page.txtStoreID->setText(u"001"_qs);
+            save(earlier, button);
+        }
+        const QByteArray earlierFile = m_world->sandbox.readFile(name);
+        QVERIFY(!earlierFile.isEmpty());
+
+        OrderPageFixture fixture(pageBatches);
+        fixture.addType(u"吐司"_qs);
+        fixture.addProduct(u"10"_qs, u"吐司"_qs, u"許功吐司"_qs);
+        fixture.page.txtOrderDate->setText(u"2024/01/02"_qs);
+        fixture.page.txtStoreID->setText(u"001"_qs);
+        if (recall)
+            QCOMPARE(order::LoadOrder(fixture.page, u"2024/01/02"_qs, u"001"_qs), reason.isEmpty());
+        m_world->clerk.queueSure(confirm);
+        save(fixture, button);
+
+        const QList<ScriptedClerk::Call> asked = m_world->clerk.calls(ScriptedClerk::Kind::SureShowMsg);
+        QCOMPARE(asked.size(), reason.isEmpty() ? 0 : 1);
+        const QStringList kept = QDir(m_world->sandbox.folder()).entryList({name + u".refused-*"});
+        if (reason.isEmpty()) {
+            QCOMPARE(fixture.statusLine(), u"已存檔"_qs);
+            QCOMPARE(kept, QStringList());
+            return;
+        }
+        QVERIFY2(asked.first().message.contains(name) && asked.first().message.contains(reason),
+                 qPrintable(asked.first().message));
+        if (!confirm) {
+            QCOMPARE(fixture.statusLine(), u"訂單未存檔:"_qs + name + u" 未載入(" + reason + u')');
+            QCOMPARE(m_world->sandbox.readFile(name), earlierFile);
+            QCOMPARE(kept, QStringList());
+            return;
+        }
+        QCOMPARE(fixture.statusLine(), u"已存檔"_qs);
+        QVERIFY(m_world->sandbox.readFile(name) != earlierFile);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(asked.first().message.contains(kept.first()));
+        QCOMPARE(m_world->sandbox.readFile(kept.first()), earlierFile);
+    }
+
+    // A connection that the server dropped is opened again before the posting; when the server
+    // refuses, the status line and the error box name what failed and the server's reason.
+    void saveReopensALostConnection_data()
+    {
+        QTest::addColumn<bool>("serverRefuses");
+        QTest::newRow("server back") << false;
+        QTest::newRow("server refuses") << true;
+    }
+    void saveReopensALostConnection()
+    {
+        QFETCH(bool, serverRefuses);
+        ZOZE_REQUIRE_POSTGRES();
+        std::unique_ptr<demostore::PgTestDatabase> database;
+        openSeededStore(true, QString(), {}, database);
+        if (QTest::currentTestFailed())
+            return;
+        // The server refuses connections to a database only for sessions of another one.
+        const demostore::PgServer server = *demostore::PgServer::fromEnvironment();
+        platform::Db admin;
+        admin.open(server.connectionString(server.maintenanceDatabase), 10);
+        const QString allow = u"ALTER DATABASE "_qs + database->name() + u" ALLOW_CONNECTIONS ";
+        if (serverRefuses)
+            admin.execute(allow + u"false");
+        const auto allowAgain = qScopeGuard([&] { admin.execute(allow + u"true"); });
+        admin.execute(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '"_qs +
+                      database->name() + u'\'');
+
+        OrderPageFixture fixture(2, true);
+        fillSmallOrder(fixture);
+        fixture.page.txtOrderDate->setText(u"2024/01/02"_qs);
+        fixture.page.txtStoreID->setText(u"A01"_qs);
+        QPushButton button;
+        save(fixture, button);
+
+        if (!serverRefuses) {
+            QCOMPARE(fixture.statusLine(), u"已存檔"_qs);
+            QCOMPARE(db::gConn->execute(u"SELECT COUNT(*) FROM PO_I WHERE OrderNo LIKE '240102SA01-%'"_qs)
+                         .value(0)
+                         .toInt(),
+                     3);
+            return;
+        }
+        const QString status = fixture.statusLine();
+        QVERIFY2(status.startsWith(u"訂單未存檔(fmZOZE_PostOrder):") && status.contains(database->name()),
+                 qPrintable(status));
+        const QList<ScriptedClerk::Call> boxes = m_world->clerk.calls(ScriptedClerk::Kind::MsgBox);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().message.contains(u"(fmZOZE_PostOrder)") &&
+                     boxes.first().message.contains(database->name()),
+                 qPrintable(boxes.first().message));
+        QVERIFY(!QFile::exists(m_world->sandbox.path(u"240102SA01.txt"_qs)));
     }
 
     // A save that cannot be written whole keeps the day's earlier file, is not reported as saved
@@ -330,6 +526,11 @@ private Q_SLOTS:
         QTest::newRow("store code with a separator") << "2024/01/02"
                                                      << "a/b"
                                                      << "分店代號不可含有路徑字元";
+        // A NUL would cut the file's name short: "240102SA" without ".txt".
+        QTest::newRow("store code with a NUL")
+            << "2024/01/02" << QString(u"A\0B"_qs) << "分店代號不可含有控制字元";
+        QTest::newRow("store code with a tab inside")
+            << "2024/01/02" << QString(u"A\tB"_qs) << "分店代號不可含有控制字元";
     }
     void saveRefusesBadInput()
     {
@@ -507,6 +708,68 @@ private Q_SLOTS:
     }
 
     // A product file with fewer fields than a catalogue record lists nothing and says why.
+    // An order file or product file that is no regular file, is past a bound, or holds bytes
+    // that are no characters of the code page is refused with its name and the reason; the
+    // grid stays as it was (the catalogue stays empty).
+    void filesPastTheirBoundsAreRefused_data()
+    {
+        QTest::addColumn<QString>("file"); // the order file or MenuItem.txt
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        for (const char* file : {"240102S001.txt", "MenuItem.txt"}) {
+            const auto row = [&](const char* kind, const char* reason) {
+                QTest::addRow("%s, %s", file, kind) << file << kind << reason;
+            };
+            row("a pipe", "不是一般檔案");
+            row("a link to /dev/zero", "不是一般檔案");
+            row("past 64 MB", "檔案超過 64 MB");
+            row("200,001 rows", "超過 200000 列");
+            row("a 4,001-character field", "有欄位超過 4000 字");
+            row("a byte that is no Big5", "含有不是 Big5 字元的位元組");
+        }
+    }
+    void filesPastTheirBoundsAreRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString path = m_world->sandbox.path(file);
+        const QByteArray line = "a,b,c,d,e,f,g,h,i,j,k,1,2\r\n";
+        if (kind == u"a pipe") {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (kind == u"a link to /dev/zero") {
+            QVERIFY(QFile::link(u"/dev/zero"_qs, path));
+        } else {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(line);
+            if (kind == u"past 64 MB")
+                QVERIFY(out.resize(64 * 1024 * 1024 + 1)); // sparse: no disk taken
+            else if (kind == u"200,001 rows")
+                out.write(QByteArray(200000, '\n'));
+            else if (kind == u"a 4,001-character field")
+                out.write(",,,,x" + QByteArray(4000, 'x') + ",,,,,,,1,2\r\n");
+            else
+                out.write(",,,,\xa4,,,,,,,1,2\r\n"); // a lead byte without its trail byte
+        }
+        OrderPageFixture fixture(2);
+        fillSmallOrder(fixture);
+        const bool orderFile = file != u"MenuItem.txt";
+        if (orderFile)
+            QVERIFY(!order::LoadOrder(fixture.page, u"2024/01/02"_qs, u"001"_qs));
+        else
+            order::LoadItem(fixture.page);
+
+        QCOMPARE(fixture.statusLine(),
+                 (orderFile ? u"訂單檔 "_qs + file + u" 未載入:" : u"產品檔 MenuItem.txt 未載入:"_qs) +
+                     reason);
+        QCOMPARE(fixture.grid().rows(), orderFile ? 5 : 1);
+        QCOMPARE(fixture.grid().cols(), 13);
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 0);
+        if (orderFile)
+            QCOMPARE(fixture.page.refusedOrderFile, path);
+    }
+
     void narrowProductFileIsRefused()
     {
         QFile file(m_world->sandbox.path(u"MenuItem.txt"_qs));
@@ -557,6 +820,22 @@ private Q_SLOTS:
             QCOMPARE(m_world->clerk.calls(ScriptedClerk::Kind::MsgShowMsg).first().message, timedMessage);
             QCOMPARE(fixture.grid().rows(), 5); // untouched
         }
+    }
+
+    // A store code with a control character names no order file: the recall refuses it and
+    // leaves the grid, whatever file its cut-short name would find.
+    void recallRefusesAControlCharacterInTheStoreCode()
+    {
+        QFile cutShort(m_world->sandbox.path(u"240102SA"_qs));
+        QVERIFY(cutShort.open(QIODevice::WriteOnly));
+        cutShort.write("a,b,c,d,e,f,g,h,i,j,k,1,2\r\n,,,,x,,,,,,,1,2\r\n");
+        cutShort.close();
+        OrderPageFixture fixture(2);
+        fillSmallOrder(fixture);
+        QVERIFY(!order::LoadOrder(fixture.page, u"2024/01/02"_qs, u"A\0B"_qs));
+        QCOMPARE(fixture.statusLine(), u"分店代號不可含有控制字元"_qs);
+        QCOMPARE(fixture.grid().rows(), 5);
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 0);
     }
 
     void recallFromTheDatabase_data()

@@ -15,7 +15,11 @@
 #include "support/TestEnv.h"
 
 #include <QtTest>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 // An expected column value that stands for the moment the database stamped the row.
 struct Moment {};
@@ -54,6 +58,14 @@ struct Page {
     order::PostingResult writePO(const QString& storeCode) const
     {
         return order::WritePO(input(storeCode), *db::gConn);
+    }
+    order::PostingResult post(const QString& posting, const QString& storeCode) const
+    {
+        if (posting == u"WriteProd")
+            return writeProd(storeCode);
+        if (posting == u"WritePO")
+            return writePO(storeCode);
+        return order::PostOrder(input(storeCode), *db::gConn);
     }
 
     void addType(const QString& name)
@@ -114,6 +126,7 @@ class TestPosting : public QObject {
 private:
     std::unique_ptr<testsupport::TestWorld> m_world;
     std::unique_ptr<demostore::PgTestDatabase> m_pg;
+    QString m_connectionString; // the store's, for a second workstation
 
     static void addDialects() { QTest::addColumn<QString>("dialect"); }
     static void addBothDialects()
@@ -149,6 +162,7 @@ private:
             setup.open(connectionString, 10);
             demostore::createTables(setup, demostore::Dialect::SQLite);
         }
+        m_connectionString = connectionString;
         QVERIFY(db::basADODB::ConnectADO(connectionString, db::gConn));
         db::basADODB::SetDBType();
         QVERIFY(db::CheckPO_H(*db::gConn));
@@ -501,7 +515,7 @@ private Q_SLOTS:
         QVERIFY(order.writePO(u"A'1"_qs).posted);
 
         const QString facts =
-            u"Select v.column1 , m.ItemType , m.ItemCode , m.Price1 From ( VALUES (0, 2, '起司蛋糕') ) AS v "
+            u"Select v.column1 , m.ItemType , m.ItemCode , m.Price1 From ( VALUES (0, 2, ?) ) AS v "
             u"Inner Join MenuItem m On m.TypeNo = v.column2 And m.ItemName = v.column3 "_qs;
         const QString number = u"CAST(? AS NUMERIC)"_qs;
         const QString values = u"datetime('now','localtime')) "_qs;
@@ -657,12 +671,21 @@ private Q_SLOTS:
         QCOMPARE(m_world->clerk.calls().size(), 0);
     }
 
-    void failureKeepsTheBatch_data()
+    // Every row of the four tables, in the order of their record numbers.
+    static QList<QVariantList> wholeOrder()
+    {
+        QList<QVariantList> rows;
+        for (const char* table : {"PRODH", "PRODI", "PO_H", "PO_I"})
+            rows += snapshot(QString::fromLatin1(table), QString());
+        return rows;
+    }
+
+    void failureKeepsTheWholeOrder_data()
     {
         addDialects();
         QTest::addColumn<QString>("table");   // the table whose insert is refused
         QTest::addColumn<QString>("refusal"); // the refused rows: column = value
-        QTest::addColumn<bool>("production"); // WriteProd (true) or WritePO
+        QTest::addColumn<QString>("posting"); // WriteProd, WritePO or PostOrder (both)
         QTest::addColumn<int>("failingBatch");
         QTest::addColumn<QString>("statusLine");
         QTest::addColumn<QString>("errorLabel");
@@ -672,30 +695,41 @@ private Q_SLOTS:
             };
             // The product has no quantity in batch 1 of the second save and is line 2 of batch 2.
             row("second line of PRODI") << "PRODI"
-                                        << "ItemName = '奶酥麵包'" << true << 2 << "轉入生產記錄失敗..."
+                                        << "ItemName = '奶酥麵包'"
+                                        << "WriteProd" << 2 << "轉入生產記錄失敗..."
                                         << "ADD_PRODI";
             row("PRODH header") << "PRODH"
-                                << "ProdID = 'P240305S02'" << true << 2
-                                << "轉入生產記錄失敗,批次號:P240305S02"
+                                << "ProdID = 'P240305S02'"
+                                << "WriteProd" << 2 << "轉入生產記錄失敗,批次號:P240305S02"
                                 << "ADD_PRODH";
-            row("second line of PO_I")
-                << "PO_I"
-                << "ItemName = '奶酥麵包'" << false << 2 << "轉入訂單記錄失敗,訂單號:240305SA01-2"
-                << "ADD_PO_I";
+            row("second line of PO_I") << "PO_I"
+                                       << "ItemName = '奶酥麵包'"
+                                       << "WritePO" << 2 << "轉入訂單記錄失敗,訂單號:240305SA01-2"
+                                       << "ADD_PO_I";
             row("PO_H header") << "PO_H"
-                               << "OrderNo = '240305SA01-2'" << false << 2
-                               << "轉入訂單記錄失敗,訂單號:240305SA01-2"
+                               << "OrderNo = '240305SA01-2'"
+                               << "WritePO" << 2 << "轉入訂單記錄失敗,訂單號:240305SA01-2"
                                << "ADD_PO_H";
             // The catalogue gone: the first lookup fails, with the procedure's own record only.
-            row("product lookup") << "MENUITEM" << QString() << false << 1 << QString() << "fmZOZE_WritePO";
+            row("product lookup") << "MENUITEM" << QString() << "WritePO" << 1 << QString()
+                                  << "fmZOZE_WritePO";
+            // The production records of the whole order were written when the purchase orders fail.
+            row("order, last batch of PO_I") << "PO_I"
+                                             << "OrderNo = '240305SA01-3'"
+                                             << "PostOrder" << 3 << "轉入訂單記錄失敗,訂單號:240305SA01-3"
+                                             << "ADD_PO_I";
+            row("order, PRODH header") << "PRODH"
+                                       << "ProdID = 'P240305S01'"
+                                       << "PostOrder" << 1 << "轉入生產記錄失敗,批次號:P240305S01"
+                                       << "ADD_PRODH";
         }
     }
-    void failureKeepsTheBatch()
+    void failureKeepsTheWholeOrder()
     {
         QFETCH(QString, dialect);
         QFETCH(QString, table);
         QFETCH(QString, refusal);
-        QFETCH(bool, production);
+        QFETCH(QString, posting);
         QFETCH(int, failingBatch);
         QFETCH(QString, statusLine);
         QFETCH(QString, errorLabel);
@@ -706,15 +740,8 @@ private Q_SLOTS:
             return;
         Page order(3, {u"08:00"_qs, u"12:00"_qs, u"16:00"_qs});
         fillThreeBatches(order);
-        QVERIFY(order.writeProd(u"A01"_qs).posted);
-        QVERIFY(order.writePO(u"A01"_qs).posted);
-
-        const QString header = production ? u"PRODH"_qs : u"PO_H"_qs;
-        const QString lines = production ? u"PRODI"_qs : u"PO_I"_qs;
-        const auto batchWhere = [&](int batch) { return production ? prodBatch(batch) : orderBatch(batch); };
-        QList<QList<QVariantList>> before;
-        for (int batch = 1; batch <= 3; ++batch)
-            before << snapshot(header, batchWhere(batch)) + snapshot(lines, batchWhere(batch));
+        QVERIFY(order.post(u"PostOrder"_qs, u"A01"_qs).posted);
+        const QList<QVariantList> before = wholeOrder();
 
         // The database refuses: a trigger on the insert, or a catalogue that is no longer there.
         if (refusal.isEmpty()) {
@@ -738,47 +765,147 @@ private Q_SLOTS:
                           {QString(), u"40"_qs, u"60"_qs});
         second.addType(u"蛋糕"_qs);
         second.addProduct(u"2"_qs, u"蛋糕"_qs, u"起司蛋糕"_qs, u"中"_qs, u"K2"_qs, {u"10"_qs, u"35"_qs});
-        // While the clerk reads the error box the failing batch is already back as the first save
-        // left it: nothing of the failed attempt holds a lock meanwhile.
+        // While the clerk reads the error box the order is already back as the first save left
+        // it: nothing of the failed attempt holds a lock meanwhile.
         std::optional<QList<QVariantList>> atTheBox;
         QString queryAtTheBox;
         m_world->clerk.setObserver([&](const ScriptedClerk::Call& call) {
             if (call.kind != ScriptedClerk::Kind::MsgBox)
                 return;
             try {
-                atTheBox =
-                    snapshot(header, batchWhere(failingBatch)) + snapshot(lines, batchWhere(failingBatch));
+                atTheBox = wholeOrder();
             } catch (const platform::RuntimeError& error) {
                 queryAtTheBox = error.description();
             }
         });
-        const order::PostingResult result =
-            production ? second.writeProd(u"A01"_qs) : second.writePO(u"A01"_qs);
+        const order::PostingResult result = second.post(posting, u"A01"_qs);
         m_world->clerk.setObserver({});
         QVERIFY(!result.posted);
         QCOMPARE(result.failedBatch, failingBatch);
         QCOMPARE(queryAtTheBox, QString());
         QVERIFY(atTheBox.has_value());
-        QCOMPARE(*atTheBox, before[failingBatch - 1]);
+        QCOMPARE(*atTheBox, before);
         QCOMPARE(result.statusLine, statusLine);
+        QCOMPARE(result.procedure, errorLabel);
+        QVERIFY(!result.reason.isEmpty());
         QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 1);
         QVERIFY(m_world->clerk.calls(ScriptedClerk::Kind::MsgBox)
                     .first()
                     .message.contains(u'(' + errorLabel + u')'));
         QVERIFY(m_world->sandbox.readFile(u"LOG/ZOZE.ERR"_qs).contains(errorLabel.toLatin1()));
+        QCOMPARE(wholeOrder(), before);
+    }
 
-        for (int batch = 1; batch < failingBatch; ++batch) {
-            const QList<qint64> headerNumbers = recordNumbers(header, batchWhere(batch));
-            QCOMPARE(headerNumbers.size(), 1);
-            QVERIFY(headerNumbers.first() > before[batch - 1].first().first().toLongLong());
-            QList<double> quantities;
-            for (const QVariantList& line : select(lines, {u"Qty"_qs}, batchWhere(batch)))
-                quantities << line.first().toDouble();
-            QCOMPARE(quantities, QList<double>({20, 10}));
+    // Two workstations save the same store's order of a day at once: the second waits for the
+    // first and then replaces it whole, never doubling or mixing the two.
+    void simultaneousSavesOfADayQueue_data() { addBothDialects(); }
+    void simultaneousSavesOfADayQueue()
+    {
+        QFETCH(QString, dialect);
+        if (onPostgres(dialect))
+            ZOZE_REQUIRE_POSTGRES();
+        openStore(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        Page first(2, {u"08:00"_qs, u"12:00"_qs});
+        first.addType(u"麵包"_qs);
+        first.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {u"2"_qs, u"3"_qs});
+        first.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs, {u"4"_qs, u"5"_qs});
+        Page second(2, {u"08:00"_qs, u"12:00"_qs});
+        second.addType(u"蛋糕"_qs);
+        second.addProduct(u"2"_qs, u"蛋糕"_qs, u"起司蛋糕"_qs, u"中"_qs, u"K2"_qs, {u"7"_qs, u"8"_qs});
+
+        // The other workstation starts once this one has written its first batch and waits
+        // until it is told to wait or has done.
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool waited = false;
+        bool done = false;
+        order::PostingResult otherResult;
+        std::thread other;
+        const auto startTheOther = [&] {
+            other = std::thread([&] {
+                platform::Db connection;
+                try {
+                    connection.open(m_connectionString, 10);
+                    otherResult = order::PostOrder(second.input(u"A01"_qs), connection, {}, [&] {
+                        const std::lock_guard lock(mutex);
+                        waited = true;
+                        changed.notify_all();
+                    });
+                } catch (const platform::RuntimeError& error) {
+                    otherResult = {false, 0, QString(), error.description(), QString()};
+                }
+                const std::lock_guard lock(mutex);
+                done = true;
+                changed.notify_all();
+            });
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(30), [&] { return waited || done; });
+        };
+        bool started = false;
+        const order::PostingResult result =
+            order::PostOrder(first.input(u"A01"_qs), *db::gConn, [&](int step, int) {
+                if (step == 2 && !started) {
+                    started = true;
+                    startTheOther();
+                }
+            });
+        if (other.joinable())
+            other.join();
+
+        QVERIFY(started);
+        QVERIFY2(result.posted, qPrintable(result.reason));
+        QVERIFY2(otherResult.posted, qPrintable(otherResult.reason));
+        QVERIFY(waited);
+        for (const char* header : {"PRODH", "PO_H"})
+            QCOMPARE(select(QString::fromLatin1(header), {u"RNo"_qs}, QString()).size(), 2);
+        const QList<QVariantList> lines = {{u"起司蛋糕"_qs, 7.0}, {u"起司蛋糕"_qs, 8.0}};
+        for (const char* table : {"PRODI", "PO_I"}) {
+            QList<QVariantList> written;
+            for (const QVariantList& line :
+                 select(QString::fromLatin1(table), {u"ItemName"_qs, u"Qty"_qs}, QString()))
+                written << QVariantList{line[0].toString(), line[1].toDouble()};
+            QCOMPARE(written, lines);
         }
-        for (int batch = failingBatch; batch <= 3; ++batch)
-            QCOMPARE(snapshot(header, batchWhere(batch)) + snapshot(lines, batchWhere(batch)),
-                     before[batch - 1]);
+    }
+
+    // A product name or store code with a backslash and apostrophes stays data even on a server
+    // that reads a backslash in a literal as an escape.
+    void namesAreNeverReadAsSql()
+    {
+        ZOZE_REQUIRE_POSTGRES();
+        openStore(u"PostgreSQL"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        db::gConn->execute(u"ALTER DATABASE "_qs + m_pg->name() + u" SET standard_conforming_strings = off");
+        db::gConn->execute(u"INSERT INTO MENUTYPE (TypeNo, TypeName) VALUES (1, '麵包')"_qs);
+        const QString injected = uR"(\'))v,MenuItem m;DELETE FROM menutype--)"_qs;
+        const QString backslashed = uR"(菠蘿\麵包)"_qs;
+        db::gConn->execute(
+            uR"(INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName, Price1) VALUES (1, 103, '菠蘿\麵包', 27))"_qs);
+        // Connected anew, as the program is, to a server with the setting off.
+        QVERIFY(db::basADODB::ConnectADO(m_connectionString, db::gConn));
+        QCOMPARE(db::gConn->execute(u"SHOW standard_conforming_strings"_qs).value(0).toString(), u"on"_qs);
+
+        Page order(1, {u"08:00"_qs});
+        order.addType(u"麵包"_qs);
+        order.addProduct(u"1"_qs, u"麵包"_qs, injected, u"大"_qs, u"K1"_qs, {u"2"_qs});
+        order.addProduct(u"1"_qs, u"麵包"_qs, backslashed, u"大"_qs, u"K1"_qs, {u"3"_qs});
+        const QString storeCode = uR"(A\'1)"_qs;
+        for (int save = 0; save < 2; ++save) {
+            const order::PostingResult result = order.post(u"PostOrder"_qs, storeCode);
+            QVERIFY2(result.posted, qPrintable(result.reason));
+        }
+
+        QCOMPARE(select(u"MENUTYPE"_qs, {u"TypeName"_qs}, QString()).size(), 1);
+        QCOMPARE(select(u"PO_H"_qs, {u"OrderNo"_qs}, QString()),
+                 QList<QVariantList>{{uR"(240305SA\'1-1)"_qs}});
+        QCOMPARE(select(u"PRODH"_qs, {u"ProdID"_qs}, QString()).size(), 1);
+        QList<QVariantList> lines;
+        for (const QVariantList& line : select(u"PO_I"_qs, {u"ItemName"_qs, u"Price"_qs}, QString()))
+            lines << QVariantList{line[0].toString(), line[1].toDouble()};
+        QCOMPARE(lines, (QList<QVariantList>{{injected, 0.0}, {backslashed, 27.0}}));
     }
 };
 

@@ -3,7 +3,9 @@
 #include "support/TestEnv.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -224,6 +226,72 @@ private Q_SLOTS:
         QCOMPARE(platform::Settings::get(u"SYS"_qs, u"WQ"_qs, u"APID"_qs, u"none"_qs), u"none"_qs);
         QVERIFY(platform::Settings::set(u"SYS"_qs, u"WQ"_qs, u"APID"_qs, u"T1"_qs));
         QCOMPARE(fileBytes(file), QByteArray("[WQ]\r\nAPID=T1\r\n"));
+    }
+
+    // A settings file the program creates holds passwords: only its user reads it. A file it
+    // only changes keeps the mode its owner gave it.
+    void createdFilesAreTheUsersAlone_data()
+    {
+        QTest::addColumn<int>("earlierMode"); // -1: no earlier file
+        QTest::addColumn<int>("mode");
+        QTest::newRow("created") << -1 << 0600;
+        QTest::newRow("changed, readable by all") << 0644 << 0644;
+        QTest::newRow("changed, readable by the group") << 0640 << 0640;
+    }
+    void createdFilesAreTheUsersAlone()
+    {
+        QFETCH(int, earlierMode);
+        QFETCH(int, mode);
+        testsupport::ProgramSandbox sandbox;
+        const QString file = platform::Settings::file(u"RU35"_qs);
+        // What a common umask would give a new file.
+        const mode_t umaskBefore = umask(022);
+        const auto restoreUmask = qScopeGuard([&] { umask(umaskBefore); });
+        if (earlierMode >= 0) {
+            writeBytes(file, "[RU35]\r\nStoreID=A01\r\n");
+            QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(earlierMode)) == 0);
+        }
+        QVERIFY(platform::Settings::set(u"RU35"_qs, u"RU35"_qs, u"RU35LoginPWD"_qs, u"5678"_qs));
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(file).constData(), &info) == 0);
+        QCOMPARE(int(info.st_mode & 0777), mode);
+    }
+
+    // A settings file that is no regular file, or is past its bound, reads as missing (a pipe
+    // would hang start-up, a device never end) and is left as it is by a write.
+    void unreadableFilesAreReadAsMissing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a pipe") << "pipe";
+        QTest::newRow("a link to /dev/zero") << "device";
+        QTest::newRow("past 1 MB") << "big";
+    }
+    void unreadableFilesAreReadAsMissing()
+    {
+        QFETCH(QString, kind);
+        testsupport::ProgramSandbox sandbox;
+        const QString file = platform::Settings::file(u"ZOZE"_qs);
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        const QByteArray name = QFile::encodeName(file);
+        QByteArray big;
+        if (kind == u"pipe") {
+            QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+        } else if (kind == u"device") {
+            QVERIFY(QFile::link(u"/dev/zero"_qs, file));
+        } else {
+            big = "[System]\r\nDebugLog=zoze.*=true\r\n" + QByteArray(1024 * 1024, ';');
+            writeBytes(file, big);
+        }
+        QCOMPARE(platform::Settings::get(u"ZOZE"_qs, u"System"_qs, u"DebugLog"_qs, u"none"_qs), u"none"_qs);
+        QVERIFY(!platform::Settings::set(u"ZOZE"_qs, u"System"_qs, u"DebugLog"_qs, u"x"_qs));
+        struct stat info {};
+        QVERIFY(::lstat(name.constData(), &info) == 0);
+        if (kind == u"pipe")
+            QVERIFY(S_ISFIFO(info.st_mode));
+        else if (kind == u"device")
+            QVERIFY(S_ISLNK(info.st_mode));
+        else
+            QCOMPARE(fileBytes(file), big);
     }
 
     // Two programs writing different keys of one file at the same time: every write survives.

@@ -418,6 +418,33 @@ private Q_SLOTS:
         QCOMPARE(done.args.first(), u"Y"_qs);
     }
 
+    // A store code that cannot name an order file (a NUL would cut the name short) is refused
+    // on the status line, and nothing of the page is written.
+    void saveButtonRefusesAStoreCodeThatNamesNoFile_data()
+    {
+        QTest::addColumn<QString>("storeCode");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("NUL") << QString(u"SA\0B"_qs) << "分店代號不可含有控制字元";
+        QTest::newRow("line break inside") << QString(u"A\nB"_qs) << "分店代號不可含有控制字元";
+        QTest::newRow("separator") << "a/b"
+                                   << "分店代號不可含有路徑字元";
+    }
+    void saveButtonRefusesAStoreCodeThatNamesNoFile()
+    {
+        QFETCH(QString, storeCode);
+        QFETCH(QString, status);
+        StartedWindow started;
+        app::fmZOZE& w = started.window;
+        control<QLineEdit>(w, u"txtStoreID"_qs).setText(storeCode);
+        control<QLineEdit>(w, u"txtBatchCount"_qs).setText(u"3"_qs);
+        control<QPushButton>(w, u"cmdSetting"_qs).click();
+
+        QCOMPARE(control<platform::ElasticPanel>(w, u"elaMsg"_qs).caption(), status);
+        QCOMPARE(ru35(u"StoreID"_qs), u"<missing>"_qs);
+        QCOMPARE(ru35(u"BatchCount"_qs), u"<missing>"_qs);
+        QCOMPARE(m_clerk->count(Kind::SureShowMsg), 0);
+    }
+
     void storeCodeBoxSelectsAllAndEnterMovesOn()
     {
         StartedWindow started;

@@ -6,7 +6,8 @@ class TestSingleInstance : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The second copy is refused only when the same user starts the same install again.
+    // The second copy is refused when anyone starts the same install again: the same user, or
+    // another user of the PC, who would save the same order files.
     void oneCopyPerUserAndProgramFolder_data()
     {
         QTest::addColumn<bool>("sameUser");
@@ -14,7 +15,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("secondIsFirst");
         QTest::newRow("same user, same folder") << true << true << false;
         QTest::newRow("same user, other install") << true << false << true;
-        QTest::newRow("other user, same folder") << false << true << true;
+        QTest::newRow("other user, same folder") << false << true << false;
+        QTest::newRow("other user, other install") << false << false << true;
     }
     void oneCopyPerUserAndProgramFolder()
     {
@@ -37,6 +39,7 @@ private Q_SLOTS:
                                                                      : installs.filePath(u"b/bin"_qs));
         QCOMPARE(second.isFirst(), secondIsFirst);
         QVERIFY(!QDir(firstUser.path()).entryList({u"ZOZE-*.instance.lock"_qs}).isEmpty());
+        QVERIFY(QFileInfo::exists(firstFolder + u"/ZOZE.instance.lock"));
         qunsetenv("XDG_RUNTIME_DIR");
     }
 };

@@ -7,6 +7,7 @@
 #include "demostore/PgTestDatabase.h"
 #include "demostore/StoreSeed.h"
 #include "platform/AnsiCodec.h"
+#include "platform/CoreDumps.h"
 #include "platform/ElasticPanel.h"
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
@@ -19,7 +20,12 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testsupport::control;
 
@@ -391,6 +397,73 @@ private Q_SLOTS:
         QCOMPARE(zoze.state(), QProcess::Running);
         zoze.kill();
         zoze.waitForFinished();
+    }
+
+    // The running program writes no core dump, which would hold the passwords, unless an IT
+    // person asks for them with ZOZE_CORE_DUMPS=1.
+    void noCoreDumpUnlessAsked_data()
+    {
+        QTest::addColumn<QString>("asked"); // ZOZE_CORE_DUMPS, or nothing
+        QTest::addColumn<QString>("coreSize");
+        QTest::newRow("not asked") << QString() << "0";
+        QTest::newRow("asked") << "1"
+                               << "65536";
+        QTest::newRow("asked otherwise") << "yes"
+                                         << "0";
+    }
+    void noCoreDumpUnlessAsked()
+    {
+        QFETCH(QString, asked);
+        QFETCH(QString, coreSize);
+        // The program starts with a core size it would dump with.
+        rlimit before{};
+        QVERIFY(getrlimit(RLIMIT_CORE, &before) == 0);
+        const rlimit dumping{65536, before.rlim_max};
+        QVERIFY(setrlimit(RLIMIT_CORE, &dumping) == 0);
+        const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_CORE, &before); });
+        QTemporaryDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        env.insert(u"XDG_RUNTIME_DIR"_qs, dir.path());
+        env.insert(u"XDG_CONFIG_HOME"_qs, dir.filePath(u"config"_qs));
+        env.insert(u"ZOZE_HOME"_qs, dir.filePath(u"program"_qs));
+        if (!asked.isNull())
+            env.insert(u"ZOZE_CORE_DUMPS"_qs, asked);
+        QProcess zoze;
+        zoze.setProcessEnvironment(env);
+        zoze.start(QStringLiteral(ZOZE_EXECUTABLE), {});
+        QVERIFY(zoze.waitForStarted());
+        const auto end = qScopeGuard([&] {
+            zoze.kill();
+            zoze.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(dir.path()).entryList({u"ZOZE-*.instance.lock"_qs}).isEmpty(), 10000);
+        QFile limits(u"/proc/%1/limits"_qs.arg(zoze.processId()));
+        QVERIFY(limits.open(QIODevice::ReadOnly));
+        QStringList core;
+        for (const QByteArray& line : limits.readAll().split('\n'))
+            if (line.startsWith("Max core file size"))
+                core = QString::fromLatin1(line.mid(26)).simplified().split(u' ');
+        QVERIFY(core.size() >= 2);
+        QCOMPARE(core.first(), coreSize);
+    }
+
+    // Turned off, the process cannot be dumped or attached to, and no core size is left to
+    // raise again.
+    void coreDumpsTurnedOff()
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            qunsetenv("ZOZE_CORE_DUMPS");
+            platform::turnOffCoreDumps();
+            rlimit core{};
+            getrlimit(RLIMIT_CORE, &core);
+            _exit(prctl(PR_GET_DUMPABLE) == 0 && core.rlim_cur == 0 && core.rlim_max == 0 ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
 private:

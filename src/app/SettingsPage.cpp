@@ -7,6 +7,7 @@
 #include "common/basRun.h"
 #include "common/basVS.h"
 #include "exchange/basSOCKET.h"
+#include "order/OrderFiles.h"
 #include "order/OrderGrid.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
@@ -259,8 +260,13 @@ void SettingsPage::cmdSelectPath_Click()
 void SettingsPage::cmdSetting_Click()
 {
     common::Trap(QStringLiteral("fmZOZE_cmdSetting_Click"), [&] {
+        // A store code that cannot name an order file (a NUL would cut the name short) is
+        // refused before anything is written.
+        const QString storeCode = m_controls.txtStoreID->text().trimmed();
+        if (const QString fault = order::storeCodeFault(storeCode); !fault.isEmpty())
+            return showStatus(fault);
         setRu35(QStringLiteral("BatchCount"), m_controls.txtBatchCount->text().trimmed());
-        setRu35(QStringLiteral("StoreID"), m_controls.txtStoreID->text().trimmed());
+        setRu35(QStringLiteral("StoreID"), storeCode);
         setRu35(QStringLiteral("RU35LoginPWD"), m_controls.txtPWD[1]->text().trimmed());
         setRu35(QStringLiteral("RU35HostIP"), m_controls.txtIP[1]->text().trimmed());
         setRu35(QStringLiteral("JVXLoginPWD"), m_controls.txtPWD[0]->text().trimmed());

@@ -7,6 +7,7 @@
 #include "common/SystemSettings.h"
 #include "common/basBase.h"
 #include "db/globals.h"
+#include "platform/CoreDumps.h"
 #include "platform/Fonts.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
@@ -53,6 +54,7 @@ bool programFoldersReady()
 
 int sub_Main(int argc, char** argv)
 {
+    platform::turnOffCoreDumps();
     if (const std::optional<int> answered = answerCommandLine(argc, argv))
         return *answered;
     QApplication application(argc, argv);

@@ -32,8 +32,14 @@ std::optional<std::vector<QStringList>> readMenuItemFile(OrderPage& page)
 {
     if (!common::FileExists(menuItemFilePath()))
         return std::nullopt;
-    std::optional<std::vector<QStringList>> records = platform::readGridFile(menuItemFilePath());
-    if (!records || records->size() < 2)
+    platform::GridFileRecords file = platform::readGridFile(menuItemFilePath());
+    if (!file.refusal.isEmpty()) {
+        common::gMsgText = u"產品檔 MenuItem.txt 未載入:" + file.refusal;
+        common::DispElaMsg(page.elaMsg, common::gMsgText);
+        return std::nullopt;
+    }
+    std::optional<std::vector<QStringList>> records = std::move(file.records);
+    if (records->size() < 2)
         return std::nullopt;
     const qsizetype fields = platform::widestRecord(*records);
     if (fields < field::Count) {

@@ -16,13 +16,17 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
 
+#include <QDateTime>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cstdio>
 
 namespace order {
 
@@ -124,32 +128,37 @@ void showPostingProgress(OrderPage& page, int step, int steps)
     platform::ui::repaintWindows();
 }
 
-// Both postings run whatever the first gives; a failure stays on the status line. True when
-// both posted every batch.
+// The status-line message of a failed posting: a refused insert's own message, else the step
+// that failed and the database's reason.
+QString postingFailure(const PostingResult& result)
+{
+    if (!result.statusLine.isEmpty())
+        return result.statusLine;
+    return u"訂單未存檔(" + result.procedure + u"):" + result.reason;
+}
+
+// The whole order is posted in one transaction; a failure stays on the status line. True when
+// it was posted.
 bool postOrder(OrderPage& page, const QString& orderDate, const QString& storeCode)
 {
     const platform::FlexGrid& grid = page.fgOrder->grid();
     const PostingInput input{orderDate, storeCode, page.storeParameterID(), page.posID(), &grid};
-    platform::Db& connection = db::conn();
-    const int batches = batchCount(grid);
-    bool posted = true;
-    QString failure;
-    int before = 0;
-    for (const auto post : {&WriteProd, &WritePO}) {
-        const PostingResult result = post(input, connection, [&](int batch, int) {
-            showPostingProgress(page, before + batch, 2 * batches);
+    const PostingResult result = PostOrder(
+        input, db::conn(), [&](int step, int steps) { showPostingProgress(page, step, steps); },
+        [&] {
+            page.elaMsg->setCaption(QStringLiteral("另一台電腦正在存同一天的訂單,等它存完…"));
+            platform::ui::repaintWindows();
         });
-        if (!result.statusLine.isEmpty()) {
-            failure = result.statusLine;
-            common::DispElaMsg(page.elaMsg, failure);
-        }
-        posted = posted && result.posted;
-        before += batches;
-    }
-    // The progress has covered the failure's message; the line ends as the failure left it.
-    if (!posted)
-        page.elaMsg->setCaption(failure);
-    return posted;
+    if (!result.posted)
+        showStatus(page, postingFailure(result));
+    return result.posted;
+}
+
+// The written-aside order file takes the place of the day's file in one step, so that the file
+// is either the earlier save's or this one's.
+bool replaceOrderFile(const QString& aside, const QString& path)
+{
+    return std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 // The save button is enabled again on every way out.
@@ -169,11 +178,61 @@ void tellUnwritable(OrderPage& page, const QString& folder)
                            common::MsgIcon::Exclamation, common::MsgButtons::Ok);
 }
 
+void refuseOrderFile(OrderPage& page, const QString& path, const QString& reason)
+{
+    page.refusedOrderFile = path;
+    page.refusalReason = reason;
+}
+
+// Why a save must not replace the day's file unasked: the last recall refused it, or the grid
+// has no batch columns and would replace an order with its heading. Empty when it may.
+QString reasonToKeep(const OrderPage& page, const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return QString();
+    if (path == page.refusedOrderFile)
+        return page.refusalReason;
+    if (batchCount(page.fgOrder->grid()) == 0)
+        return QStringLiteral("畫面沒有批次欄");
+    return QString();
+}
+
+// Such a file is replaced only when the clerk says so, and its bytes are kept beside it under
+// a name that says so; otherwise the save stops and the status line names the file and why.
+bool mayReplace(OrderPage& page, const QString& path)
+{
+    const QString reason = reasonToKeep(page, path);
+    if (reason.isEmpty())
+        return true;
+    const QString name = QFileInfo(path).fileName();
+    const QString kept =
+        path + u".refused-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (!common::clerk().sureShowMsg(u"訂單檔 " + name + u" 未載入(" + reason +
+                                         u"),存檔會取代它。\n確定:存檔," + u"原檔保留為 " +
+                                         QFileInfo(kept).fileName() + u"\n取消:不存檔",
+                                     QStringLiteral("訊息視窗"), QStringLiteral("Y"), nullptr,
+                                     QStringLiteral("確定"), QStringLiteral("取消"), false)) {
+        showStatus(page, u"訂單未存檔:" + name + u" 未載入(" + reason + u')');
+        return false;
+    }
+    if (!QFile::copy(path, kept)) {
+        tellUnwritable(page, QFileInfo(path).absolutePath());
+        return false;
+    }
+    page.refusedOrderFile.clear();
+    return true;
+}
+
 } // namespace
 
-bool isUnsafeStoreCode(const QString& storeCode)
+QString storeCodeFault(const QString& storeCode)
 {
-    return storeCode.contains(u'/') || storeCode.contains(u'\\') || storeCode.contains(QStringLiteral(".."));
+    if (storeCode.contains(u'/') || storeCode.contains(u'\\') || storeCode.contains(QStringLiteral("..")))
+        return QStringLiteral("分店代號不可含有路徑字元");
+    if (std::any_of(storeCode.cbegin(), storeCode.cend(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return QStringLiteral("分店代號不可含有控制字元");
+    return QString();
 }
 
 QString orderFilePath(const OrderPage& page, const QString& orderDate, const QString& storeCode)
@@ -197,11 +256,13 @@ bool LoadOrder(OrderPage& page, const QString& orderDate, const QString& storeCo
             common::clerk().msgShowMsg(QStringLiteral("請先設定分店代號"), 3);
             return;
         }
-        if (isUnsafeStoreCode(storeCode)) {
-            showStatus(page, QStringLiteral("分店代號不可含有路徑字元"));
+        if (const QString fault = storeCodeFault(storeCode); !fault.isEmpty()) {
+            showStatus(page, fault);
             return;
         }
         const QString path = orderFilePath(page, orderDate, storeCode);
+        page.refusedOrderFile.clear();
+        page.refusalReason.clear();
         if (!common::FileExists(path)) {
             showStatus(page, QStringLiteral("找不到當日訂單"));
             LoadItem(page);
@@ -210,15 +271,20 @@ bool LoadOrder(OrderPage& page, const QString& orderDate, const QString& storeCo
         // Read aside first: a file that is not an order of today's layout (saved under another
         // batch count, cut short, or some other file) leaves the grid as it is.
         platform::FlexGrid file;
-        if (!file.loadGrid(path))
-            common::Raise(platform::errnum::PathNotFound,
-                          QStringLiteral("Path/File access error (%1)").arg(path));
+        QString refusal;
+        if (!file.loadGrid(path, &refusal)) {
+            refuseOrderFile(page, path, refusal);
+            showStatus(page, u"訂單檔 " + QFileInfo(path).fileName() + u" 未載入:" + refusal);
+            return;
+        }
         const int todaysCols = col::FirstBatch + page.batches;
         if (file.cols() != todaysCols) {
-            showStatus(page, QStringLiteral("訂單檔有 %1 欄,與今日 %2 批次的 %3 欄不符,未載入")
-                                 .arg(file.cols())
-                                 .arg(page.batches)
-                                 .arg(todaysCols));
+            refuseOrderFile(page, path,
+                            QStringLiteral("訂單檔有 %1 欄,與今日 %2 批次的 %3 欄不符")
+                                .arg(file.cols())
+                                .arg(page.batches)
+                                .arg(todaysCols));
+            showStatus(page, page.refusalReason + u",未載入");
             return;
         }
         platform::FlexGrid& grid = page.fgOrder->grid();
@@ -300,25 +366,35 @@ void cmdSaveOrder_Click(OrderPage& page, QWidget* saveButton, const SendOrder& s
             showStatus(page, QStringLiteral("店代號一定要設"));
             return;
         }
-        if (isUnsafeStoreCode(storeCode)) {
-            showStatus(page, QStringLiteral("分店代號不可含有路徑字元"));
+        if (const QString fault = storeCodeFault(storeCode); !fault.isEmpty()) {
+            showStatus(page, fault);
             return;
         }
-        // The day's earlier file stays until the new one has been written whole.
+        // The day's earlier file stays until the new one has been written whole and the order
+        // posted: a failed or killed posting leaves the earlier file with the earlier rows.
         const QString path = orderFilePath(page, orderDate, storeCode);
-        if (!page.fgOrder->grid().saveGrid(path)) {
+        if (!mayReplace(page, path))
+            return;
+        const QString aside = path + u".new";
+        if (!page.fgOrder->grid().saveGrid(aside)) {
             tellUnwritable(page, QFileInfo(path).absolutePath());
             return;
         }
-
-        qCDebug(lcOrder).noquote() << "saved" << path;
+        qCDebug(lcOrder).noquote() << "written aside" << aside;
         const bool posted = !page.dbConnected || postOrder(page, orderDate, storeCode);
         qCDebug(lcOrder).noquote() << (page.dbConnected ? (posted ? "posted" : "posting failed")
                                                         : "remote, not posted");
-        if (posted) {
-            showStatus(page, QStringLiteral("已存檔"));
-            page.unsaved = false;
+        if (!posted) {
+            QFile::remove(aside);
+            return;
         }
+        if (!replaceOrderFile(aside, path)) {
+            QFile::remove(aside);
+            tellUnwritable(page, QFileInfo(path).absolutePath());
+            return;
+        }
+        showStatus(page, QStringLiteral("已存檔"));
+        page.unsaved = false;
 
         if (page.txtHostIP->text().trimmed().isEmpty())
             return;

@@ -12,8 +12,10 @@ struct OrderPage;
 // when it exists, else in the program's folder.
 QString orderFilePath(const OrderPage& page, const QString& orderDate, const QString& storeCode);
 
-// A store code that would take the order file out of its folder.
-bool isUnsafeStoreCode(const QString& storeCode);
+// Why a store code cannot name an order file, as the status line says it: one that would take
+// the file out of its folder, or one with a control character (a NUL cuts the name short).
+// Empty for a usable code.
+QString storeCodeFault(const QString& storeCode);
 
 // Remote-mode recall from the order file; true when a file was loaded.
 bool LoadOrder(OrderPage& page, const QString& orderDate, const QString& storeCode);

@@ -34,6 +34,10 @@ struct OrderPage {
     // The grid holds entries that no save has written yet: set by the clerk's edits, the
     // suggestions and a copied order; cleared by a load of the catalogue and by a save.
     bool unsaved = false;
+    // The day's order file that the last recall refused, and why: a save must not replace it
+    // unasked. Set by a refusing recall, cleared by a recall that loads or finds no file.
+    QString refusedOrderFile;
+    QString refusalReason;
 
     // The store values loaded at start-up that the posting writes: the store parameter
     // StoreID and the workstation identifier POSID.

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -139,62 +140,86 @@ struct MenuItemFacts {
     double price = 0;
 };
 
-// The products as a table of the statement: their place, type number and name, written
-// with the literal rules. The embedded database names the columns of VALUES itself, as
-// PostgreSQL does; SQL Server wants them named.
-QString productTable(const std::vector<ProductKey>& products)
+// The most products one lookup names: every engine takes this many bound values in one
+// statement (SQL Server takes about 2,100).
+constexpr size_t ProductsPerLookup = 1000;
+
+// Products [first, last) as a table of the statement: their place and type number written as
+// numbers, their names bound as values, so that a name is never read as SQL. The embedded
+// database names the columns of VALUES itself, as PostgreSQL does; SQL Server wants them named.
+QString productTable(const std::vector<ProductKey>& products, size_t first, size_t last, QVariantList& names)
 {
     QString rows;
-    rows.reserve(qsizetype(products.size()) * 32);
-    for (size_t i = 0; i < products.size(); ++i)
-        rows += (i == 0 ? u" (" : u", (") + QString::number(i) + u", " +
-                db::basADODB::decimalText(products[i].first) + u", " + QuotStr(products[i].second) + u')';
+    rows.reserve(qsizetype(last - first) * 24);
+    for (size_t i = first; i < last; ++i) {
+        rows += (i == first ? u" (" : u", (") + QString::number(i) + u", " +
+                db::basADODB::decimalText(products[i].first) + u", ?)";
+        names << products[i].second;
+    }
     return u"( VALUES" + rows + u" ) AS v" +
            QStringView(db::gDBType == u"SQLITE" ? u" " : u" ( column1 , column2 , column3 ) ");
 }
 
-// The catalogue facts of every product a run posts, read with one statement: the database
-// matches each product to MENUITEM by its type number and name with its own comparison
-// rules, as a lookup of each product would, and the first row of a product wins.
-std::vector<MenuItemFacts> readFacts(platform::Db& connection, const std::vector<ProductKey>& products)
+// The catalogue facts of the products [first, last) into `facts`: the database matches each
+// product to MENUITEM by its type number and name with its own comparison rules, as a lookup of
+// each product would, and the first row of a product wins.
+void readFacts(platform::Db& connection, const std::vector<ProductKey>& products, size_t first, size_t last,
+               std::vector<MenuItemFacts>& facts)
 {
-    std::vector<MenuItemFacts> facts(products.size());
-    if (products.empty())
-        return facts;
-    platform::Recordset found = connection.execute(
-        u"Select v.column1 , m.ItemType , m.ItemCode , m.Price1 From " + productTable(products) +
-        u"Inner Join MenuItem m On m.TypeNo = v.column2 And m.ItemName = v.column3 ");
-    std::vector<bool> seen(products.size());
+    QVariantList names;
+    const QString table = productTable(products, first, last, names);
+    platform::Recordset found =
+        connection.execute(u"Select v.column1 , m.ItemType , m.ItemCode , m.Price1 From " + table +
+                               u"Inner Join MenuItem m On m.TypeNo = v.column2 And m.ItemName = v.column3 ",
+                           names);
+    std::vector<bool> seen(last - first);
     for (; !found.eof(); found.moveNext()) {
         const qsizetype product = found.value(0).toLongLong();
-        if (product < 0 || size_t(product) >= products.size() || seen[size_t(product)])
+        if (product < qsizetype(first) || size_t(product) >= last || seen[size_t(product) - first])
             continue;
-        seen[size_t(product)] = true;
+        seen[size_t(product) - first] = true;
         MenuItemFacts& fact = facts[size_t(product)];
         const QVariant price = found.value(3);
         fact.price = price.isNull() ? 0 : price.toDouble();
         fact.itemType = db::basADODB::fieldText(found.value(1));
         fact.itemCode = db::basADODB::fieldText(found.value(2));
     }
+}
+
+// The catalogue facts of every product a run posts, read a thousand products a statement.
+std::vector<MenuItemFacts> readFacts(platform::Db& connection, const std::vector<ProductKey>& products)
+{
+    std::vector<MenuItemFacts> facts(products.size());
+    for (size_t first = 0; first < products.size(); first += ProductsPerLookup)
+        readFacts(connection, products, first, std::min(products.size(), first + ProductsPerLookup), facts);
     return facts;
 }
 
-// A batch's delete and inserts succeed or fail together, so that a failure leaves the batch as
-// the previous save wrote it instead of half deleted. Rolled back unless committed.
-class BatchTransaction {
+// The key under which PostgreSQL workstations queue for an order date: posting deletes the
+// production rows of a date and batch whatever the store, so one date is posted by one
+// workstation at a time. The first half of the key keeps it apart from other programs' locks.
+constexpr int OrderDateLockSpace = 0x5A4F5A45; // "ZOZE"
+
+// A whole posting, every batch of both tables, commits or rolls back as one, so that neither a
+// crash nor a failure leaves a mix of two saves; the write lock is taken as it begins, so that
+// a second save of the same order date waits for the first and then replaces it whole. Rolled
+// back unless committed.
+class OrderTransaction {
 public:
-    explicit BatchTransaction(platform::Db& connection)
+    OrderTransaction(platform::Db& connection, const QString& orderDate, const PostingWait& waiting)
         : m_connection(connection)
     {
-        m_connection.beginTransaction();
+        m_connection.beginWriteTransaction(waiting);
+        if (db::gDBType == u"PG_SQL")
+            lockOrderDate(orderDate, waiting);
     }
-    ~BatchTransaction()
+    ~OrderTransaction()
     {
         if (m_open)
             m_connection.rollback();
     }
-    BatchTransaction(const BatchTransaction&) = delete;
-    BatchTransaction& operator=(const BatchTransaction&) = delete;
+    OrderTransaction(const OrderTransaction&) = delete;
+    OrderTransaction& operator=(const OrderTransaction&) = delete;
 
     void commit()
     {
@@ -203,22 +228,37 @@ public:
     }
 
 private:
+    // Held until the transaction ends; tried first without waiting, so that the clerk hears of
+    // the wait before it starts.
+    void lockOrderDate(const QString& orderDate, const PostingWait& waiting)
+    {
+        const QString key = QString::number(OrderDateLockSpace) + u", " + yyMMdd(orderDate);
+        if (m_connection
+                .execute(u"SELECT CASE WHEN pg_try_advisory_xact_lock(" + key + u") THEN 1 ELSE 0 END")
+                .value(0)
+                .toInt() == 1)
+            return;
+        if (waiting)
+            waiting();
+        m_connection.execute(u"SELECT pg_advisory_xact_lock(" + key + u')');
+    }
+
     platform::Db& m_connection;
     bool m_open = true;
 };
 
-// Tells the caller which batch the run writes, at the start of each batch and every so often
-// within a long one.
+// Tells the caller which step of the posting runs (a batch of one table pair), at the start of
+// each step and every so often within a long one.
 class ProgressTicker {
 public:
-    ProgressTicker(const BatchProgress& progress, int batches)
+    ProgressTicker(const BatchProgress& progress, int steps)
         : m_progress(progress)
-        , m_batches(batches)
+        , m_steps(steps)
     {}
 
-    void startBatch(int batch)
+    void startStep(int step)
     {
-        m_batch = batch;
+        m_step = step;
         report();
     }
     void tick()
@@ -232,13 +272,13 @@ private:
     {
         if (!m_progress)
             return;
-        m_progress(m_batch, m_batches);
+        m_progress(m_step, m_steps);
         m_clock.start();
     }
 
     const BatchProgress& m_progress;
-    int m_batches;
-    int m_batch = 0;
+    int m_steps;
+    int m_step = 0;
     QElapsedTimer m_clock;
 };
 
@@ -410,45 +450,82 @@ private:
     PreparedInsert m_lineInsert;
 };
 
-// One procedure's run over the batches: the order as read from the grid, the catalogue facts
-// of its products (read with the first batch that posts), the writer and the progress.
+// A posting procedure: its error-log name and the table pair it writes.
+struct Procedure {
+    const char16_t* name;
+    std::unique_ptr<BatchWriter> (*writer)(const PostingInput&, platform::Db&);
+};
+
+template <class Writer>
+std::unique_ptr<BatchWriter> makeWriter(const PostingInput& input, platform::Db& connection)
+{
+    return std::make_unique<Writer>(input, connection);
+}
+
+const Procedure Production{u"fmZOZE_WriteProd", &makeWriter<ProductionWriter>};
+const Procedure PurchaseOrders{u"fmZOZE_WritePO", &makeWriter<PurchaseOrderWriter>};
+
+// Where a posting stopped: the batch, the name the failure is written under, the status-line
+// message of a refused insert, and the error.
+struct Failure {
+    int batch = 0;
+    QString procedure;
+    QString statusLine;
+    std::exception_ptr error;
+};
+
+// The procedures' runs over the batches in one transaction: the order as read from the grid,
+// the catalogue facts of its products (read with the first batch that posts) and the progress.
 class PostingRun {
 public:
-    PostingRun(const PostingInput& input, platform::Db& connection, BatchWriter& writer,
-               const BatchProgress& progress)
-        : m_grid(*input.grid)
-        , m_order(m_grid)
+    PostingRun(const PostingInput& input, platform::Db& connection, const BatchProgress& progress,
+               int procedures)
+        : m_input(input)
+        , m_order(*input.grid)
         , m_connection(connection)
-        , m_writer(writer)
-        , m_progress(progress, m_order.batches())
+        , m_progress(progress, procedures * m_order.batches())
     {}
 
-    int batches() const { return m_order.batches(); }
-
-    // Passes over an empty batch, else posts it. The result names a refused insert.
-    PostingResult post(int batch)
+    // The empty batches are told before the posting begins, so that no lock is held while the
+    // clerk reads their notices; the progress names the step each notice stands for.
+    void tellEmptyBatches(int procedures)
     {
-        m_progress.startBatch(batch);
-        m_writer.startBatch(batch, m_grid.textMatrix(HeadingRow, batchColumn(batch)));
-        if (!OrderToPost::isPosted(m_order.batch(batch))) {
-            tellBatchNotOrdered(batch);
-            return {};
+        for (int procedure = 0; procedure < procedures; ++procedure)
+            for (int batch = 1; batch <= m_order.batches(); ++batch)
+                if (!OrderToPost::isPosted(m_order.batch(batch))) {
+                    m_progress.startStep(procedure * m_order.batches() + batch);
+                    tellBatchNotOrdered(batch);
+                }
+    }
+
+    // Posts the procedures' batches in one transaction. Nothing is written when it fails, and
+    // the transaction has ended before the failure is returned.
+    std::optional<Failure> post(std::initializer_list<Procedure> procedures, const QString& entry,
+                                const PostingWait& waiting)
+    {
+        Failure failure{0, entry, {}, {}};
+        try {
+            OrderTransaction transaction(m_connection, m_input.orderDate, waiting);
+            int step = 0;
+            for (const Procedure& procedure : procedures) {
+                failure.procedure = QString::fromUtf16(procedure.name);
+                const std::unique_ptr<BatchWriter> writer = procedure.writer(m_input, m_connection);
+                for (failure.batch = 1; failure.batch <= m_order.batches(); ++failure.batch) {
+                    m_progress.startStep(++step);
+                    if (std::optional<Failure> refused = postBatch(*writer, failure.batch))
+                        return refused;
+                }
+            }
+            failure = {0, entry, {}, {}};
+            transaction.commit();
+            return std::nullopt;
+        } catch (...) {
+            failure.error = std::current_exception();
+            return failure;
         }
-        std::exception_ptr error;
-        const FailedInsert failed = replaceBatch(batch, error);
-        if (failed == FailedInsert::None)
-            return {};
-        // Written only now that the batch is rolled back, so that no lock is held while the
-        // clerk reads the box.
-        const bool header = failed == FailedInsert::Header;
-        const platform::RuntimeError why = common::currentError(error);
-        common::LogError(header ? m_writer.headerProcedure() : m_writer.lineProcedure(), why);
-        return {false, batch, header ? m_writer.headerFailure() : m_writer.lineFailure(), why.description()};
     }
 
 private:
-    enum class FailedInsert { None, Header, Line };
-
     static std::exception_ptr attempt(const std::function<void()>& insert)
     {
         try {
@@ -459,14 +536,16 @@ private:
         }
     }
 
-    // Replaces one batch in its transaction. A failed insert ends the batch rolled back and is
-    // named in the result with its error; any other failure throws on, past the rollback.
-    FailedInsert replaceBatch(int batch, std::exception_ptr& error)
+    // Replaces one batch of the writer's tables, or passes over an empty one. A refused insert
+    // is returned with its name and message; any other failure throws on.
+    std::optional<Failure> postBatch(BatchWriter& writer, int batch)
     {
-        BatchTransaction transaction(m_connection);
-        m_writer.deleteEarlierRows(m_connection);
-        if ((error = attempt([&] { m_writer.addHeader(); })))
-            return FailedInsert::Header;
+        writer.startBatch(batch, m_input.grid->textMatrix(HeadingRow, batchColumn(batch)));
+        if (!OrderToPost::isPosted(m_order.batch(batch)))
+            return std::nullopt;
+        writer.deleteEarlierRows(m_connection);
+        if (std::exception_ptr error = attempt([&] { writer.addHeader(); }))
+            return Failure{batch, writer.headerProcedure(), writer.headerFailure(), error};
         if (!m_facts)
             m_facts = readFacts(m_connection, m_order.products());
         int listNo = 0;
@@ -474,43 +553,42 @@ private:
             const ProductLine& product = m_order.productRow(line.row);
             const MenuItemFacts& facts = (*m_facts)[size_t(product.product)];
             ++listNo;
-            if ((error = attempt([&] { m_writer.addLine(listNo, product, line.qty, facts); })))
-                return FailedInsert::Line;
+            if (std::exception_ptr error = attempt([&] { writer.addLine(listNo, product, line.qty, facts); }))
+                return Failure{batch, writer.lineProcedure(), writer.lineFailure(), error};
             m_progress.tick();
         }
-        transaction.commit();
-        return FailedInsert::None;
+        return std::nullopt;
     }
 
-    const FlexGrid& m_grid;
+    const PostingInput& m_input;
     OrderToPost m_order;
     platform::Db& m_connection;
-    BatchWriter& m_writer;
     ProgressTicker m_progress;
     std::optional<std::vector<MenuItemFacts>> m_facts;
 };
 
-// Any failure but a refused insert is written under the procedure's own name, without a
-// status-line message.
-template <class Writer>
-PostingResult postBatches(const PostingInput& input, platform::Db& connection, const BatchProgress& progress,
-                          const QString& procedure)
+// The failure is written only now that the posting is rolled back, so that no lock is held
+// while the clerk reads the box.
+PostingResult failed(const Failure& failure)
 {
-    int batch = 0;
+    const platform::RuntimeError why = common::currentError(failure.error);
+    common::LogError(failure.procedure, why);
+    return {false, failure.batch, failure.statusLine, why.description(), failure.procedure};
+}
+
+PostingResult postInOneTransaction(const PostingInput& input, platform::Db& connection,
+                                   std::initializer_list<Procedure> procedures, const QString& entry,
+                                   const BatchProgress& progress, const PostingWait& waiting)
+{
+    std::optional<Failure> failure;
     try {
-        Writer writer(input, connection);
-        PostingRun run(input, connection, writer, progress);
-        for (batch = 1; batch <= run.batches(); ++batch) {
-            PostingResult result = run.post(batch);
-            if (!result.posted)
-                return result;
-        }
-        return {};
+        PostingRun run(input, connection, progress, int(procedures.size()));
+        run.tellEmptyBatches(int(procedures.size()));
+        failure = run.post(procedures, entry, waiting);
     } catch (...) {
-        const platform::RuntimeError why = common::currentError(std::current_exception());
-        common::LogError(procedure, why);
-        return {false, batch, QString(), why.description()};
+        failure = Failure{0, entry, {}, std::current_exception()};
     }
+    return failure ? failed(*failure) : PostingResult{};
 }
 
 } // namespace
@@ -532,12 +610,26 @@ QString productionBatchID(const QString& orderDate, int batch)
 
 PostingResult WriteProd(const PostingInput& input, platform::Db& connection, const BatchProgress& progress)
 {
-    return postBatches<ProductionWriter>(input, connection, progress, QStringLiteral("fmZOZE_WriteProd"));
+    return postInOneTransaction(input, connection, {Production}, QString::fromUtf16(Production.name),
+                                progress, {});
 }
 
 PostingResult WritePO(const PostingInput& input, platform::Db& connection, const BatchProgress& progress)
 {
-    return postBatches<PurchaseOrderWriter>(input, connection, progress, QStringLiteral("fmZOZE_WritePO"));
+    return postInOneTransaction(input, connection, {PurchaseOrders}, QString::fromUtf16(PurchaseOrders.name),
+                                progress, {});
+}
+
+PostingResult PostOrder(const PostingInput& input, platform::Db& connection, const BatchProgress& progress,
+                        const PostingWait& waiting)
+{
+    const QString entry = QStringLiteral("fmZOZE_PostOrder");
+    try {
+        connection.reopenIfLost();
+    } catch (...) {
+        return failed({0, entry, {}, std::current_exception()});
+    }
+    return postInOneTransaction(input, connection, {Production, PurchaseOrders}, entry, progress, waiting);
 }
 
 } // namespace order

@@ -26,29 +26,39 @@ struct PostingInput {
     const platform::FlexGrid* grid = nullptr; // the order grid
 };
 
-// What a posting run did. A run stops at the first batch that fails.
+// What a posting run did. A run stops at the first failure and writes nothing.
 struct PostingResult {
     bool posted = true;  // every batch posted or passed over as empty
     int failedBatch = 0; // the batch the run stopped at; 0 when it stopped before the first
     QString statusLine;  // the status-line message of a failed insert; empty for other failures
     QString reason;      // the error that stopped it
+    QString procedure;   // the error-log name the failure is written under
 };
 
-// Told which batch a run writes, batch n of the grid's batches: at the start of each batch and
-// every so often within a long one, so that the window can show it and repaint.
-using BatchProgress = std::function<void(int batch, int batches)>;
+// Told which step a run writes, step n of its steps (a batch of one table pair): at the start
+// of each step and every so often within a long one, so that the window can show it and repaint.
+using BatchProgress = std::function<void(int step, int steps)>;
+// Told when another workstation posts the same order date and this run waits for it.
+using PostingWait = std::function<void()>;
 
 // Replace the order date's production records (PRODH, PRODI) and purchase orders (PO_H,
 // PO_I), batch by batch, from the order grid. A batch whose quantities add up to 0 or less
-// is told to the clerk and left as it is in the database. Each batch is replaced in one
-// transaction: a failure stops the run and leaves the failing batch as the previous save
-// wrote it, the batches before it replaced and those after it untouched. The failure is in
-// the error log (and its box) before the run returns; the status line is the caller's.
-// The inserts are prepared once per run and the catalogue facts of the posted products read
-// with one statement.
+// is told to the clerk before the posting starts and left as it is in the database. A run is
+// one transaction, taken with the order date's write lock: a failure leaves every batch as the
+// previous save wrote it, and a second workstation posting the same date waits for the first.
+// The failure is in the error log (and its box) before the run returns, written once the
+// transaction has ended; the status line is the caller's. The inserts are prepared once per
+// run and the catalogue facts of the posted products read with few statements.
 PostingResult WriteProd(const PostingInput& input, platform::Db& connection,
                         const BatchProgress& progress = {});
 PostingResult WritePO(const PostingInput& input, platform::Db& connection,
                       const BatchProgress& progress = {});
+
+// The save's posting: the connection reopened if it was lost, then WriteProd's and WritePO's
+// batches in one transaction, so that the production records and the purchase orders of a save
+// are both written or both kept as they were. Failures of the connection, the lock or the
+// commit are written under "fmZOZE_PostOrder".
+PostingResult PostOrder(const PostingInput& input, platform::Db& connection,
+                        const BatchProgress& progress = {}, const PostingWait& waiting = {});
 
 } // namespace order

@@ -243,6 +243,20 @@ QString fromAnsi(QByteArrayView bytes)
     return icuDecode(bytes);
 }
 
+std::optional<QString> fromAnsiExact(QByteArrayView bytes)
+{
+    QString text;
+    if (tables().decode(bytes, text))
+        return text;
+    // The line feed makes a lead byte at the very end an error instead of a byte held back.
+    QStringDecoder decoder(converterName().constData());
+    text = decoder.decode(bytes.toByteArray() + '\n');
+    if (decoder.hasError() || text.contains(QChar::ReplacementCharacter))
+        return std::nullopt;
+    text.chop(1);
+    return text;
+}
+
 int ansiCode(QStringView character)
 {
     const QByteArray bytes = toAnsi(character);

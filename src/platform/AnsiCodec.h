@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -10,6 +11,9 @@ namespace platform {
 QString ansiCodePageName();
 QByteArray toAnsi(QStringView text);
 QString fromAnsi(QByteArrayView bytes);
+// The text of bytes that are all characters of the code page; nothing when some are not (they
+// would read as a replacement character and be written back as "?").
+std::optional<QString> fromAnsiExact(QByteArrayView bytes);
 
 // The code page code of one character: one byte, or both bytes of a double-byte character
 // as one number (lead byte high). Characters the code page lacks give '?'.

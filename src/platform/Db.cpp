@@ -135,7 +135,7 @@ void setUpSqlite(const QSqlDatabase& db)
     auto* sqlite = *static_cast<sqlite3* const*>(handle.data());
     sqlite3_create_function(sqlite, "zoze_left", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteLeft,
                             nullptr, nullptr);
-    // A save commits once per batch and table. With a write-ahead log each commit syncs the log
+    // A save commits once, other writers often. With a write-ahead log each commit syncs the log
     // alone, where the rollback journal syncs the journal and the database file and deletes the
     // journal; a commit stays on disk either way. The mode stays with the file; a file that
     // cannot take it (a read-only folder) keeps its journal.
@@ -326,7 +326,10 @@ RuntimeError errorFrom(const QSqlError& error)
 {
     bool numeric = false;
     const long code = error.nativeErrorCode().toLong(&numeric);
-    QString text = error.text();
+    QString text = error.text().trimmed();
+    // Some drivers give a lost connection no text; the clerk is never shown an empty box.
+    if (text.isEmpty())
+        text = QStringLiteral("The database driver gave no reason (error type %1)").arg(int(error.type()));
     if (!numeric && !error.nativeErrorCode().isEmpty())
         text = u'[' + error.nativeErrorCode() + u"] " + text;
     return RuntimeError(numeric && code != 0 ? code : errnum::ProviderFailure, text);
@@ -553,6 +556,7 @@ void Db::open(const QString& connectionString, int timeoutSeconds)
     timer.start();
     qCDebug(lcDb).noquote() << "open" << maskPassword(connectionString);
     m_connectionString = connectionString;
+    m_timeoutSeconds = timeoutSeconds;
     const auto parts = withoutEmptyPasswordOverride(parseConnectionString(connectionString));
     m_provider = firstValue(parts, {"PROVIDER"});
     if (m_provider.isEmpty())
@@ -569,7 +573,11 @@ void Db::open(const QString& connectionString, int timeoutSeconds)
         db.setDatabaseName(firstValue(parts, {"INITIAL CATALOG", "DATABASE", "LOCATION"}));
         db.setUserName(firstValue(parts, {"USER ID", "UID", "USER"}));
         db.setPassword(firstValue(parts, {"PASSWORD", "PWD"}));
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeoutSeconds));
+        // A server set to read a backslash in a literal as an escape would let a quoted text end
+        // early (\' closes nothing, the next ' does): the session reads literals the standard
+        // way from its start, so that the driver, which asks once at connect, agrees.
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c standard_conforming_strings=on'")
+                                 .arg(timeoutSeconds));
     } else if (provider.startsWith(u"MSDASQL") || provider.startsWith(u"SQLOLEDB")) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
         auto odbcParts = parts;
@@ -615,6 +623,17 @@ bool Db::isOpen() const
            QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 
+void Db::reopenIfLost()
+{
+    if (isOpen()) {
+        QSqlQuery probe(database());
+        if (probe.exec(QStringLiteral("SELECT 1")))
+            return;
+        qCDebug(lcDb).noquote() << "connection lost:" << probe.lastError().text();
+    }
+    open(m_connectionString, m_timeoutSeconds);
+}
+
 void Db::close()
 {
     if (!QSqlDatabase::contains(m_connectionName))
@@ -629,6 +648,18 @@ void Db::close()
 Recordset Db::execute(const QString& sql, int* recordsAffected)
 {
     return run(sql, recordsAffected, {});
+}
+
+Recordset Db::execute(const QString& sql, const QVariantList& values)
+{
+    observe(sql);
+    std::shared_ptr<QSqlQuery> query = newQuery({});
+    if (!query->prepare(driverText(sql)))
+        throw errorFrom(query->lastError());
+    for (const QVariant& value : values)
+        query->addBindValue(value);
+    execLogged(*query, sql);
+    return Recordset(std::move(query));
 }
 
 Recordset Db::executeExact(const QString& sql)
@@ -696,6 +727,27 @@ void Db::beginTransaction()
     qCDebug(lcDb) << "begin transaction";
     if (!database().transaction())
         throw errorFrom(database().lastError());
+}
+
+void Db::beginWriteTransaction(const std::function<void()>& waiting)
+{
+    if (database().driverName() != u"QSQLITE") {
+        beginTransaction();
+        return;
+    }
+    qCDebug(lcDb) << "begin immediate transaction";
+    QSqlQuery query(database());
+    // Tried once without waiting, so that the clerk hears of the wait before it starts.
+    const int busyTimeout = m_timeoutSeconds * 1000;
+    query.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    const bool begun = query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeout));
+    if (begun)
+        return;
+    if (waiting)
+        waiting();
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        throw errorFrom(query.lastError());
 }
 
 void Db::commit()

@@ -130,6 +130,10 @@ public:
     void open(const QString& connectionString, int timeoutSeconds);
     bool isOpen() const;
     void close();
+    // A connection that the server or the network dropped still looks open until a statement
+    // fails on it: asks the database, and opens the connection once more when it does not
+    // answer. Throws RuntimeError when that fails too.
+    void reopenIfLost();
 
     // The provider as ADO names it ("MSDASQL" when the string names none).
     QString provider() const { return m_provider; }
@@ -138,6 +142,9 @@ public:
     // Runs one statement; a SELECT gives its records, any other statement an empty result
     // and, when asked, the number of rows it changed.
     Recordset execute(const QString& sql, int* recordsAffected = nullptr);
+    // Runs one statement with `values` bound to its "?" marks in order, so that no outside text
+    // is ever read as SQL.
+    Recordset execute(const QString& sql, const QVariantList& values);
     // A SELECT whose decimal numbers come back as the server writes them (text), for sums
     // that must stay exact; whole numbers stay numbers.
     Recordset executeExact(const QString& sql);
@@ -156,6 +163,10 @@ public:
     bool hasReturning() const;
 
     void beginTransaction();
+    // A transaction that writes: on the embedded database it takes the write lock at once
+    // (BEGIN IMMEDIATE), so that two writers queue at its start instead of one failing midway.
+    // `waiting` is told when another connection holds the lock and this one waits for it.
+    void beginWriteTransaction(const std::function<void()>& waiting);
     void commit();
     void rollback();
 
@@ -181,6 +192,7 @@ private:
     QString m_connectionName;
     QString m_provider;
     QString m_connectionString;
+    int m_timeoutSeconds = 0;
     std::function<void(const QString&)> m_observer;
 };
 

@@ -18,6 +18,7 @@ namespace {
 struct LogSink {
     QMutex mutex;
     QFile file;
+    qint64 maxBytes = DiagnosticLogMaxBytes;
     QtMessageHandler previous = nullptr;
 };
 
@@ -44,6 +45,16 @@ const char* levelName(QtMsgType type)
     return "";
 }
 
+// Moves the full file aside, replacing the earlier one, and opens it empty.
+bool startAnew(QFile& file)
+{
+    file.close();
+    const QString earlier = file.fileName() + QStringLiteral(".1");
+    QFile::remove(earlier);
+    QFile::rename(file.fileName(), earlier);
+    return file.open(QIODevice::Append | QIODevice::Text);
+}
+
 void writeMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     LogSink& log = sink();
@@ -60,19 +71,22 @@ void writeMessage(QtMsgType type, const QMessageLogContext& context, const QStri
     // to stop.
     if (!log.file.isOpen() && !log.file.open(QIODevice::Append | QIODevice::Text))
         return;
+    if (log.file.size() > 0 && log.file.size() + line.size() > log.maxBytes && !startAnew(log.file))
+        return;
     log.file.write(line);
     log.file.flush();
 }
 
 } // namespace
 
-void installDiagnosticLog(const QString& logFile, const QString& rules)
+void installDiagnosticLog(const QString& logFile, const QString& rules, qint64 maxBytes)
 {
     LogSink& log = sink();
     {
         const QMutexLocker lock(&log.mutex);
         log.file.close();
         log.file.setFileName(logFile);
+        log.maxBytes = maxBytes;
     }
     QLoggingCategory::setFilterRules(QString(rules).replace(u';', u'\n'));
     const QtMessageHandler previous = qInstallMessageHandler(writeMessage);

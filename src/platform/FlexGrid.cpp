@@ -4,6 +4,7 @@
 #include "platform/RuntimeError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -107,7 +108,8 @@ qsizetype plainRunEnd(QStringView text, qsizetype from)
     return i;
 }
 
-// Comma-separated records: a field opening with a double quote runs to the closing quote,
+// Comma-separated records, at most one past the bound of a grid file: a field opening with a
+// double quote runs to the closing quote,
 // doubled quotes standing for one, so commas and line breaks inside it are text. A record
 // ends at CR LF, LF or CR outside quotes, or at the end of the text. Text is taken run by
 // run, not character by character: a product file holds thousands of records.
@@ -132,6 +134,9 @@ std::vector<QStringList> parseCommaText(QStringView text)
             fields << std::exchange(field, QString());
             const qsizetype width = fields.size();
             records.push_back(std::exchange(fields, QStringList()));
+            // One record past the bound is enough to refuse the file; the rest is not kept.
+            if (qsizetype(records.size()) > gridfile::MaxRows)
+                return records;
             fields.reserve(width);
             fieldOpen = false;
             i += ch == u'\r' && i + 1 < length && text[i + 1] == u'\n' ? 2 : 1;
@@ -773,31 +778,69 @@ bool FlexGrid::saveGrid(const QString& path) const
     return file.commit();
 }
 
-bool FlexGrid::loadGrid(const QString& path)
+bool FlexGrid::loadGrid(const QString& path, QString* refusal)
 {
-    std::optional<std::vector<QStringList>> records = readGridFile(path);
-    if (!records)
-        return false;
-    try {
-        setRecords(std::move(*records));
-    } catch (const std::bad_alloc&) {
-        return false;
+    GridFileRecords file = readGridFile(path);
+    if (file.refusal.isEmpty()) {
+        try {
+            setRecords(std::move(file.records));
+            return true;
+        } catch (const std::bad_alloc&) {
+            file.refusal = QStringLiteral("記憶體不足");
+        }
     }
-    return true;
+    if (refusal)
+        *refusal = file.refusal;
+    return false;
 }
 
-std::optional<std::vector<QStringList>> readGridFile(const QString& path)
+namespace {
+
+// Why the records break a bound; empty when they do not.
+QString pastABound(const std::vector<QStringList>& records)
 {
+    if (qsizetype(records.size()) > gridfile::MaxRows)
+        return QStringLiteral("超過 %1 列").arg(gridfile::MaxRows);
+    for (const QStringList& fields : records)
+        for (const QString& field : fields)
+            if (field.size() > gridfile::MaxFieldLength)
+                return QStringLiteral("有欄位超過 %1 字").arg(gridfile::MaxFieldLength);
+    return QString();
+}
+
+GridFileRecords refused(const QString& why)
+{
+    return {{}, why};
+}
+
+} // namespace
+
+GridFileRecords readGridFile(const QString& path)
+{
+    // A pipe or a device would block or never end: only a regular file is read, and never past
+    // the bound, however it grows meanwhile.
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return refused(info.exists() ? QStringLiteral("不是一般檔案") : QStringLiteral("找不到檔案"));
+    if (info.size() > gridfile::MaxBytes)
+        return refused(QStringLiteral("檔案超過 %1 MB").arg(gridfile::MaxBytes / (1024 * 1024)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return refused(QStringLiteral("無法讀取"));
     try {
-        const QByteArray bytes = file.readAll();
+        const QByteArray bytes = file.read(gridfile::MaxBytes + 1);
         if (file.error() != QFileDevice::NoError)
-            return std::nullopt;
-        return parseCommaText(fromAnsi(bytes));
+            return refused(QStringLiteral("無法讀取"));
+        if (bytes.size() > gridfile::MaxBytes)
+            return refused(QStringLiteral("檔案超過 %1 MB").arg(gridfile::MaxBytes / (1024 * 1024)));
+        const std::optional<QString> text = fromAnsiExact(bytes);
+        if (!text)
+            return refused(QStringLiteral("含有不是 Big5 字元的位元組"));
+        GridFileRecords read{parseCommaText(*text), QString()};
+        read.refusal = pastABound(read.records);
+        return read;
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        return refused(QStringLiteral("記憶體不足"));
     }
 }
 

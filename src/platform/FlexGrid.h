@@ -114,9 +114,9 @@ public:
     // could not all be written.
     bool saveGrid(const QString& path) const;
     // Reads such a file back: rows and columns become those of the file, every cell text
-    // as it was saved; row properties start afresh. False (grid unchanged) when unreadable
-    // or too big for the memory.
-    bool loadGrid(const QString& path);
+    // as it was saved; row properties start afresh. False (grid unchanged, and why in
+    // `refusal`) when readGridFile refuses the file or it is too big for the memory.
+    bool loadGrid(const QString& path, QString* refusal = nullptr);
 
     // --- Selection and cursor ------------------------------------------------------------
     SelectionMode selectionMode() const { return m_selectionMode; }
@@ -221,10 +221,25 @@ private:
     mutable int m_defaultRowHeight = -1; // measured on first use, again after a font change
 };
 
-// The rows of a file saveGrid wrote, each row's cell texts as loadGrid reads them: for a reader
-// that takes the rows elsewhere instead of into a grid. Nothing when the file cannot be read or
-// is too big for the memory.
-std::optional<std::vector<QStringList>> readGridFile(const QString& path);
+// Bounds of a grid file, far above any real store's order or product file: a file past one is
+// refused whole instead of taking the memory and the screen.
+namespace gridfile {
+constexpr qint64 MaxBytes = 64 * 1024 * 1024;
+constexpr qsizetype MaxRows = 200000;
+constexpr qsizetype MaxFieldLength = 4000;
+} // namespace gridfile
+
+// The rows of a file saveGrid wrote, each row's cell texts, or why the file was refused, in the
+// clerk's words: not a regular file (a device, a pipe), unreadable, past a bound, or holding
+// bytes that are no characters of the code page.
+struct GridFileRecords {
+    std::vector<QStringList> records;
+    QString refusal; // empty when the file was read
+};
+
+// The rows of a file as loadGrid reads them: for a reader that takes the rows elsewhere
+// instead of into a grid.
+GridFileRecords readGridFile(const QString& path);
 // The cell count of the longest row: the columns loadGrid gives the grid.
 qsizetype widestRecord(const std::vector<QStringList>& records);
 

@@ -180,12 +180,35 @@ std::optional<QByteArray> withValue(QByteArrayView text, QStringView section, QS
     return result;
 }
 
-std::optional<QString> readFile(const QString& file, QStringView section, QStringView key)
+namespace {
+
+// Far above any profile file of the store system.
+constexpr qint64 MaxProfileBytes = 1024 * 1024;
+
+// The bytes of a profile file; nothing when it is not a regular file (a pipe would block
+// start-up, a device never end), is past the bound, or cannot be read.
+std::optional<QByteArray> readProfile(const QString& file)
 {
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > MaxProfileBytes)
+        return std::nullopt;
     QFile profile(file);
     if (!profile.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return value(profile.readAll(), section, key);
+    QByteArray bytes = profile.read(MaxProfileBytes + 1);
+    if (profile.error() != QFileDevice::NoError || bytes.size() > MaxProfileBytes)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+std::optional<QString> readFile(const QString& file, QStringView section, QStringView key)
+{
+    const std::optional<QByteArray> bytes = readProfile(file);
+    if (!bytes)
+        return std::nullopt;
+    return value(*bytes, section, key);
 }
 
 namespace {
@@ -197,23 +220,29 @@ bool replaceValue(const QString& file, QStringView section, QStringView key, QSt
     QLockFile lock(file + QStringLiteral(".lock"));
     if (!lock.tryLock(LockWaitMilliseconds))
         return false;
+    // Whatever is there and cannot be read as a profile file stays as it is.
     QByteArray before;
-    QFile current(file);
-    const bool exists = current.exists();
+    const bool exists = QFileInfo::exists(file) || QFileInfo(file).isSymLink();
     if (exists) {
-        if (!current.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> bytes = readProfile(file);
+        if (!bytes)
             return false;
-        before = current.readAll();
-        current.close();
+        before = *bytes;
     }
     const std::optional<QByteArray> after = withValue(before, section, key, value);
     if (!after)
         return false;
     if (exists && *after == before)
         return true;
+    // The replacement takes the mode of the file it replaces; a file created here may come to
+    // hold passwords, so only its user reads it.
     QSaveFile replacement(file);
     if (!replacement.open(QIODevice::WriteOnly))
         return false;
+    if (!exists && !replacement.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        replacement.cancelWriting();
+        return false;
+    }
     if (replacement.write(*after) != after->size()) {
         replacement.cancelWriting();
         return false;

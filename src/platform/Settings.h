@@ -23,10 +23,12 @@ std::optional<QString> value(QByteArrayView text, QStringView section, QStringVi
 std::optional<QByteArray> withValue(QByteArrayView text, QStringView section, QStringView key,
                                     QStringView value);
 
-// The same on a file: a missing or unreadable file has no keys.
+// The same on a file: a missing or unreadable file has no keys, nor has anything but a regular
+// file of at most 1 MB (a pipe, a device).
 std::optional<QString> readFile(const QString& file, QStringView section, QStringView key);
 // Writes the file through an atomic replace while holding its lock, so that programs writing
-// the same file at once lose nothing. False when the write did not happen.
+// the same file at once lose nothing. False when the write did not happen, as for a file that
+// readFile cannot read, which stays as it is.
 bool writeFile(const QString& file, QStringView section, QStringView key, QStringView value);
 
 } // namespace profile

@@ -19,12 +19,29 @@ QString SingleInstance::lockPath(const QString& programName, const QString& prog
         .filePath(programName + u'-' + QString::fromLatin1(folderKey) + QStringLiteral(".instance.lock"));
 }
 
-SingleInstance::SingleInstance(const QString& programName, const QString& programFolder)
-    : m_lock(std::make_unique<QLockFile>(lockPath(programName, programFolder)))
+QString SingleInstance::folderLockPath(const QString& programName, const QString& programFolder)
 {
-    // A lock left by a crashed copy is stale and is taken over.
-    m_lock->setStaleLockTime(0);
-    m_first = m_lock->tryLock(0);
+    return QDir(programFolder).filePath(programName + QStringLiteral(".instance.lock"));
+}
+
+namespace {
+
+// A lock left by a crashed copy is stale and is taken over.
+std::unique_ptr<QLockFile> takeLock(const QString& path)
+{
+    auto lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(0);
+    lock->tryLock(0);
+    return lock;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& programName, const QString& programFolder)
+    : m_userLock(takeLock(lockPath(programName, programFolder)))
+    , m_folderLock(takeLock(folderLockPath(programName, programFolder)))
+{
+    m_first = m_userLock->isLocked() && m_folderLock->isLocked();
 }
 
 } // namespace platform
