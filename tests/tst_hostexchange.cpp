@@ -26,7 +26,8 @@ namespace {
 const QString Loopback = QStringLiteral("127.0.0.1");
 const QString Password = QStringLiteral("4826");
 
-// A client of the simulated host: the socket and the session the window would own.
+// A client of the simulated host: the socket and the session the window would
+// own.
 struct Client {
     QTcpSocket socket;
     exchange::HostSession session{&socket};
@@ -68,7 +69,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
-    // The program reaches the simulated host through the port settings of its profiles.
+    // The program reaches the simulated host through the port settings of its
+    // profiles.
     void pointAt(const HostProcess& host, int profile = exchange::JvxProfile)
     {
         m_world->sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs,
@@ -245,9 +247,10 @@ private Q_SLOTS:
         QVERIFY(!readAll(path(u"capture.bin"_qs)).contains("UPDPOD"));
     }
 
-    // The first batch is answered only after 12 s: past its 10 s, so it is reported as failed,
-    // and the second batch still goes out.
-    void lateReplyFailsTheBatchAndTheNextIsSent()
+    // Head office answers in order: the first batch's reply comes after its 10 s,
+    // in the second batch's wait. The first batch is failed, and the second goes
+    // out on a new connection and gets its own reply, not the late one.
+    void lateReplyFailsTheBatchAndTheNextGetsItsOwnReply()
     {
         HostProcess host({u"--capture"_qs, path(u"capture.bin"_qs), u"--fault"_qs, u"slow=12"_qs,
                           u"--fault-on"_qs, u"UPDPOD"_qs, u"--fault-count"_qs, u"1"_qs});
@@ -260,11 +263,65 @@ private Q_SLOTS:
         exchange::cmdSend({u"2024/03/05"_qs, u"001"_qs, &fixture.grid(), &client.session,
                            [&client] { return client.connect(); }});
 
-        const QStringList shown = messages(m_world->clerk, Kind::SureShowMsg);
-        QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown[0], u"傳送失敗:240305S001-1.txt\r\n"_qs);
-        QVERIFY2(shown[1].startsWith(u"批次訂單:240305S001-2.txt\r\n"_qs), qPrintable(shown[1]));
-        QVERIFY(readAll(path(u"capture.bin"_qs)).contains("JVX UPDPOD00001\t2024/03/05\t-2;"));
+        QCOMPARE(messages(m_world->clerk, Kind::SureShowMsg),
+                 (QStringList{u"傳送失敗:240305S001-1.txt\r\n主機沒有回覆"_qs,
+                              u"批次訂單:240305S001-2.txt\r\n總部已收到 001 2024/03/05 第2批 共1項"_qs}));
+        const QByteArray sent = readAll(path(u"capture.bin"_qs));
+        QCOMPARE(sent.count("JVX TCPCNT004826\x03"), 2);
+        QVERIFY(sent.endsWith(platform::toAnsi(u"JVX TCPCNT004826\x03JVX UPDPOD00001\t2024/03/05\t-2;"
+                                               u"10\t吐司\t白吐司\t4\t售價\t50\tA1\t01\t001;\x03"_qs)));
+    }
+
+    // A two-batch order whose first batch meets a fault of head office: what the
+    // clerk is told of each batch. Only a reply with status "00" is a sent batch.
+    void batchOutcomes_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("boxes");
+
+        const QString first = u"批次訂單:240305S001-1.txt\r\n總部已收到 001 2024/03/05 第1批 共1項"_qs;
+        const QString second = u"批次訂單:240305S001-2.txt\r\n總部已收到 001 2024/03/05 第2批 共1項"_qs;
+        const QString failed = u"傳送失敗:240305S001-1.txt\r\n"_qs;
+        QTest::newRow("failure status")
+            << u"status=22"_qs << QStringList{failed + u"主機回覆失敗(狀態 22)\r\n主機作業錯誤(22)", second}
+            << QStringList{u"主機作業錯誤(22)"_qs};
+        QTest::newRow("garbage") << u"garbage"_qs << QStringList{failed + u"主機回覆無法辨識", second}
+                                 << QStringList{};
+        QTest::newRow("answered twice: the first answer counts, the second is dropped")
+            << u"twice"_qs << QStringList{first, second} << QStringList{};
+        QTest::newRow("dropped: the next batch on a new connection")
+            << u"drop"_qs << QStringList{failed + u"連線中斷", second} << QStringList{};
+        QTest::newRow("hung up: the batch left is named")
+            << u"hangup"_qs << QStringList{failed + u"連線中斷", u"以下批次未傳送:\r\n240305S001-2.txt"_qs}
+            << QStringList{};
+    }
+
+    void batchOutcomes()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, boxes);
+
+        HostProcess host(
+            {u"--fault"_qs, fault, u"--fault-on"_qs, u"UPDPOD"_qs, u"--fault-count"_qs, u"1"_qs});
+        ZOZE_REQUIRE_HOST(host);
+        pointAt(host);
+        testsupport::OrderPageFixture fixture(2);
+        fixture.addType(u"吐司"_qs);
+        fixture.addProduct(u"10"_qs, u"吐司"_qs, u"白吐司"_qs, {u"2"_qs, u"4"_qs});
+        // A window the host's reply opens stays open a while, with the events
+        // running, as the clerk's does.
+        m_world->clerk.setObserver([](const ScriptedClerk::Call& call) {
+            if (call.kind == Kind::MsgBox)
+                QTest::qWait(1000);
+        });
+        Client client;
+        exchange::cmdSend({u"2024/03/05"_qs, u"001"_qs, &fixture.grid(), &client.session,
+                           [&client] { return client.connect(); }});
+
+        QCOMPARE(messages(m_world->clerk, Kind::SureShowMsg), shown);
+        QCOMPARE(messages(m_world->clerk, Kind::MsgBox), boxes);
     }
 
     void productDownload_data()
@@ -335,7 +392,8 @@ private Q_SLOTS:
         exchange::cmdLoadMenu(input);
 
         QCOMPARE(messages(m_world->clerk, Kind::SureShowMsg), QStringList{outcome});
-        // A notice that follows the list is shown when the window's events next run.
+        // A notice that follows the list is shown when the window's events next
+        // run.
         QTRY_COMPARE(messages(m_world->clerk, Kind::MsgBox), boxes);
         QCOMPARE(statusLine.first(), u"開始與JVX主機連線...."_qs);
         const QByteArray after = readAll(menuItem);
@@ -343,7 +401,8 @@ private Q_SLOTS:
             QCOMPARE(after, before);
             return;
         }
-        // The file holds the list's heading and every product, in the store code page.
+        // The file holds the list's heading and every product, in the store code
+        // page.
         const QStringList listLines = QString::fromUtf8(readAll(catalogue)).split(u'\n', Qt::SkipEmptyParts);
         const QStringList fileLines = platform::fromAnsi(after).split(u"\r\n"_qs, Qt::SkipEmptyParts);
         QCOMPARE(fileLines.size(), listLines.size());
@@ -386,8 +445,10 @@ private Q_SLOTS:
             db.setDatabaseName(file);
             QVERIFY(db.open());
             QSqlQuery query(db);
-            QVERIFY(query.exec(u"CREATE TABLE ProdRpt (ProdDate TEXT, ItemName TEXT, BBQty REAL, Qty REAL, "
-                               "InQty REAL, OutQty REAL, TQty REAL, ODQty REAL, GQty REAL, SaleQty REAL, "
+            QVERIFY(query.exec(u"CREATE TABLE ProdRpt (ProdDate TEXT, ItemName TEXT, BBQty REAL, "
+                               u"Qty REAL, "
+                               "InQty REAL, OutQty REAL, TQty REAL, ODQty REAL, GQty REAL, SaleQty "
+                               "REAL, "
                                "PCQty REAL, PCAmt REAL, AdjustQty REAL, Remark TEXT)"_qs));
             for (const auto& [day, item] : {std::pair{u"2024/03/05 00:00:00"_qs, u"許功吐司"_qs},
                                             std::pair{u"2024/03/05 00:00:00"_qs, u"雜糧"_qs},
@@ -403,7 +464,8 @@ private Q_SLOTS:
         pointAt(host, exchange::Ru35Profile);
 
         platform::FlexGrid grid;
-        grid.setFormatString(u"項目名稱|上期結餘|生產量|轉入量|轉出量|試吃量|下架量|贈送量|銷售量|庫存量|"
+        grid.setFormatString(u"項目名稱|上期結餘|生產量|轉入量|轉出量|試吃量|"
+                             u"下架量|贈送量|銷售量|庫存量|"
                              u"庫存金額|盤盈虧|備註說明"_qs);
         grid.addItem(u"left over"_qs);
         Client client;

@@ -24,6 +24,7 @@ HostSession::HostSession(QTcpSocket* socket, QObject* parent)
     connect(m_socket, &QTcpSocket::connected, this, &HostSession::Winsock1_Connect);
     connect(m_socket, &QTcpSocket::readyRead, this, &HostSession::Winsock1_DataArrival);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &HostSession::Winsock1_Error);
+    connect(m_socket, &QTcpSocket::disconnected, this, &HostSession::Winsock1_Disconnected);
 }
 
 void HostSession::setProfile(const QString& systemPrefix, const QString& port, const QString& password)
@@ -36,17 +37,37 @@ void HostSession::setProfile(const QString& systemPrefix, const QString& port, c
 void HostSession::open(const QString& host, quint16 port)
 {
     m_socket->abort();
-    // A reply cut off with the old connection must not head the new one's first reply.
+    // A reply cut off with the old connection must not head the new one's first
+    // reply.
     m_framer.clear();
+    m_awaiting = true;
+    m_lost = false;
     qCDebug(lcHost).noquote() << "connect" << host + u':' + QString::number(port);
     m_socket->connectToHost(host, port);
+}
+
+void HostSession::close()
+{
+    m_awaiting = false;
+    m_socket->abort();
+    m_framer.clear();
+}
+
+bool HostSession::isConnected() const
+{
+    return !m_lost && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void HostSession::expectReply()
+{
+    m_awaiting = true;
 }
 
 void HostSession::send(const QByteArray& bytes)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)
-        common::Raise(WrongConnectionState,
-                      QStringLiteral("Wrong protocol or connection state for the requested transaction"));
+        common::Raise(WrongConnectionState, QStringLiteral("Wrong protocol or connection state for the "
+                                                           "requested transaction"));
     // The size only: a request may carry a password or a whole order.
     qCDebug(lcHost) << "send" << bytes.size() << "bytes";
     m_socket->write(bytes);
@@ -59,12 +80,12 @@ bool HostSession::waitUntil(const std::function<bool()>& done, int steps, int st
     clock.start();
     int secondsShown = 0;
     Q_EMIT waitProgress(what, secondsShown);
-    if (!done()) {
+    if (!done() && !m_lost) {
         QEventLoop loop;
         QTimer tick;
         tick.setInterval(ProgressTickMs);
         connect(&tick, &QTimer::timeout, &loop, [&] {
-            if (done() || clock.elapsed() >= limitMs) {
+            if (done() || m_lost || clock.elapsed() >= limitMs) {
                 loop.quit();
                 return;
             }
@@ -78,11 +99,17 @@ bool HostSession::waitUntil(const std::function<bool()>& done, int steps, int st
             if (done())
                 loop.quit();
         });
+        connect(this, &HostSession::connectionLost, &loop, &QEventLoop::quit);
         tick.start();
         loop.exec();
     }
+    const bool replied = done();
+    if (!replied) {
+        m_noReply = m_lost ? NoReply::Dropped : NoReply::TimedOut;
+        close();
+    }
     Q_EMIT waitEnded();
-    return done();
+    return replied;
 }
 
 void HostSession::Winsock1_Connect()
@@ -103,20 +130,36 @@ void HostSession::Winsock1_DataArrival()
     });
 }
 
+void HostSession::Winsock1_Disconnected()
+{
+    qCDebug(lcHost) << "connection closed";
+    m_lost = true;
+    Q_EMIT connectionLost();
+}
+
 void HostSession::dispatch(const QByteArray& replyBytes)
 {
     const protocol::Reply reply = protocol::parseReply(replyBytes);
     const QString commandWord = reply.command.toUpper();
     qCDebug(lcHost).noquote() << "reply" << reply.command << "status" << reply.status << "number"
                               << reply.number << "text" << reply.text.size() << "characters";
-    // The closing notice comes unasked and answers no request: the reply a sender waits for,
-    // which may have come in the same chunk, stays as it is.
+    // The closing notice comes unasked and answers no request: the reply a sender
+    // waits for, which may have come in the same chunk, stays as it is.
     if (reply.status == protocol::Success && commandWord == protocol::command::Closing) {
         common::gMsgText = QStringLiteral("遠端TCP通訊服務程式已關閉");
         common::clerk().msgBox(common::gMsgText, QString::fromUtf16(common::ProgramTitle),
                                common::MsgIcon::Exclamation, common::MsgButtons::Ok);
         return;
     }
+    // Nothing ties a reply to its request but the order of the conversation: one
+    // that comes when no request waits (a second answer, an answer after its
+    // wait) answers nothing.
+    if (!m_awaiting) {
+        qCWarning(lcHost).noquote() << "reply nobody waits for, dropped:" << reply.command << "status"
+                                    << reply.status << "text" << reply.text.size() << "characters";
+        return;
+    }
+    m_awaiting = false;
     m_state.replyText = reply.text;
     m_state.replyStatus = reply.status;
     m_state.replyNumber = reply.number;

@@ -12,11 +12,12 @@ class QTcpSocket;
 
 namespace exchange {
 
-// The one client socket to the two services and everything a conversation keeps: the profile
-// of the current connection, the bytes of a reply still arriving, and the shared reply state.
-// Its socket events log in once the connection opens, frame and parse every reply and hand
-// failures and closing notices to the clerk. The waiting procedures run the event loop
-// through waitUntil, which is when those events happen.
+// The one client socket to the two services and everything a conversation
+// keeps: the profile of the current connection, the bytes of a reply still
+// arriving, and the shared reply state. Its socket events log in once the
+// connection opens, frame and parse every reply and hand failures and closing
+// notices to the clerk. The waiting procedures run the event loop through
+// waitUntil, which is when those events happen.
 class HostSession : public QObject {
     Q_OBJECT
 public:
@@ -30,14 +31,30 @@ public:
     const QString& systemPrefix() const { return m_systemPrefix; }
     const QString& port() const { return m_port; }
 
+    // Why a wait ended without its reply.
+    enum class NoReply { TimedOut, Dropped };
+
     // Drops whatever connection there was and starts connecting; returns at once.
+    // The login request it sends once connected awaits the next reply.
     void open(const QString& host, quint16 port);
-    // Writes bytes on the open connection; a closed one is a run-time error (40006).
+    // Drops the connection, and with it any reply still on its way.
+    void close();
+    bool isConnected() const;
+    // The next reply belongs to the request about to be sent; until then a reply
+    // is dropped.
+    void expectReply();
+    // Writes bytes on the open connection; a closed one is a run-time error
+    // (40006).
     void send(const QByteArray& bytes);
 
-    // Runs the window's events until `done` holds or `steps` steps of `stepMs` have passed,
-    // and says on waitProgress what it waits for. Ends as soon as a reply makes `done` true.
+    // Runs the window's events until `done` holds, `steps` steps of `stepMs` have
+    // passed or the connection is lost, and says on waitProgress what it waits
+    // for. Ends as soon as a reply makes `done` true. A wait that ends without it
+    // closes the connection: a late reply must never be taken for the answer to a
+    // later request.
     bool waitUntil(const std::function<bool()>& done, int steps, int stepMs, const QString& what);
+    // Why the last wait ended without its reply.
+    NoReply noReplyReason() const { return m_noReply; }
 
     // The bytes of a reply that has not been ended yet.
     const QByteArray& pendingBytes() const { return m_framer.pending(); }
@@ -49,11 +66,14 @@ Q_SIGNALS:
     void waitProgress(const QString& what, int seconds);
     // A wait has ended, with or without its reply.
     void waitEnded();
+    // The service closed the connection or it broke.
+    void connectionLost();
 
 private:
     void Winsock1_Connect();
     void Winsock1_DataArrival();
     void Winsock1_Error(QAbstractSocket::SocketError error);
+    void Winsock1_Disconnected();
     void dispatch(const QByteArray& replyBytes);
 
     QTcpSocket* m_socket;
@@ -62,6 +82,11 @@ private:
     QString m_systemPrefix;
     QString m_port;
     QString m_password;
+    // A request waits for its reply; any other reply answers nothing and is
+    // dropped.
+    bool m_awaiting = false;
+    bool m_lost = false;
+    NoReply m_noReply = NoReply::TimedOut;
 };
 
 } // namespace exchange
