@@ -292,6 +292,9 @@ private Q_SLOTS:
             << u"twice"_qs << QStringList{first, second} << QStringList{};
         QTest::newRow("dropped: the next batch on a new connection")
             << u"drop"_qs << QStringList{failed + u"連線中斷", second} << QStringList{};
+        QTest::newRow("reply right after a closing notice, while its window is open")
+            << u"tcpcls-first"_qs << QStringList{first, second}
+            << QStringList{u"遠端TCP通訊服務程式已關閉"_qs};
         QTest::newRow("hung up: the batch left is named")
             << u"hangup"_qs << QStringList{failed + u"連線中斷", u"以下批次未傳送:\r\n240305S001-2.txt"_qs}
             << QStringList{};

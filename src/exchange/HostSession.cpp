@@ -109,6 +109,8 @@ bool HostSession::waitUntil(const std::function<bool()>& done, int steps, int st
         close();
     }
     Q_EMIT waitEnded();
+    // What the host said comes before what the waiting procedure makes of it.
+    showNotices();
     return replied;
 }
 
@@ -123,10 +125,14 @@ void HostSession::Winsock1_Connect()
 void HostSession::Winsock1_DataArrival()
 {
     common::Trap(QStringLiteral("fmZOZE_Winsock1_DataArrival"), [&] {
-        m_framer.append(m_socket->readAll());
-        // A chunk may carry more than one reply: each is handled as it comes out.
-        while (const std::optional<QByteArray> reply = m_framer.next())
-            dispatch(*reply);
+        // A chunk may carry more than one reply: each is handled as it comes out,
+        // and bytes that came in meanwhile are read too, since no second signal
+        // announces them.
+        while (m_socket->bytesAvailable() > 0) {
+            m_framer.append(m_socket->readAll());
+            while (const std::optional<QByteArray> reply = m_framer.next())
+                dispatch(*reply);
+        }
     });
 }
 
@@ -147,8 +153,7 @@ void HostSession::dispatch(const QByteArray& replyBytes)
     // waits for, which may have come in the same chunk, stays as it is.
     if (reply.status == protocol::Success && commandWord == protocol::command::Closing) {
         common::gMsgText = QStringLiteral("遠端TCP通訊服務程式已關閉");
-        common::clerk().msgBox(common::gMsgText, QString::fromUtf16(common::ProgramTitle),
-                               common::MsgIcon::Exclamation, common::MsgButtons::Ok);
+        noticeLater(common::gMsgText, common::MsgIcon::Exclamation);
         return;
     }
     // Nothing ties a reply to its request but the order of the conversation: one
@@ -169,12 +174,26 @@ void HostSession::dispatch(const QByteArray& replyBytes)
 
     if (reply.status != protocol::Success) {
         if (!reply.text.isEmpty())
-            common::clerk().msgBox(reply.text, QString::fromUtf16(common::ProgramTitle),
-                                   common::MsgIcon::Critical, common::MsgButtons::Ok);
+            noticeLater(reply.text, common::MsgIcon::Critical);
         return;
     }
     if (commandWord == protocol::command::Login)
         m_state.loggedIn = true;
+}
+
+void HostSession::noticeLater(const QString& text, common::MsgIcon icon)
+{
+    m_notices.append({text, icon});
+    QMetaObject::invokeMethod(this, &HostSession::showNotices, Qt::QueuedConnection);
+}
+
+void HostSession::showNotices()
+{
+    while (!m_notices.isEmpty()) {
+        const Notice notice = m_notices.takeFirst();
+        common::clerk().msgBox(notice.text, QString::fromUtf16(common::ProgramTitle), notice.icon,
+                               common::MsgButtons::Ok);
+    }
 }
 
 void HostSession::Winsock1_Error(QAbstractSocket::SocketError error)

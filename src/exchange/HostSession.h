@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/ClerkWindows.h"
 #include "exchange/HostProtocol.h"
 #include "exchange/ReplyState.h"
 
 #include <QAbstractSocket>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -56,6 +58,13 @@ public:
     // Why the last wait ended without its reply.
     NoReply noReplyReason() const { return m_noReply; }
 
+    // Shows the windows that replies asked for (a host's failure text, a closing
+    // notice), in the order they came. The read handler never opens one itself:
+    // Qt does not announce bytes that arrive while it runs, so a reply arriving
+    // while its window was open would be missed. They come up once the handler
+    // has returned, or when a wait ends.
+    void showNotices();
+
     // The bytes of a reply that has not been ended yet.
     const QByteArray& pendingBytes() const { return m_framer.pending(); }
 
@@ -75,6 +84,7 @@ private:
     void Winsock1_Error(QAbstractSocket::SocketError error);
     void Winsock1_Disconnected();
     void dispatch(const QByteArray& replyBytes);
+    void noticeLater(const QString& text, common::MsgIcon icon);
 
     QTcpSocket* m_socket;
     ReplyState m_state;
@@ -87,6 +97,11 @@ private:
     bool m_awaiting = false;
     bool m_lost = false;
     NoReply m_noReply = NoReply::TimedOut;
+    struct Notice {
+        QString text;
+        common::MsgIcon icon;
+    };
+    QList<Notice> m_notices;
 };
 
 } // namespace exchange
