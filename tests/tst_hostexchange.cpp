@@ -26,8 +26,7 @@ namespace {
 const QString Loopback = QStringLiteral("127.0.0.1");
 const QString Password = QStringLiteral("4826");
 
-// A client of the simulated host: the socket and the session the window would
-// own.
+// A client of the simulated host: the socket and the session the window would own.
 struct Client {
     QTcpSocket socket;
     exchange::HostSession session{&socket};
@@ -69,8 +68,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
-    // The program reaches the simulated host through the port settings of its
-    // profiles.
+    // The program reaches the simulated host through the port settings of its profiles.
     void pointAt(const HostProcess& host, int profile = exchange::JvxProfile)
     {
         m_world->sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs,
@@ -247,9 +245,9 @@ private Q_SLOTS:
         QVERIFY(!readAll(path(u"capture.bin"_qs)).contains("UPDPOD"));
     }
 
-    // Head office answers in order: the first batch's reply comes after its 10 s,
-    // in the second batch's wait. The first batch is failed, and the second goes
-    // out on a new connection and gets its own reply, not the late one.
+    // Head office answers in order: the first batch's reply comes after its 10 s, in the
+    // second batch's wait. The first batch is failed, and the second goes out on a new
+    // connection and gets its own reply, not the late one.
     void lateReplyFailsTheBatchAndTheNextGetsItsOwnReply()
     {
         HostProcess host({u"--capture"_qs, path(u"capture.bin"_qs), u"--fault"_qs, u"slow=12"_qs,
@@ -272,8 +270,8 @@ private Q_SLOTS:
                                                u"10\t吐司\t白吐司\t4\t售價\t50\tA1\t01\t001;\x03"_qs)));
     }
 
-    // A two-batch order whose first batch meets a fault of head office: what the
-    // clerk is told of each batch. Only a reply with status "00" is a sent batch.
+    // A two-batch order whose first batch meets a fault of head office: what the clerk is told
+    // of each batch. Only a reply with status "00" is a sent batch.
     void batchOutcomes_data()
     {
         QTest::addColumn<QString>("fault");
@@ -295,6 +293,8 @@ private Q_SLOTS:
         QTest::newRow("reply right after a closing notice, while its window is open")
             << u"tcpcls-first"_qs << QStringList{first, second}
             << QStringList{u"遠端TCP通訊服務程式已關閉"_qs};
+        QTest::newRow("reply that never ends: cut off at its bound")
+            << u"oversized=5000"_qs << QStringList{failed + u"主機回傳資料過大", second} << QStringList{};
         QTest::newRow("hung up: the batch left is named")
             << u"hangup"_qs << QStringList{failed + u"連線中斷", u"以下批次未傳送:\r\n240305S001-2.txt"_qs}
             << QStringList{};
@@ -310,11 +310,13 @@ private Q_SLOTS:
             {u"--fault"_qs, fault, u"--fault-on"_qs, u"UPDPOD"_qs, u"--fault-count"_qs, u"1"_qs});
         ZOZE_REQUIRE_HOST(host);
         pointAt(host);
+        // Far above an order reply, far below what the oversized row sends.
+        m_world->sandbox.setSetting(u"ZOZE"_qs, u"System"_qs, u"MaxReplyBytes"_qs, u"1000"_qs);
         testsupport::OrderPageFixture fixture(2);
         fixture.addType(u"吐司"_qs);
         fixture.addProduct(u"10"_qs, u"吐司"_qs, u"白吐司"_qs, {u"2"_qs, u"4"_qs});
-        // A window the host's reply opens stays open a while, with the events
-        // running, as the clerk's does.
+        // A window the host's reply opens stays open a while, with the events running, as the
+        // clerk's does.
         m_world->clerk.setObserver([](const ScriptedClerk::Call& call) {
             if (call.kind == Kind::MsgBox)
                 QTest::qWait(1000);
@@ -325,6 +327,7 @@ private Q_SLOTS:
 
         QCOMPARE(messages(m_world->clerk, Kind::SureShowMsg), shown);
         QCOMPARE(messages(m_world->clerk, Kind::MsgBox), boxes);
+        QVERIFY(client.session.pendingBytes().isEmpty());
     }
 
     void productDownload_data()
@@ -354,7 +357,7 @@ private Q_SLOTS:
                                    << Password << u"無法下載產品資料"_qs << none;
         QTest::newRow("connection dropped")
             << 20 << QStringList{u"--fault"_qs, u"drop"_qs, u"--fault-on"_qs, u"DLMENU"_qs} << Password
-            << u"無法下載產品資料"_qs << none;
+            << u"無法下載產品資料\r\n連線中斷"_qs << none;
         QTest::newRow("login refused")
             << 20 << none << u"0000"_qs << u"無法與JVX主機連線"_qs << QStringList{u"登入密碼錯誤"_qs};
     }
@@ -395,8 +398,7 @@ private Q_SLOTS:
         exchange::cmdLoadMenu(input);
 
         QCOMPARE(messages(m_world->clerk, Kind::SureShowMsg), QStringList{outcome});
-        // A notice that follows the list is shown when the window's events next
-        // run.
+        // A notice that follows the list is shown when the window's events next run.
         QTRY_COMPARE(messages(m_world->clerk, Kind::MsgBox), boxes);
         QCOMPARE(statusLine.first(), u"開始與JVX主機連線...."_qs);
         const QByteArray after = readAll(menuItem);
@@ -404,8 +406,7 @@ private Q_SLOTS:
             QCOMPARE(after, before);
             return;
         }
-        // The file holds the list's heading and every product, in the store code
-        // page.
+        // The file holds the list's heading and every product, in the store code page.
         const QStringList listLines = QString::fromUtf8(readAll(catalogue)).split(u'\n', Qt::SkipEmptyParts);
         const QStringList fileLines = platform::fromAnsi(after).split(u"\r\n"_qs, Qt::SkipEmptyParts);
         QCOMPARE(fileLines.size(), listLines.size());
@@ -448,10 +449,8 @@ private Q_SLOTS:
             db.setDatabaseName(file);
             QVERIFY(db.open());
             QSqlQuery query(db);
-            QVERIFY(query.exec(u"CREATE TABLE ProdRpt (ProdDate TEXT, ItemName TEXT, BBQty REAL, "
-                               u"Qty REAL, "
-                               "InQty REAL, OutQty REAL, TQty REAL, ODQty REAL, GQty REAL, SaleQty "
-                               "REAL, "
+            QVERIFY(query.exec(u"CREATE TABLE ProdRpt (ProdDate TEXT, ItemName TEXT, BBQty REAL, Qty REAL, "
+                               "InQty REAL, OutQty REAL, TQty REAL, ODQty REAL, GQty REAL, SaleQty REAL, "
                                "PCQty REAL, PCAmt REAL, AdjustQty REAL, Remark TEXT)"_qs));
             for (const auto& [day, item] : {std::pair{u"2024/03/05 00:00:00"_qs, u"許功吐司"_qs},
                                             std::pair{u"2024/03/05 00:00:00"_qs, u"雜糧"_qs},
@@ -467,8 +466,7 @@ private Q_SLOTS:
         pointAt(host, exchange::Ru35Profile);
 
         platform::FlexGrid grid;
-        grid.setFormatString(u"項目名稱|上期結餘|生產量|轉入量|轉出量|試吃量|"
-                             u"下架量|贈送量|銷售量|庫存量|"
+        grid.setFormatString(u"項目名稱|上期結餘|生產量|轉入量|轉出量|試吃量|下架量|贈送量|銷售量|庫存量|"
                              u"庫存金額|盤盈虧|備註說明"_qs);
         grid.addItem(u"left over"_qs);
         Client client;

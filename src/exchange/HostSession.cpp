@@ -1,6 +1,7 @@
 #include "exchange/HostSession.h"
 
 #include "common/ClerkWindows.h"
+#include "common/SystemSettings.h"
 #include "common/basBase.h"
 #include "platform/DiagnosticLog.h"
 
@@ -15,11 +16,23 @@ namespace {
 // The error the socket control raised for a send without a connection.
 constexpr long WrongConnectionState = 40006;
 constexpr int ProgressTickMs = 100;
+// Arrived bytes are taken in pieces, so that the bound on a reply holds for what is kept.
+constexpr qint64 ReadPieceBytes = 1 << 20;
+// The largest product list is a few megabytes: this is far above any real reply.
+constexpr qint64 DefaultMaxReplyBytes = 64 << 20;
+
+qint64 maxReplyBytes()
+{
+    bool ok = false;
+    const qint64 bytes = common::systemSetting(QStringLiteral("MaxReplyBytes")).trimmed().toLongLong(&ok);
+    return ok && bytes > 0 ? bytes : DefaultMaxReplyBytes;
+}
 } // namespace
 
 HostSession::HostSession(QTcpSocket* socket, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
+    , m_maxReplyBytes(maxReplyBytes())
 {
     connect(m_socket, &QTcpSocket::connected, this, &HostSession::Winsock1_Connect);
     connect(m_socket, &QTcpSocket::readyRead, this, &HostSession::Winsock1_DataArrival);
@@ -37,11 +50,11 @@ void HostSession::setProfile(const QString& systemPrefix, const QString& port, c
 void HostSession::open(const QString& host, quint16 port)
 {
     m_socket->abort();
-    // A reply cut off with the old connection must not head the new one's first
-    // reply.
+    // A reply cut off with the old connection must not head the new one's first reply.
     m_framer.clear();
     m_awaiting = true;
     m_lost = false;
+    m_tooLarge = false;
     qCDebug(lcHost).noquote() << "connect" << host + u':' + QString::number(port);
     m_socket->connectToHost(host, port);
 }
@@ -66,8 +79,8 @@ void HostSession::expectReply()
 void HostSession::send(const QByteArray& bytes)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)
-        common::Raise(WrongConnectionState, QStringLiteral("Wrong protocol or connection state for the "
-                                                           "requested transaction"));
+        common::Raise(WrongConnectionState,
+                      QStringLiteral("Wrong protocol or connection state for the requested transaction"));
     // The size only: a request may carry a password or a whole order.
     qCDebug(lcHost) << "send" << bytes.size() << "bytes";
     m_socket->write(bytes);
@@ -105,7 +118,7 @@ bool HostSession::waitUntil(const std::function<bool()>& done, int steps, int st
     }
     const bool replied = done();
     if (!replied) {
-        m_noReply = m_lost ? NoReply::Dropped : NoReply::TimedOut;
+        m_noReply = m_tooLarge ? NoReply::TooLarge : m_lost ? NoReply::Dropped : NoReply::TimedOut;
         close();
     }
     Q_EMIT waitEnded();
@@ -125,15 +138,43 @@ void HostSession::Winsock1_Connect()
 void HostSession::Winsock1_DataArrival()
 {
     common::Trap(QStringLiteral("fmZOZE_Winsock1_DataArrival"), [&] {
-        // A chunk may carry more than one reply: each is handled as it comes out,
-        // and bytes that came in meanwhile are read too, since no second signal
-        // announces them.
+        // A chunk may carry more than one reply: each is handled as it comes out, and bytes
+        // that came in meanwhile are read too, since no second signal announces them.
         while (m_socket->bytesAvailable() > 0) {
-            m_framer.append(m_socket->readAll());
+            m_framer.append(m_socket->read(ReadPieceBytes));
             while (const std::optional<QByteArray> reply = m_framer.next())
                 dispatch(*reply);
+            if (m_framer.pending().size() > m_maxReplyBytes)
+                return dropOversizedReply();
         }
     });
+}
+
+QString HostSession::noReplyText() const
+{
+    switch (m_noReply) {
+    case NoReply::Dropped:
+        return QStringLiteral("連線中斷");
+    case NoReply::TooLarge:
+        return QStringLiteral("主機回傳資料過大");
+    case NoReply::TimedOut:
+        break;
+    }
+    return QStringLiteral("主機沒有回覆");
+}
+
+// A reply that never ends would take all the memory there is: past the bound the connection
+// goes, and the bytes with it.
+void HostSession::dropOversizedReply()
+{
+    qCWarning(lcHost) << "reply without an end mark past" << m_maxReplyBytes << "bytes, connection dropped";
+    m_tooLarge = true;
+    m_framer.clear();
+    m_socket->abort();
+    if (!m_lost) {
+        m_lost = true;
+        Q_EMIT connectionLost();
+    }
 }
 
 void HostSession::Winsock1_Disconnected()
@@ -149,16 +190,15 @@ void HostSession::dispatch(const QByteArray& replyBytes)
     const QString commandWord = reply.command.toUpper();
     qCDebug(lcHost).noquote() << "reply" << reply.command << "status" << reply.status << "number"
                               << reply.number << "text" << reply.text.size() << "characters";
-    // The closing notice comes unasked and answers no request: the reply a sender
-    // waits for, which may have come in the same chunk, stays as it is.
+    // The closing notice comes unasked and answers no request: the reply a sender waits for,
+    // which may have come in the same chunk, stays as it is.
     if (reply.status == protocol::Success && commandWord == protocol::command::Closing) {
         common::gMsgText = QStringLiteral("遠端TCP通訊服務程式已關閉");
         noticeLater(common::gMsgText, common::MsgIcon::Exclamation);
         return;
     }
-    // Nothing ties a reply to its request but the order of the conversation: one
-    // that comes when no request waits (a second answer, an answer after its
-    // wait) answers nothing.
+    // Nothing ties a reply to its request but the order of the conversation: one that comes
+    // when no request waits (a second answer, an answer after its wait) answers nothing.
     if (!m_awaiting) {
         qCWarning(lcHost).noquote() << "reply nobody waits for, dropped:" << reply.command << "status"
                                     << reply.status << "text" << reply.text.size() << "characters";

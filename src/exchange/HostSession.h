@@ -14,12 +14,11 @@ class QTcpSocket;
 
 namespace exchange {
 
-// The one client socket to the two services and everything a conversation
-// keeps: the profile of the current connection, the bytes of a reply still
-// arriving, and the shared reply state. Its socket events log in once the
-// connection opens, frame and parse every reply and hand failures and closing
-// notices to the clerk. The waiting procedures run the event loop through
-// waitUntil, which is when those events happen.
+// The one client socket to the two services and everything a conversation keeps: the profile
+// of the current connection, the bytes of a reply still arriving, and the shared reply state.
+// Its socket events log in once the connection opens, frame and parse every reply and hand
+// failures and closing notices to the clerk. The waiting procedures run the event loop
+// through waitUntil, which is when those events happen.
 class HostSession : public QObject {
     Q_OBJECT
 public:
@@ -34,35 +33,32 @@ public:
     const QString& port() const { return m_port; }
 
     // Why a wait ended without its reply.
-    enum class NoReply { TimedOut, Dropped };
+    enum class NoReply { TimedOut, Dropped, TooLarge };
 
-    // Drops whatever connection there was and starts connecting; returns at once.
-    // The login request it sends once connected awaits the next reply.
+    // Drops whatever connection there was and starts connecting; returns at once. The login
+    // request it sends once connected awaits the next reply.
     void open(const QString& host, quint16 port);
     // Drops the connection, and with it any reply still on its way.
     void close();
     bool isConnected() const;
-    // The next reply belongs to the request about to be sent; until then a reply
-    // is dropped.
+    // The next reply belongs to the request about to be sent; until then a reply is dropped.
     void expectReply();
-    // Writes bytes on the open connection; a closed one is a run-time error
-    // (40006).
+    // Writes bytes on the open connection; a closed one is a run-time error (40006).
     void send(const QByteArray& bytes);
 
-    // Runs the window's events until `done` holds, `steps` steps of `stepMs` have
-    // passed or the connection is lost, and says on waitProgress what it waits
-    // for. Ends as soon as a reply makes `done` true. A wait that ends without it
-    // closes the connection: a late reply must never be taken for the answer to a
-    // later request.
+    // Runs the window's events until `done` holds, `steps` steps of `stepMs` have passed or
+    // the connection is lost, and says on waitProgress what it waits for. Ends as soon as a
+    // reply makes `done` true. A wait that ends without it closes the connection: a late
+    // reply must never be taken for the answer to a later request.
     bool waitUntil(const std::function<bool()>& done, int steps, int stepMs, const QString& what);
-    // Why the last wait ended without its reply.
+    // Why the last wait ended without its reply, and that reason as the clerk reads it.
     NoReply noReplyReason() const { return m_noReply; }
+    QString noReplyText() const;
 
-    // Shows the windows that replies asked for (a host's failure text, a closing
-    // notice), in the order they came. The read handler never opens one itself:
-    // Qt does not announce bytes that arrive while it runs, so a reply arriving
-    // while its window was open would be missed. They come up once the handler
-    // has returned, or when a wait ends.
+    // Shows the windows that replies asked for (a host's failure text, a closing notice), in
+    // the order they came. The read handler never opens one itself: Qt does not announce bytes
+    // that arrive while it runs, so a reply arriving while its window was open would be
+    // missed. They come up once the handler has returned, or when a wait ends.
     void showNotices();
 
     // The bytes of a reply that has not been ended yet.
@@ -85,6 +81,7 @@ private:
     void Winsock1_Disconnected();
     void dispatch(const QByteArray& replyBytes);
     void noticeLater(const QString& text, common::MsgIcon icon);
+    void dropOversizedReply();
 
     QTcpSocket* m_socket;
     ReplyState m_state;
@@ -92,10 +89,12 @@ private:
     QString m_systemPrefix;
     QString m_port;
     QString m_password;
-    // A request waits for its reply; any other reply answers nothing and is
-    // dropped.
+    // A request waits for its reply; any other reply answers nothing and is dropped.
     bool m_awaiting = false;
     bool m_lost = false;
+    bool m_tooLarge = false;
+    // The bytes a reply may take before its end mark; a host that sends more is cut off.
+    qint64 m_maxReplyBytes;
     NoReply m_noReply = NoReply::TimedOut;
     struct Notice {
         QString text;

@@ -25,8 +25,7 @@ double batchTotal(const platform::FlexGrid& grid, int column)
     return total;
 }
 
-// Header segment, one segment per ordered product row, end mark: each its own
-// write.
+// Header segment, one segment per ordered product row, end mark: each its own write.
 void sendBatch(HostSession& session, const platform::FlexGrid& grid, int column, const QString& storeCode,
                const QString& orderDate, const QString& label)
 {
@@ -44,15 +43,12 @@ bool isStatus(const QString& status)
     return status.size() == 2 && status[0].isDigit() && status[1].isDigit();
 }
 
-// What the clerk is told of one sent batch. Only an order reply with status
-// "00" means head office has the batch; anything else is a failure, with the
-// host's text where it gave one.
+// What the clerk is told of one sent batch. Only an order reply with status "00" means head
+// office has the batch; anything else is a failure, with the host's text where it gave one.
 QString batchResult(const HostSession& session, bool replied, const QString& fileName)
 {
     if (!replied)
-        return Failed + fileName + CrLf +
-               (session.noReplyReason() == HostSession::NoReply::Dropped ? QStringLiteral("連線中斷")
-                                                                         : QStringLiteral("主機沒有回覆"));
+        return Failed + fileName + CrLf + session.noReplyText();
     const ReplyState& state = session.state();
     if (state.replyCommand.compare(protocol::command::Order, Qt::CaseInsensitive) != 0 ||
         !isStatus(state.replyStatus))
@@ -63,8 +59,8 @@ QString batchResult(const HostSession& session, bool replied, const QString& fil
     return QStringLiteral("批次訂單:") + fileName + CrLf + state.replyText;
 }
 
-// The batches from `column` on that have something to send: those a lost
-// connection keeps from head office.
+// The batches from `column` on that have something to send: those a lost connection keeps
+// from head office.
 QStringList batchesFrom(const platform::FlexGrid& grid, int column, const QString& orderDate,
                         const QString& storeCode)
 {
@@ -126,9 +122,8 @@ void cmdSend(const OrderSendInput& input)
                 inform(QStringLiteral("本批次未訂貨:") + label);
                 continue;
             }
-            // A batch whose wait ended without its reply took its connection with it:
-            // the next batch goes on a new one, so that no late reply is taken for
-            // its answer.
+            // A batch whose wait ended without its reply took its connection with it: the
+            // next batch goes on a new one, so that no late reply is taken for its answer.
             if (!session.isConnected() && !input.connectHeadOffice()) {
                 common::gMsgText = QStringLiteral("以下批次未傳送:") + CrLf +
                                    batchesFrom(grid, column, orderDate, storeCode).join(CrLf);

@@ -26,6 +26,14 @@ void showStatus(const ProductDownloadInput& input, const QString& message)
     input.status(common::gMsgText);
 }
 
+// A wait that ran out says nothing more; a line that broke or a reply past its bound is told.
+QString noReplyReason(const HostSession& session)
+{
+    return session.noReplyReason() == HostSession::NoReply::TimedOut
+               ? QString()
+               : QString(u"\r\n" + session.noReplyText());
+}
+
 } // namespace
 
 void cmdLoadMenu(const ProductDownloadInput& input)
@@ -45,13 +53,12 @@ void cmdLoadMenu(const ProductDownloadInput& input)
         showStatus(input, QStringLiteral("開始下載產品資料"));
         if (!session.waitUntil([&state] { return state.replyArrived; }, wait::longSteps(state.waitFactor),
                                wait::ShortStepMs, QStringLiteral("等待JVX主機產品資料")))
-            return tell(QStringLiteral("無法下載產品資料"));
+            return tell(QStringLiteral("無法下載產品資料") + noReplyReason(session));
 
         state.replyArrived = false;
         platform::FlexGrid& work = *input.fgTemp;
         work.setRows(0);
-        // The empty text is told first: a failed reply without text says nothing of
-        // its own.
+        // The empty text is told first: a failed reply without text says nothing of its own.
         if (state.replyText.isEmpty())
             return tell(QStringLiteral("沒有收到主機回傳資料"));
         if (state.replyStatus != protocol::Success)
