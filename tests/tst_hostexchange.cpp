@@ -360,6 +360,9 @@ private Q_SLOTS:
             << u"無法下載產品資料\r\n連線中斷"_qs << none;
         QTest::newRow("login refused")
             << 20 << none << u"0000"_qs << u"無法與JVX主機連線"_qs << QStringList{u"登入密碼錯誤"_qs};
+        QTest::newRow("list that never ends: cut off at its bound")
+            << 20 << QStringList{u"--fault"_qs, u"oversized=3000000"_qs, u"--fault-on"_qs, u"DLMENU"_qs}
+            << Password << u"無法下載產品資料\r\n主機回傳資料過大"_qs << none;
     }
 
     void productDownload()
@@ -380,6 +383,8 @@ private Q_SLOTS:
         ZOZE_REQUIRE_HOST(host);
         pointAt(host);
 
+        // Far above the 5000-product list, far below what the oversized row sends.
+        m_world->sandbox.setSetting(u"ZOZE"_qs, u"System"_qs, u"MaxReplyBytes"_qs, u"2000000"_qs);
         const QString menuItem = order::menuItemFilePath();
         const QByteArray before = "old list\r\n";
         writeFile(menuItem, before);
