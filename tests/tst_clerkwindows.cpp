@@ -4,6 +4,9 @@
 #include "support/ModalDriver.h"
 #include "support/ScriptedClerk.h"
 
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 using common::clerk;
@@ -18,6 +21,8 @@ private Q_SLOTS:
     // As the program does at start-up.
     void initTestCase() { common::installRealWindows(); }
     void realWindowsAnswerTheSeam();
+    void textFromOutsideIsShownAsPlainText_data();
+    void textFromOutsideIsShownAsPlainText();
     void scriptedAnswersInOrder();
     void unscriptedAnswers_data();
     void unscriptedAnswers();
@@ -52,6 +57,42 @@ void TestClerkWindows::realWindowsAnswerTheSeam()
     QDate picked;
     QVERIFY(clerk().pickDate(QDate(2024, 3, 1), picked));
     QCOMPARE(picked, QDate(2024, 3, 5));
+}
+
+void TestClerkWindows::textFromOutsideIsShownAsPlainText_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("message box") << QStringLiteral("msgBox");
+    QTest::newRow("confirmation window") << QStringLiteral("frmSure");
+}
+
+// A host's reply text that names a local image: shown as the text it is, the file never
+// loaded. Loaded, the image would make the window's text as tall as the image.
+void TestClerkWindows::textFromOutsideIsShownAsPlainText()
+{
+    QFETCH(QString, window);
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("big.png"));
+    QImage pixels(600, 600, QImage::Format_RGB32);
+    pixels.fill(Qt::red);
+    QVERIFY(pixels.save(image));
+    const QString text = QStringLiteral("<img src='file://%1' width=600 height=600>").arg(image);
+
+    int tallestText = 0;
+    onModalWindow(window, [&](QWidget* shown) {
+        for (const QLabel* label : shown->findChildren<QLabel*>()) {
+            if (label->text() == text)
+                tallestText = std::max(label->sizeHint().height(), label->heightForWidth(label->width()));
+        }
+        shown->close();
+    });
+    if (window == u"msgBox")
+        clerk().msgBox(text, QStringLiteral("zureze"), MsgIcon::Critical, MsgButtons::Ok);
+    else
+        clerk().sureShowMsg(text, QString(), QStringLiteral("N"), nullptr, QStringLiteral("確定"),
+                            QStringLiteral("取消"), false);
+    QVERIFY(tallestText > 0);
+    QVERIFY2(tallestText < 300, qPrintable(QString::number(tallestText)));
 }
 
 void TestClerkWindows::scriptedAnswersInOrder()

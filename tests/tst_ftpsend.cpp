@@ -197,7 +197,8 @@ private Q_SLOTS:
         for (const QString& name : sent)
             QCOMPARE(readAll(sendDir() + u'/' + name), readAll(logFolder() + u'/' + name));
         QCOMPARE(m_progress,
-                 QStringList({u"傳送中 1/2 PO240305SA01-1.txt"_qs, u"傳送中 2/2 PO240305SA01-2.txt"_qs}));
+                 QStringList({u"登入FTP: 127.0.0.1/clerk"_qs, u"切換上傳目錄: SendDir"_qs,
+                              u"傳送中 1/2 PO240305SA01-1.txt"_qs, u"傳送中 2/2 PO240305SA01-2.txt"_qs}));
         QCOMPARE(m_statuses, QStringList{u"檔案傳送完畢"_qs});
         QCOMPARE(common::gMsgText, u"檔案傳送完畢"_qs);
         QVERIFY(m_world->clerk.calls().isEmpty());
@@ -293,19 +294,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("lastStep");
+        const QString login = u"登入FTP: 127.0.0.1/clerk"_qs;
         QTest::newRow("wrong password")
-            << u"FtpPassword"_qs << u"wrong"_qs << u"無法登入FTP:127.0.0.1/clerk"_qs;
-        QTest::newRow("server down") << u"FtpPort"_qs << u"down"_qs << u"無法登入FTP:127.0.0.1/clerk"_qs;
-        QTest::newRow("missing folder")
-            << u"SendDir"_qs << u"NoSuchDir"_qs << u"無法CD到上傳目錄:NoSuchDir"_qs;
+            << u"FtpPassword"_qs << u"wrong"_qs << u"無法登入FTP:127.0.0.1/clerk"_qs << login;
+        QTest::newRow("server down") << u"FtpPort"_qs << u"down"_qs << u"無法登入FTP:127.0.0.1/clerk"_qs
+                                     << login;
+        QTest::newRow("missing folder") << u"SendDir"_qs << u"NoSuchDir"_qs
+                                        << u"無法CD到上傳目錄:NoSuchDir"_qs << u"切換上傳目錄: NoSuchDir"_qs;
         QTest::newRow("port out of range")
-            << u"FtpPort"_qs << u"70000"_qs << u"無法登入FTP:127.0.0.1/clerk"_qs;
+            << u"FtpPort"_qs << u"70000"_qs << u"無法登入FTP:127.0.0.1/clerk"_qs << login;
     }
     void failedUploadKeepsTheFilesForTheNextSend()
     {
         QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(QString, message);
+        QFETCH(QString, lastStep);
         ZOZE_REQUIRE_FTP_SERVER();
         QVERIFY(startServer());
         QString badValue = value;
@@ -329,11 +334,14 @@ private Q_SLOTS:
         QCOMPARE(filesIn(sendDir()), QStringList());
         QCOMPARE(filesIn(dat()), files);
         QCOMPARE(filesIn(logFolder()), QStringList());
-        QVERIFY(m_statuses.isEmpty());
+        // The step that failed was shown while it ran, and the failure after it.
+        QCOMPARE(m_progress.constLast(), lastStep);
+        QCOMPARE(m_statuses, QStringList{message});
         if (value == u"down")
             return;
 
         setFtp(key, goodValue);
+        m_statuses.clear();
         exchange::cmdSendJVX(page());
         QCOMPARE(filesIn(sendDir()), files);
         QCOMPARE(filesIn(logFolder()), files);
@@ -438,16 +446,23 @@ private Q_SLOTS:
         QCOMPARE(m_statuses, QStringList{u"檔案傳送完畢"_qs});
     }
 
-    // Without the LOG folder the copy fails and the sent file stays where it was.
+    // Without the LOG folder the copy fails and the sent file stays where it was; the clerk
+    // and the general log are told which files stayed.
     void fileStaysWhenTheCopyToLogFails()
     {
         ZOZE_REQUIRE_FTP_SERVER();
         QVERIFY(startServer());
         QVERIFY(QDir(logFolder()).removeRecursively());
         addOrder(u"240305SA01-1"_qs, ShipDay, u"08:00"_qs, 1);
+        addOrder(u"240305SA01-2"_qs, ShipDay, u"12:00"_qs, 1);
         exchange::cmdSendJVX(page());
-        QCOMPARE(filesIn(sendDir()), QStringList{u"PO240305SA01-1.txt"_qs});
-        QCOMPARE(filesIn(dat()), QStringList{u"PO240305SA01-1.txt"_qs});
+        const QStringList files = {u"PO240305SA01-1.txt"_qs, u"PO240305SA01-2.txt"_qs};
+        QCOMPARE(filesIn(sendDir()), files);
+        QCOMPARE(filesIn(dat()), files);
+        const QString message = u"檔案已傳送, 但以下檔案無法移到LOG目錄:\r\n"_qs + files.join(u"\r\n"_qs);
+        QCOMPARE(sureMessages(), shown(message));
+        QCOMPARE(m_statuses, QStringList{message});
+        QVERIFY(generalLog().contains(message));
     }
 
     // The clerk's way: save in the store, agree to send; the window takes no input while the

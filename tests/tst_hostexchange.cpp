@@ -245,9 +245,10 @@ private Q_SLOTS:
         QVERIFY(!readAll(path(u"capture.bin"_qs)).contains("UPDPOD"));
     }
 
-    // The first batch is answered only after 12 s: past its 10 s, so it is reported as failed,
-    // and the second batch still goes out.
-    void lateReplyFailsTheBatchAndTheNextIsSent()
+    // Head office answers in order: the first batch's reply comes after its 10 s, in the
+    // second batch's wait. The first batch is failed, and the second goes out on a new
+    // connection and gets its own reply, not the late one.
+    void lateReplyFailsTheBatchAndTheNextGetsItsOwnReply()
     {
         HostProcess host({u"--capture"_qs, path(u"capture.bin"_qs), u"--fault"_qs, u"slow=12"_qs,
                           u"--fault-on"_qs, u"UPDPOD"_qs, u"--fault-count"_qs, u"1"_qs});
@@ -260,11 +261,73 @@ private Q_SLOTS:
         exchange::cmdSend({u"2024/03/05"_qs, u"001"_qs, &fixture.grid(), &client.session,
                            [&client] { return client.connect(); }});
 
-        const QStringList shown = messages(m_world->clerk, Kind::SureShowMsg);
-        QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown[0], u"傳送失敗:240305S001-1.txt\r\n"_qs);
-        QVERIFY2(shown[1].startsWith(u"批次訂單:240305S001-2.txt\r\n"_qs), qPrintable(shown[1]));
-        QVERIFY(readAll(path(u"capture.bin"_qs)).contains("JVX UPDPOD00001\t2024/03/05\t-2;"));
+        QCOMPARE(messages(m_world->clerk, Kind::SureShowMsg),
+                 (QStringList{u"傳送失敗:240305S001-1.txt\r\n主機沒有回覆"_qs,
+                              u"批次訂單:240305S001-2.txt\r\n總部已收到 001 2024/03/05 第2批 共1項"_qs}));
+        const QByteArray sent = readAll(path(u"capture.bin"_qs));
+        QCOMPARE(sent.count("JVX TCPCNT004826\x03"), 2);
+        QVERIFY(sent.endsWith(platform::toAnsi(u"JVX TCPCNT004826\x03JVX UPDPOD00001\t2024/03/05\t-2;"
+                                               u"10\t吐司\t白吐司\t4\t售價\t50\tA1\t01\t001;\x03"_qs)));
+    }
+
+    // A two-batch order whose first batch meets a fault of head office: what the clerk is told
+    // of each batch. Only a reply with status "00" is a sent batch.
+    void batchOutcomes_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("boxes");
+
+        const QString first = u"批次訂單:240305S001-1.txt\r\n總部已收到 001 2024/03/05 第1批 共1項"_qs;
+        const QString second = u"批次訂單:240305S001-2.txt\r\n總部已收到 001 2024/03/05 第2批 共1項"_qs;
+        const QString failed = u"傳送失敗:240305S001-1.txt\r\n"_qs;
+        QTest::newRow("failure status")
+            << u"status=22"_qs << QStringList{failed + u"主機回覆失敗(狀態 22)\r\n主機作業錯誤(22)", second}
+            << QStringList{u"主機作業錯誤(22)"_qs};
+        QTest::newRow("garbage") << u"garbage"_qs << QStringList{failed + u"主機回覆無法辨識", second}
+                                 << QStringList{};
+        QTest::newRow("answered twice: the first answer counts, the second is dropped")
+            << u"twice"_qs << QStringList{first, second} << QStringList{};
+        QTest::newRow("dropped: the next batch on a new connection")
+            << u"drop"_qs << QStringList{failed + u"連線中斷", second} << QStringList{};
+        QTest::newRow("reply right after a closing notice, while its window is open")
+            << u"tcpcls-first"_qs << QStringList{first, second}
+            << QStringList{u"遠端TCP通訊服務程式已關閉"_qs};
+        QTest::newRow("reply that never ends: cut off at its bound")
+            << u"oversized=5000"_qs << QStringList{failed + u"主機回傳資料過大", second} << QStringList{};
+        QTest::newRow("hung up: the batch left is named")
+            << u"hangup"_qs << QStringList{failed + u"連線中斷", u"以下批次未傳送:\r\n240305S001-2.txt"_qs}
+            << QStringList{};
+    }
+
+    void batchOutcomes()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, boxes);
+
+        HostProcess host(
+            {u"--fault"_qs, fault, u"--fault-on"_qs, u"UPDPOD"_qs, u"--fault-count"_qs, u"1"_qs});
+        ZOZE_REQUIRE_HOST(host);
+        pointAt(host);
+        // Far above an order reply, far below what the oversized row sends.
+        m_world->sandbox.setSetting(u"ZOZE"_qs, u"System"_qs, u"MaxReplyBytes"_qs, u"1000"_qs);
+        testsupport::OrderPageFixture fixture(2);
+        fixture.addType(u"吐司"_qs);
+        fixture.addProduct(u"10"_qs, u"吐司"_qs, u"白吐司"_qs, {u"2"_qs, u"4"_qs});
+        // A window the host's reply opens stays open a while, with the events running, as the
+        // clerk's does.
+        m_world->clerk.setObserver([](const ScriptedClerk::Call& call) {
+            if (call.kind == Kind::MsgBox)
+                QTest::qWait(1000);
+        });
+        Client client;
+        exchange::cmdSend({u"2024/03/05"_qs, u"001"_qs, &fixture.grid(), &client.session,
+                           [&client] { return client.connect(); }});
+
+        QCOMPARE(messages(m_world->clerk, Kind::SureShowMsg), shown);
+        QCOMPARE(messages(m_world->clerk, Kind::MsgBox), boxes);
+        QVERIFY(client.session.pendingBytes().isEmpty());
     }
 
     void productDownload_data()
@@ -294,9 +357,12 @@ private Q_SLOTS:
                                    << Password << u"無法下載產品資料"_qs << none;
         QTest::newRow("connection dropped")
             << 20 << QStringList{u"--fault"_qs, u"drop"_qs, u"--fault-on"_qs, u"DLMENU"_qs} << Password
-            << u"無法下載產品資料"_qs << none;
+            << u"無法下載產品資料\r\n連線中斷"_qs << none;
         QTest::newRow("login refused")
             << 20 << none << u"0000"_qs << u"無法與JVX主機連線"_qs << QStringList{u"登入密碼錯誤"_qs};
+        QTest::newRow("list that never ends: cut off at its bound")
+            << 20 << QStringList{u"--fault"_qs, u"oversized=3000000"_qs, u"--fault-on"_qs, u"DLMENU"_qs}
+            << Password << u"無法下載產品資料\r\n主機回傳資料過大"_qs << none;
     }
 
     void productDownload()
@@ -317,6 +383,8 @@ private Q_SLOTS:
         ZOZE_REQUIRE_HOST(host);
         pointAt(host);
 
+        // Far above the 5000-product list, far below what the oversized row sends.
+        m_world->sandbox.setSetting(u"ZOZE"_qs, u"System"_qs, u"MaxReplyBytes"_qs, u"2000000"_qs);
         const QString menuItem = order::menuItemFilePath();
         const QByteArray before = "old list\r\n";
         writeFile(menuItem, before);

@@ -136,7 +136,9 @@ private Q_SLOTS:
         QTest::mouseClick(&control<QPushButton>(*window, u"cmdLoadMenu"_qs), Qt::LeftButton);
 
         // The list is asked for within the first second after the click and answered 4 s later.
-        static const QRegularExpression waiting(QStringLiteral("^等待JVX主機產品資料\\.\\.\\. [123] 秒$"));
+        static const QRegularExpression waiting(u'^' +
+                                                QRegularExpression::escape(app::HostExchange::LockText) +
+                                                QStringLiteral("\n等待JVX主機產品資料\\.\\.\\. [123] 秒$"));
         QVERIFY2(waiting.match(statusDuringWait).hasMatch(), qPrintable(statusDuringWait));
         QCOMPARE(enabledDuringWait, (QList<bool>{false, false, false, false, false}));
         QCOMPARE(m_world->clerk.calls(Kind::SureShowMsg).constLast().message, u"產品資料下載完成"_qs);
@@ -144,6 +146,91 @@ private Q_SLOTS:
         QVERIFY(control<QPushButton>(*window, u"cmdSaveOrder"_qs).isEnabled());
         QVERIFY(testsupport::grid(*window, u"fgOrder"_qs).rows() > 10);
         QVERIFY(QFile::exists(order::menuItemFilePath()));
+    }
+
+    // The window of an order with something in its second batch, its products loaded from the
+    // simulated head office, whose order replies come `slow` seconds late.
+    std::unique_ptr<app::fmZOZE> orderingWindow(std::unique_ptr<HostProcess>& host, int slow)
+    {
+        const QString catalogue = path(u"catalogue.txt"_qs);
+        if (!HostProcess::makeCatalogue(catalogue))
+            return {};
+        host = std::make_unique<HostProcess>(QStringList{u"--catalogue"_qs, catalogue, u"--fault"_qs,
+                                                         u"slow=%1"_qs.arg(slow), u"--fault-on"_qs,
+                                                         u"UPDPOD"_qs});
+        if (!host->started())
+            return {};
+        auto window = remoteWindow(*host);
+        control<QPushButton>(*window, u"cmdLoadMenu"_qs).click();
+        platform::FlexGrid& grid = testsupport::grid(*window, u"fgOrder"_qs);
+        if (grid.rows() <= 2)
+            return {};
+        grid.setTextMatrix(2, order::batchColumn(2), u"4"_qs);
+        control<QLineEdit>(*window, u"txtOrderDate"_qs).setText(u"2024/03/05"_qs);
+        return window;
+    }
+
+    // While a send waits for head office, nothing that changes the order, its date or the
+    // settings can be used, nor another exchange started, nor the program ended; afterwards
+    // each control is as it was.
+    void controlsAreLockedWhileASendWaits_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name :
+             {"txtOrderDate",   "fgOrder",          "cmdClear",    "cmdSuggest",   "cmdSaveOrder",
+              "cmdSetTime",     "cmdCopyOrder",     "cmdLoadMenu", "cmdSend",      "cmdSendJVX",
+              "cmdQryProdRpt",  "txtProdDate",      "cmdExit",     "txtStoreID",   "chkNoKPTypeB",
+              "txtIP(0)",       "txtIP(1)",         "txtPWD(0)",   "txtPWD(1)",    "cmdInputPWD(0)",
+              "cmdInputPWD(1)", "cmdTest(0)",       "cmdTest(1)",  "cmdTestIP(0)", "cmdTestIP(1)",
+              "cmdSelectPath",  "txtSavePath",      "cmdPingTest", "cmdTestHinet", "cmdSetting",
+              "chkTimeNoTotal", "chkNotPrintByZero"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void controlsAreLockedWhileASendWaits()
+    {
+        QFETCH(QString, name);
+        std::unique_ptr<HostProcess> host;
+        const auto window = orderingWindow(host, 1);
+        QVERIFY(window);
+        QWidget& locked = control<QWidget>(*window, name);
+        const bool before = locked.isEnabled();
+        QVERIFY(before);
+        bool during = true;
+        QString statusDuring;
+        QTimer::singleShot(500, window.get(), [&] {
+            during = locked.isEnabled();
+            statusDuring = testsupport::statusLine(*window);
+        });
+        control<QPushButton>(*window, u"cmdSend"_qs).click();
+
+        QVERIFY(!during);
+        QVERIFY2(statusDuring.startsWith(app::HostExchange::LockText), qPrintable(statusDuring));
+        QCOMPARE(locked.isEnabled(), before);
+    }
+
+    // Closing the window while a batch waits for its answer does not end the program: the
+    // clerk is told to wait, and the batch's result is still shown.
+    void closingDuringASendWaitsForTheResult()
+    {
+        std::unique_ptr<HostProcess> host;
+        const auto window = orderingWindow(host, 2);
+        QVERIFY(window);
+        bool closed = true;
+        QString statusAfterClose;
+        QTimer::singleShot(800, window.get(), [&] {
+            closed = window->close();
+            statusAfterClose = testsupport::statusLine(*window);
+        });
+        control<QPushButton>(*window, u"cmdSend"_qs).click();
+
+        QVERIFY(!closed);
+        QCOMPARE(statusAfterClose, app::HostExchange::LockText);
+        QVERIFY(m_world->clerk.calls(Kind::SureShowMsg)
+                    .constLast()
+                    .message.startsWith(u"批次訂單:240305S001-2.txt\r\n總部已收到"_qs));
+        // Once the exchange is over the window closes as before.
+        QVERIFY(window->close());
     }
 
     // Saving in remote mode offers the send; confirmed, every ordered batch goes to head office.

@@ -16,32 +16,33 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <vector>
 
 namespace app {
 
-// All replies land in one shared state: while one exchange runs, the buttons that would start
-// another (or the save that may send) stay disabled. Each button gets its own state back.
-class HostExchange::ExchangeLock {
-public:
-    explicit ExchangeLock(const HostExchange& owner)
-    {
-        for (QPushButton* button : owner.m_controls.exchangeButtons) {
-            m_buttons.emplace_back(button, button->isEnabled());
-            button->setEnabled(false);
-        }
-    }
-    ~ExchangeLock()
-    {
-        for (const auto& [button, enabled] : m_buttons)
-            button->setEnabled(enabled);
-    }
-    ExchangeLock(const ExchangeLock&) = delete;
-    ExchangeLock& operator=(const ExchangeLock&) = delete;
+const QString HostExchange::LockText =
+    QStringLiteral("與主機通訊中: 訂單、日期與設定暫停修改, 結束程式請稍候");
 
-private:
-    std::vector<std::pair<QPushButton*, bool>> m_buttons;
-};
+// All replies land in one shared state, and a send reads the grid and the date box batch by
+// batch: while one exchange runs, nothing that would start another or change what is sent
+// may be used. Each control gets its own state back.
+HostExchange::ExchangeLock::ExchangeLock(HostExchange& owner)
+    : m_owner(owner)
+{
+    if (m_owner.m_locks++ == 0)
+        m_owner.m_controls.elaMsg->setCaption(LockText);
+    for (QWidget* control : m_owner.m_controls.lockedControls) {
+        m_controls.append({control, control->isEnabled()});
+        control->setEnabled(false);
+    }
+}
+
+HostExchange::ExchangeLock::~ExchangeLock()
+{
+    for (const auto& [control, enabled] : m_controls)
+        control->setEnabled(enabled);
+    if (--m_owner.m_locks == 0 && m_owner.m_controls.elaMsg->caption().startsWith(LockText))
+        m_owner.m_controls.elaMsg->setCaption(QString());
+}
 
 HostExchange::HostExchange(HostExchangeControls controls, QObject* parent)
     : QObject(parent)
@@ -49,7 +50,7 @@ HostExchange::HostExchange(HostExchangeControls controls, QObject* parent)
     , m_session(new exchange::HostSession(m_controls.Winsock1, this))
 {
     connect(m_session, &exchange::HostSession::replyParsed, this,
-            [this] { m_controls.elaMsg->setCaption(QString()); });
+            [this] { m_controls.elaMsg->setCaption(exchangeRunning() ? LockText : QString()); });
     connect(m_session, &exchange::HostSession::waitProgress, this, &HostExchange::showWait);
     connect(m_controls.cmdLoadMenu, &QPushButton::clicked, this, &HostExchange::cmdLoadMenu_Click);
     connect(m_controls.cmdQryProdRpt, &QPushButton::clicked, this, &HostExchange::cmdQryProdRpt_Click);
@@ -58,7 +59,7 @@ HostExchange::HostExchange(HostExchangeControls controls, QObject* parent)
 
 void HostExchange::showWait(const QString& what, int seconds)
 {
-    m_controls.elaMsg->setCaption(what + QStringLiteral("... %1 秒").arg(seconds));
+    m_controls.elaMsg->setCaption(LockText + u'\n' + what + QStringLiteral("... %1 秒").arg(seconds));
 }
 
 bool HostExchange::ConnectHost(int index)

@@ -9,6 +9,7 @@
 class QLineEdit;
 class QPushButton;
 class QTcpSocket;
+class QWidget;
 
 namespace exchange {
 class HostSession;
@@ -35,8 +36,9 @@ struct HostExchangeControls {
     platform::FlexGrid* fgProdRpt = nullptr;
     QPushButton* cmdLoadMenu = nullptr;
     QPushButton* cmdQryProdRpt = nullptr;
-    // Every button that starts an exchange or may send, disabled while one runs.
-    QList<QPushButton*> exchangeButtons;
+    // Disabled while an exchange runs: every control that changes the order, its date or the
+    // settings, every button that starts an exchange, and the one that ends the program.
+    QList<QWidget*> lockedControls;
     // Fills the order grid again once a new product file is in.
     std::function<void()> LoadItem;
 };
@@ -47,7 +49,16 @@ struct HostExchangeControls {
 class HostExchange : public QObject {
     Q_OBJECT
 public:
+    // Why the order, the date, the settings and the exit are locked: on the status line while
+    // an exchange runs, and again when the clerk tries to end the program meanwhile.
+    static const QString LockText;
+
     explicit HostExchange(HostExchangeControls controls, QObject* parent = nullptr);
+
+    // Holds the locked controls disabled while it lives. The quantities, the date and the
+    // settings an exchange sends are read as it goes: they must stand still until it ends.
+    class ExchangeLock;
+    bool exchangeRunning() const { return m_locks > 0; }
 
     exchange::HostSession& session() { return *m_session; }
 
@@ -62,14 +73,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class ExchangeLock;
-
     void txtProdDate_DblClick();
     bool txtProdDate_Validate();
     void showWait(const QString& what, int seconds);
 
     const HostExchangeControls m_controls;
     exchange::HostSession* m_session;
+    int m_locks = 0;
+};
+
+class HostExchange::ExchangeLock {
+public:
+    explicit ExchangeLock(HostExchange& owner);
+    ~ExchangeLock();
+    ExchangeLock(const ExchangeLock&) = delete;
+    ExchangeLock& operator=(const ExchangeLock&) = delete;
+
+private:
+    HostExchange& m_owner;
+    QList<std::pair<QWidget*, bool>> m_controls;
 };
 
 } // namespace app

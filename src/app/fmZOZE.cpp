@@ -509,8 +509,13 @@ HostExchangeControls fmZOZE::hostExchangeControls()
     exchange.fgProdRpt = &fgProdRpt->grid();
     exchange.cmdLoadMenu = cmdLoadMenu;
     exchange.cmdQryProdRpt = cmdQryProdRpt;
-    exchange.exchangeButtons = {cmdSend,      cmdSendJVX, cmdLoadMenu, cmdQryProdRpt,
-                                cmdSaveOrder, cmdTest[0], cmdTest[1]};
+    exchange.lockedControls = {txtOrderDate,   fgOrder,          cmdClear,    cmdSuggest,   cmdSaveOrder,
+                               cmdSetTime,     cmdCopyOrder,     cmdLoadMenu, cmdSend,      cmdSendJVX,
+                               cmdQryProdRpt,  txtProdDate,      cmdExit,     txtStoreID,   chkNoKPTypeB,
+                               txtIP[0],       txtIP[1],         txtPWD[0],   txtPWD[1],    cmdInputPWD[0],
+                               cmdInputPWD[1], cmdTest[0],       cmdTest[1],  cmdTestIP[0], cmdTestIP[1],
+                               cmdSelectPath,  txtSavePath,      cmdPingTest, cmdTestHinet, cmdSetting,
+                               chkTimeNoTotal, chkNotPrintByZero};
     exchange.LoadItem = [this] { LoadItem(); };
     return exchange;
 }
@@ -623,6 +628,7 @@ void fmZOZE::cmdSend_Click()
 
 void fmZOZE::cmdSendJVX_Click()
 {
+    const HostExchange::ExchangeLock lock(*m_hostExchange);
     setEnabled(false);
     const auto enableAgain = qScopeGuard([this] { setEnabled(true); });
     exchange::SendJVXPage page;
@@ -660,6 +666,13 @@ bool fmZOZE::mayEnd()
 
 void fmZOZE::closeEvent(QCloseEvent* event)
 {
+    // Ending now would leave head office with a batch whose answer nobody sees: the program
+    // waits for the exchange to end.
+    if (m_hostExchange->exchangeRunning()) {
+        common::DispElaMsg(elaMsg, HostExchange::LockText);
+        event->ignore();
+        return;
+    }
     if (mayEnd())
         event->accept();
     else

@@ -66,6 +66,10 @@ public:
     MsgAnswer msgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override
     {
         QMessageBox box(toQt(icon), title, text, toQt(buttons), QApplication::activeWindow());
+        box.setObjectName(QStringLiteral("msgBox"));
+        // The text may come from a host, a database or a file name: markup in it is shown,
+        // never followed (an image reference would load any local file).
+        box.setTextFormat(Qt::PlainText);
         return fromQt(box.exec());
     }
     bool sureShowMsg(const QString& message, const QString& title, const QString& answerMode,

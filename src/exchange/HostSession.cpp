@@ -1,6 +1,7 @@
 #include "exchange/HostSession.h"
 
 #include "common/ClerkWindows.h"
+#include "common/SystemSettings.h"
 #include "common/basBase.h"
 #include "platform/DiagnosticLog.h"
 
@@ -15,15 +16,28 @@ namespace {
 // The error the socket control raised for a send without a connection.
 constexpr long WrongConnectionState = 40006;
 constexpr int ProgressTickMs = 100;
+// Arrived bytes are taken in pieces, so that the bound on a reply holds for what is kept.
+constexpr qint64 ReadPieceBytes = 1 << 20;
+// The largest product list is a few megabytes: this is far above any real reply.
+constexpr qint64 DefaultMaxReplyBytes = 64 << 20;
+
+qint64 maxReplyBytes()
+{
+    bool ok = false;
+    const qint64 bytes = common::systemSetting(QStringLiteral("MaxReplyBytes")).trimmed().toLongLong(&ok);
+    return ok && bytes > 0 ? bytes : DefaultMaxReplyBytes;
+}
 } // namespace
 
 HostSession::HostSession(QTcpSocket* socket, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
+    , m_maxReplyBytes(maxReplyBytes())
 {
     connect(m_socket, &QTcpSocket::connected, this, &HostSession::Winsock1_Connect);
     connect(m_socket, &QTcpSocket::readyRead, this, &HostSession::Winsock1_DataArrival);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &HostSession::Winsock1_Error);
+    connect(m_socket, &QTcpSocket::disconnected, this, &HostSession::Winsock1_Disconnected);
 }
 
 void HostSession::setProfile(const QString& systemPrefix, const QString& port, const QString& password)
@@ -38,8 +52,28 @@ void HostSession::open(const QString& host, quint16 port)
     m_socket->abort();
     // A reply cut off with the old connection must not head the new one's first reply.
     m_framer.clear();
+    m_awaiting = true;
+    m_lost = false;
+    m_tooLarge = false;
     qCDebug(lcHost).noquote() << "connect" << host + u':' + QString::number(port);
     m_socket->connectToHost(host, port);
+}
+
+void HostSession::close()
+{
+    m_awaiting = false;
+    m_socket->abort();
+    m_framer.clear();
+}
+
+bool HostSession::isConnected() const
+{
+    return !m_lost && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void HostSession::expectReply()
+{
+    m_awaiting = true;
 }
 
 void HostSession::send(const QByteArray& bytes)
@@ -59,12 +93,12 @@ bool HostSession::waitUntil(const std::function<bool()>& done, int steps, int st
     clock.start();
     int secondsShown = 0;
     Q_EMIT waitProgress(what, secondsShown);
-    if (!done()) {
+    if (!done() && !m_lost) {
         QEventLoop loop;
         QTimer tick;
         tick.setInterval(ProgressTickMs);
         connect(&tick, &QTimer::timeout, &loop, [&] {
-            if (done() || clock.elapsed() >= limitMs) {
+            if (done() || m_lost || clock.elapsed() >= limitMs) {
                 loop.quit();
                 return;
             }
@@ -78,11 +112,19 @@ bool HostSession::waitUntil(const std::function<bool()>& done, int steps, int st
             if (done())
                 loop.quit();
         });
+        connect(this, &HostSession::connectionLost, &loop, &QEventLoop::quit);
         tick.start();
         loop.exec();
     }
+    const bool replied = done();
+    if (!replied) {
+        m_noReply = m_tooLarge ? NoReply::TooLarge : m_lost ? NoReply::Dropped : NoReply::TimedOut;
+        close();
+    }
     Q_EMIT waitEnded();
-    return done();
+    // What the host said comes before what the waiting procedure makes of it.
+    showNotices();
+    return replied;
 }
 
 void HostSession::Winsock1_Connect()
@@ -96,11 +138,50 @@ void HostSession::Winsock1_Connect()
 void HostSession::Winsock1_DataArrival()
 {
     common::Trap(QStringLiteral("fmZOZE_Winsock1_DataArrival"), [&] {
-        m_framer.append(m_socket->readAll());
-        // A chunk may carry more than one reply: each is handled as it comes out.
-        while (const std::optional<QByteArray> reply = m_framer.next())
-            dispatch(*reply);
+        // A chunk may carry more than one reply: each is handled as it comes out, and bytes
+        // that came in meanwhile are read too, since no second signal announces them.
+        while (m_socket->bytesAvailable() > 0) {
+            m_framer.append(m_socket->read(ReadPieceBytes));
+            while (const std::optional<QByteArray> reply = m_framer.next())
+                dispatch(*reply);
+            if (m_framer.pending().size() > m_maxReplyBytes)
+                return dropOversizedReply();
+        }
     });
+}
+
+QString HostSession::noReplyText() const
+{
+    switch (m_noReply) {
+    case NoReply::Dropped:
+        return QStringLiteral("連線中斷");
+    case NoReply::TooLarge:
+        return QStringLiteral("主機回傳資料過大");
+    case NoReply::TimedOut:
+        break;
+    }
+    return QStringLiteral("主機沒有回覆");
+}
+
+// A reply that never ends would take all the memory there is: past the bound the connection
+// goes, and the bytes with it.
+void HostSession::dropOversizedReply()
+{
+    qCWarning(lcHost) << "reply without an end mark past" << m_maxReplyBytes << "bytes, connection dropped";
+    m_tooLarge = true;
+    m_framer.clear();
+    m_socket->abort();
+    if (!m_lost) {
+        m_lost = true;
+        Q_EMIT connectionLost();
+    }
+}
+
+void HostSession::Winsock1_Disconnected()
+{
+    qCDebug(lcHost) << "connection closed";
+    m_lost = true;
+    Q_EMIT connectionLost();
 }
 
 void HostSession::dispatch(const QByteArray& replyBytes)
@@ -113,10 +194,17 @@ void HostSession::dispatch(const QByteArray& replyBytes)
     // which may have come in the same chunk, stays as it is.
     if (reply.status == protocol::Success && commandWord == protocol::command::Closing) {
         common::gMsgText = QStringLiteral("遠端TCP通訊服務程式已關閉");
-        common::clerk().msgBox(common::gMsgText, QString::fromUtf16(common::ProgramTitle),
-                               common::MsgIcon::Exclamation, common::MsgButtons::Ok);
+        noticeLater(common::gMsgText, common::MsgIcon::Exclamation);
         return;
     }
+    // Nothing ties a reply to its request but the order of the conversation: one that comes
+    // when no request waits (a second answer, an answer after its wait) answers nothing.
+    if (!m_awaiting) {
+        qCWarning(lcHost).noquote() << "reply nobody waits for, dropped:" << reply.command << "status"
+                                    << reply.status << "text" << reply.text.size() << "characters";
+        return;
+    }
+    m_awaiting = false;
     m_state.replyText = reply.text;
     m_state.replyStatus = reply.status;
     m_state.replyNumber = reply.number;
@@ -126,12 +214,26 @@ void HostSession::dispatch(const QByteArray& replyBytes)
 
     if (reply.status != protocol::Success) {
         if (!reply.text.isEmpty())
-            common::clerk().msgBox(reply.text, QString::fromUtf16(common::ProgramTitle),
-                                   common::MsgIcon::Critical, common::MsgButtons::Ok);
+            noticeLater(reply.text, common::MsgIcon::Critical);
         return;
     }
     if (commandWord == protocol::command::Login)
         m_state.loggedIn = true;
+}
+
+void HostSession::noticeLater(const QString& text, common::MsgIcon icon)
+{
+    m_notices.append({text, icon});
+    QMetaObject::invokeMethod(this, &HostSession::showNotices, Qt::QueuedConnection);
+}
+
+void HostSession::showNotices()
+{
+    while (!m_notices.isEmpty()) {
+        const Notice notice = m_notices.takeFirst();
+        common::clerk().msgBox(notice.text, QString::fromUtf16(common::ProgramTitle), notice.icon,
+                               common::MsgButtons::Ok);
+    }
 }
 
 void HostSession::Winsock1_Error(QAbstractSocket::SocketError error)

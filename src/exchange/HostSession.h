@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/ClerkWindows.h"
 #include "exchange/HostProtocol.h"
 #include "exchange/ReplyState.h"
 
 #include <QAbstractSocket>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -30,14 +32,34 @@ public:
     const QString& systemPrefix() const { return m_systemPrefix; }
     const QString& port() const { return m_port; }
 
-    // Drops whatever connection there was and starts connecting; returns at once.
+    // Why a wait ended without its reply.
+    enum class NoReply { TimedOut, Dropped, TooLarge };
+
+    // Drops whatever connection there was and starts connecting; returns at once. The login
+    // request it sends once connected awaits the next reply.
     void open(const QString& host, quint16 port);
+    // Drops the connection, and with it any reply still on its way.
+    void close();
+    bool isConnected() const;
+    // The next reply belongs to the request about to be sent; until then a reply is dropped.
+    void expectReply();
     // Writes bytes on the open connection; a closed one is a run-time error (40006).
     void send(const QByteArray& bytes);
 
-    // Runs the window's events until `done` holds or `steps` steps of `stepMs` have passed,
-    // and says on waitProgress what it waits for. Ends as soon as a reply makes `done` true.
+    // Runs the window's events until `done` holds, `steps` steps of `stepMs` have passed or
+    // the connection is lost, and says on waitProgress what it waits for. Ends as soon as a
+    // reply makes `done` true. A wait that ends without it closes the connection: a late
+    // reply must never be taken for the answer to a later request.
     bool waitUntil(const std::function<bool()>& done, int steps, int stepMs, const QString& what);
+    // Why the last wait ended without its reply, and that reason as the clerk reads it.
+    NoReply noReplyReason() const { return m_noReply; }
+    QString noReplyText() const;
+
+    // Shows the windows that replies asked for (a host's failure text, a closing notice), in
+    // the order they came. The read handler never opens one itself: Qt does not announce bytes
+    // that arrive while it runs, so a reply arriving while its window was open would be
+    // missed. They come up once the handler has returned, or when a wait ends.
+    void showNotices();
 
     // The bytes of a reply that has not been ended yet.
     const QByteArray& pendingBytes() const { return m_framer.pending(); }
@@ -49,12 +71,17 @@ Q_SIGNALS:
     void waitProgress(const QString& what, int seconds);
     // A wait has ended, with or without its reply.
     void waitEnded();
+    // The service closed the connection or it broke.
+    void connectionLost();
 
 private:
     void Winsock1_Connect();
     void Winsock1_DataArrival();
     void Winsock1_Error(QAbstractSocket::SocketError error);
+    void Winsock1_Disconnected();
     void dispatch(const QByteArray& replyBytes);
+    void noticeLater(const QString& text, common::MsgIcon icon);
+    void dropOversizedReply();
 
     QTcpSocket* m_socket;
     ReplyState m_state;
@@ -62,6 +89,18 @@ private:
     QString m_systemPrefix;
     QString m_port;
     QString m_password;
+    // A request waits for its reply; any other reply answers nothing and is dropped.
+    bool m_awaiting = false;
+    bool m_lost = false;
+    bool m_tooLarge = false;
+    // The bytes a reply may take before its end mark; a host that sends more is cut off.
+    qint64 m_maxReplyBytes;
+    NoReply m_noReply = NoReply::TimedOut;
+    struct Notice {
+        QString text;
+        common::MsgIcon icon;
+    };
+    QList<Notice> m_notices;
 };
 
 } // namespace exchange

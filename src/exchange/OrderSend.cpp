@@ -3,6 +3,7 @@
 #include "common/ClerkWindows.h"
 #include "common/basBase.h"
 #include "db/basADODB.h"
+#include "exchange/ClerkMessages.h"
 #include "exchange/HostProtocol.h"
 #include "exchange/HostSession.h"
 #include "exchange/basSOCKET.h"
@@ -14,14 +15,7 @@ namespace exchange {
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-constexpr int TimedMessageSeconds = 3;
-
-// The information form of the confirmation window: one OK button; the answer is not used.
-void inform(const QString& message)
-{
-    common::clerk().sureShowMsg(message, QString(), QStringLiteral("N"), nullptr, QStringLiteral("確定"),
-                                QStringLiteral("取消"), false);
-}
+const QString Failed = QStringLiteral("傳送失敗:");
 
 double batchTotal(const platform::FlexGrid& grid, int column)
 {
@@ -42,6 +36,40 @@ void sendBatch(HostSession& session, const platform::FlexGrid& grid, int column,
         session.send(protocol::orderItemSegment(orderItemFields(grid, row, column)));
     }
     session.send(QByteArray(1, protocol::EndMark));
+}
+
+bool isStatus(const QString& status)
+{
+    return status.size() == 2 && status[0].isDigit() && status[1].isDigit();
+}
+
+// What the clerk is told of one sent batch. Only an order reply with status "00" means head
+// office has the batch; anything else is a failure, with the host's text where it gave one.
+QString batchResult(const HostSession& session, bool replied, const QString& fileName)
+{
+    if (!replied)
+        return Failed + fileName + CrLf + session.noReplyText();
+    const ReplyState& state = session.state();
+    if (state.replyCommand.compare(protocol::command::Order, Qt::CaseInsensitive) != 0 ||
+        !isStatus(state.replyStatus))
+        return Failed + fileName + CrLf + QStringLiteral("主機回覆無法辨識");
+    if (state.replyStatus != protocol::Success)
+        return Failed + fileName + CrLf + QStringLiteral("主機回覆失敗(狀態 %1)").arg(state.replyStatus) +
+               (state.replyText.isEmpty() ? QString() : QString(CrLf + state.replyText));
+    return QStringLiteral("批次訂單:") + fileName + CrLf + state.replyText;
+}
+
+// The batches from `column` on that have something to send: those a lost connection keeps
+// from head office.
+QStringList batchesFrom(const platform::FlexGrid& grid, int column, const QString& orderDate,
+                        const QString& storeCode)
+{
+    QStringList names;
+    for (; column < grid.cols(); ++column) {
+        if (batchTotal(grid, column) > 0)
+            names << batchFileName(orderDate, storeCode, column - order::col::Total);
+    }
+    return names;
 }
 
 } // namespace
@@ -94,14 +122,23 @@ void cmdSend(const OrderSendInput& input)
                 inform(QStringLiteral("本批次未訂貨:") + label);
                 continue;
             }
+            // A batch whose wait ended without its reply took its connection with it: the
+            // next batch goes on a new one, so that no late reply is taken for its answer.
+            if (!session.isConnected() && !input.connectHeadOffice()) {
+                common::gMsgText = QStringLiteral("以下批次未傳送:") + CrLf +
+                                   batchesFrom(grid, column, orderDate, storeCode).join(CrLf);
+                return inform(common::gMsgText);
+            }
             state.replyArrived = false;
             state.replyText.clear();
+            state.replyStatus.clear();
+            state.replyCommand.clear();
+            session.expectReply();
             sendBatch(session, grid, column, storeCode, orderDate, label);
-            const bool answered =
+            const bool replied =
                 session.waitUntil([&state] { return state.replyArrived; }, wait::OrderSteps,
                                   wait::OrderStepMs, QStringLiteral("等待總部回覆批次") + label);
-            inform((answered ? QStringLiteral("批次訂單:") : QStringLiteral("傳送失敗:")) + fileName + CrLf +
-                   state.replyText);
+            inform(batchResult(session, replied, fileName));
         }
     });
 }

@@ -3,6 +3,7 @@
 #include "common/ClerkWindows.h"
 #include "common/basBase.h"
 #include "db/basADODB.h"
+#include "exchange/ClerkMessages.h"
 #include "exchange/HostProtocol.h"
 #include "exchange/HostSession.h"
 #include "exchange/basSOCKET.h"
@@ -12,19 +13,25 @@ namespace exchange {
 
 namespace {
 
-constexpr int TimedMessageSeconds = 3;
-
-void inform(const QString& message)
+// The download's messages are the shared message text too.
+void tell(const QString& message)
 {
     common::gMsgText = message;
-    common::clerk().sureShowMsg(common::gMsgText, QString(), QStringLiteral("N"), nullptr,
-                                QStringLiteral("確定"), QStringLiteral("取消"), false);
+    inform(common::gMsgText);
 }
 
 void showStatus(const ProductDownloadInput& input, const QString& message)
 {
     common::gMsgText = message;
     input.status(common::gMsgText);
+}
+
+// A wait that ran out says nothing more; a line that broke or a reply past its bound is told.
+QString noReplyReason(const HostSession& session)
+{
+    return session.noReplyReason() == HostSession::NoReply::TimedOut
+               ? QString()
+               : QString(u"\r\n" + session.noReplyText());
 }
 
 } // namespace
@@ -37,32 +44,33 @@ void cmdLoadMenu(const ProductDownloadInput& input)
         state.replyText.clear();
         showStatus(input, QStringLiteral("開始與JVX主機連線...."));
         if (!input.connectHeadOffice())
-            return inform(QStringLiteral("無法與JVX主機連線"));
+            return tell(QStringLiteral("無法與JVX主機連線"));
 
         state.replyArrived = false;
         state.replyStatus.clear();
+        session.expectReply();
         session.send(protocol::request(protocol::JvxPrefix, protocol::command::Menu, protocol::Success));
         showStatus(input, QStringLiteral("開始下載產品資料"));
         if (!session.waitUntil([&state] { return state.replyArrived; }, wait::longSteps(state.waitFactor),
                                wait::ShortStepMs, QStringLiteral("等待JVX主機產品資料")))
-            return inform(QStringLiteral("無法下載產品資料"));
+            return tell(QStringLiteral("無法下載產品資料") + noReplyReason(session));
 
         state.replyArrived = false;
         platform::FlexGrid& work = *input.fgTemp;
         work.setRows(0);
         // The empty text is told first: a failed reply without text says nothing of its own.
         if (state.replyText.isEmpty())
-            return inform(QStringLiteral("沒有收到主機回傳資料"));
+            return tell(QStringLiteral("沒有收到主機回傳資料"));
         if (state.replyStatus != protocol::Success)
-            return inform(QStringLiteral("JVX主機作業發生錯誤"));
+            return tell(QStringLiteral("JVX主機作業發生錯誤"));
 
         protocol::addRecords(work, protocol::splitRecords(state.replyText, true));
         if (work.rows() <= 1)
-            return inform(QStringLiteral("無法下載產品資料"));
+            return tell(QStringLiteral("無法下載產品資料"));
         if (!work.saveGrid(input.menuItemPath))
             common::Raise(platform::errnum::PathNotFound,
                           QStringLiteral("Path/File access error (%1)").arg(input.menuItemPath));
-        inform(QStringLiteral("產品資料下載完成"));
+        tell(QStringLiteral("產品資料下載完成"));
         input.LoadItem();
     });
 }

@@ -61,19 +61,28 @@ bool staysInFolder(const QString& fileName)
 }
 
 // The files that went up move to the LOG folder beside the working folder; a file whose copy
-// fails stays where it is, so that nothing sent is lost.
-void moveToLog(const QString& folder, const QString& fileName)
+// fails stays where it is, so that nothing sent is lost. False when it stayed.
+bool moveToLog(const QString& folder, const QString& fileName)
 {
     const QString source = common::pathAddSep(folder, QStringLiteral("/")) + fileName;
     const QString target = folder + u"/../LOG/" + fileName;
     QFile::remove(target);
-    if (QFile::copy(source, target))
-        QFile::remove(source);
+    return QFile::copy(source, target) && QFile::remove(source);
 }
 
 QString progressText(int number, int count, const QString& fileName)
 {
     return QStringLiteral("傳送中 %1/%2 %3").arg(number).arg(count).arg(fileName);
+}
+
+// The result on the status line and, when it is not plain success, in the window as well.
+void tellResult(const SendJVXPage& page, const QString& message, bool success)
+{
+    common::gMsgText = message;
+    if (page.showStatus)
+        page.showStatus(common::gMsgText);
+    if (!success)
+        showInformation(common::gMsgText);
 }
 
 } // namespace
@@ -140,28 +149,36 @@ bool GenPOFile(const QString& workPath, const QString& fileName, const QString& 
 }
 
 bool SendFileByFTP(const QString& pvLocalPath, const QStringList& parFileName, QString& pvRtnMsg,
-                   const UploadProgress& progress)
+                   const UploadStep& step)
 {
     bool result = false;
     common::Trap(QStringLiteral("ZNFTPSend"), [&] {
         const FtpSettings settings = readFtpSettings();
+        const auto tell = [&step](const QString& text) {
+            if (step)
+                step(text);
+        };
+        const QString account = settings.server.host + u'/' + settings.server.user;
         platform::FtpClient ftp;
-        QString failure;
-        if (!ftp.isOpen()) {
-            failure = QStringLiteral("無法開啟連線");
-        } else if (!ftp.login(settings.server).ok()) {
-            failure = u"無法登入FTP:" + settings.server.host + u'/' + settings.server.user;
-        } else if (!ftp.changeDir(settings.sendDir).ok()) {
-            failure = u"無法CD到上傳目錄:" + settings.sendDir;
-        } else {
+        // Each step is told before it is taken, so that a step that hangs is the one shown.
+        const auto upload = [&]() -> QString {
+            if (!ftp.isOpen())
+                return QStringLiteral("無法開啟連線");
+            tell(u"登入FTP: " + account);
+            if (!ftp.login(settings.server).ok())
+                return u"無法登入FTP:" + account;
+            tell(u"切換上傳目錄: " + settings.sendDir);
+            if (!ftp.changeDir(settings.sendDir).ok())
+                return u"無法CD到上傳目錄:" + settings.sendDir;
             const QString folder = common::pathAddSep(pvLocalPath, QStringLiteral("/"));
-            for (int i = 0; i < parFileName.size() && failure.isEmpty(); ++i) {
-                if (progress)
-                    progress(i + 1, int(parFileName.size()), parFileName[i]);
+            for (int i = 0; i < parFileName.size(); ++i) {
+                tell(progressText(i + 1, int(parFileName.size()), parFileName[i]));
                 if (!ftp.put(folder + parFileName[i], parFileName[i]).ok())
-                    failure = u"無法存取檔案" + parFileName[i];
+                    return u"無法存取檔案" + parFileName[i];
             }
-        }
+            return {};
+        };
+        const QString failure = upload();
         if (!failure.isEmpty()) {
             common::WriteLog(failure);
             pvRtnMsg = failure;
@@ -210,19 +227,20 @@ void cmdSendJVX(const SendJVXPage& page)
         return;
 
     common::gMsgText.clear();
-    const auto progress = [&](int number, int count, const QString& fileName) {
-        if (page.showProgress)
-            page.showProgress(progressText(number, count, fileName));
-    };
-    if (!SendFileByFTP(folder, fileNames, common::gMsgText, progress)) {
-        showInformation(common::gMsgText);
-        return;
+    QString failure;
+    if (!SendFileByFTP(folder, fileNames, failure, page.showProgress))
+        return tellResult(page, failure, false);
+    QStringList stayed;
+    for (const QString& fileName : fileNames) {
+        if (!moveToLog(folder, fileName))
+            stayed << fileName;
     }
-    for (const QString& fileName : fileNames)
-        moveToLog(folder, fileName);
-    common::gMsgText = QStringLiteral("檔案傳送完畢");
-    if (page.showStatus)
-        page.showStatus(common::gMsgText);
+    if (stayed.isEmpty())
+        return tellResult(page, QStringLiteral("檔案傳送完畢"), true);
+    // Sent but still in the working folder: the next send of the day would send them again.
+    const QString message = u"檔案已傳送, 但以下檔案無法移到LOG目錄:\r\n"_qs + stayed.join(u"\r\n"_qs);
+    common::WriteLog(message);
+    tellResult(page, message, false);
 }
 
 } // namespace exchange

@@ -27,15 +27,15 @@ QString workingFolder(const QString& savePath, const QString& menuTitle);
 // a quiet "fmZN0218_GenPOFile" record, on a failure.
 bool GenPOFile(const QString& workPath, const QString& fileName, const QString& orderNo);
 
-// Per-file progress of an upload: the file's place in the list (from 1), the list's length
-// and the file's name.
-using UploadProgress = std::function<void(int number, int count, const QString& fileName)>;
+// Each step of an upload as the clerk reads it, told before the step is taken: the login, the
+// change of folder, then "傳送中 2/5 PO….txt" per file.
+using UploadStep = std::function<void(const QString& step)>;
 
 // Uploads the listed files from `pvLocalPath` into the server folder "SendDir" over one
 // connection. True when every file went up; otherwise the failure message is in `pvRtnMsg`
 // and in the general log.
 bool SendFileByFTP(const QString& pvLocalPath, const QStringList& parFileName, QString& pvRtnMsg,
-                   const UploadProgress& progress = {});
+                   const UploadStep& step = {});
 
 // What the FTP send reads from the main window and how it reports back.
 struct SendJVXPage {
@@ -48,8 +48,9 @@ struct SendJVXPage {
 
 // "FTP傳送總部": the purchase orders of the order date become one file each in the working
 // folder, go up to head office and, once all are up, move to the LOG folder beside it.
-// At head office itself the files stay where they are written. Progress reads
-// "傳送中 2/5 PO….txt". The caller keeps its window disabled around the call.
+// At head office itself the files stay where they are written. Each step of the upload is
+// shown as progress, and the result, failures included, on the status line. The caller
+// keeps its window disabled around the call.
 void cmdSendJVX(const SendJVXPage& page);
 
 } // namespace exchange

@@ -94,6 +94,7 @@ bool SelectData(const QString& systemPrefix, const QString& sql, platform::FlexG
         ReplyState& state = socket.state();
         state.replyText.clear();
         state.replyArrived = false;
+        socket.expectReply();
         socket.send(protocol::request(systemPrefix, protocol::command::Select, flags, sql));
         state.replyStatus.clear();
         if (!socket.waitUntil([&state] { return state.replyArrived; }, wait::longSteps(state.waitFactor),

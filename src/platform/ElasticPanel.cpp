@@ -64,6 +64,8 @@ ElasticPanel::ElasticPanel(QWidget* parent)
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Sunken);
     m_label->setAlignment(Qt::AlignCenter);
+    // Captions carry texts from hosts and databases: markup in them is never interpreted.
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QHBoxLayout(this);

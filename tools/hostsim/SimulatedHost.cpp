@@ -4,6 +4,7 @@
 #include "platform/AnsiCodec.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -25,6 +26,10 @@ const QString Success = QStringLiteral("00");
 const QString Heading =
     QStringLiteral("類別編號\t類別\t產品編號\t產品名稱\t價別\t單價\t送廚別\t菜式別\t代碼");
 constexpr int ChunkGapMs = 40;
+// How long after the closing notice the reply of tcpcls-first follows: long enough to arrive
+// on its own, while a window about the notice would still be open.
+constexpr int AfterNoticeMs = 300;
+constexpr qint64 OversizedPieceBytes = 1 << 20;
 
 // A cell of the record form may hold neither of its separators.
 QString recordCell(QString text)
@@ -59,8 +64,18 @@ bool parseFault(const QString& text, Fault& fault)
         ok = !fault.status.isEmpty();
     } else if (kind == u"tcpcls") {
         fault.kind = Fault::Kind::Closing;
+    } else if (kind == u"tcpcls-first") {
+        fault.kind = Fault::Kind::ClosingFirst;
+    } else if (kind == u"twice") {
+        fault.kind = Fault::Kind::Twice;
     } else if (kind == u"drop") {
         fault.kind = Fault::Kind::Drop;
+    } else if (kind == u"hangup") {
+        fault.kind = Fault::Kind::HangUp;
+    } else if (kind == u"oversized") {
+        fault.kind = Fault::Kind::Oversized;
+        fault.bytes = value.toLongLong(&ok);
+        ok = ok && fault.bytes > 0;
     } else if (kind == u"silent") {
         fault.kind = Fault::Kind::Silent;
     } else if (kind == u"lowercase") {
@@ -156,6 +171,7 @@ void SimulatedHost::onConnection()
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_pending.remove(socket);
             m_loggedIn.remove(socket);
+            m_busyUntil.remove(socket);
             socket->deleteLater();
         });
     }
@@ -191,8 +207,17 @@ void SimulatedHost::handle(QTcpSocket* socket, const QByteArray& bytes)
     const Fault::Kind fault = faulty ? m_config.fault.kind : Fault::Kind::None;
     if (fault == Fault::Kind::Silent)
         return;
-    if (fault == Fault::Kind::Drop) {
+    if (fault == Fault::Kind::Drop || fault == Fault::Kind::HangUp) {
+        if (fault == Fault::Kind::HangUp)
+            m_server->close();
         socket->disconnectFromHost();
+        return;
+    }
+    if (fault == Fault::Kind::Oversized) {
+        QByteArray header = replyBytes(request.command, {Success, QString()}).chopped(1);
+        socket->write(header);
+        for (qint64 left = m_config.fault.bytes; left > 0; left -= OversizedPieceBytes)
+            socket->write(QByteArray(int(std::min(left, OversizedPieceBytes)), 'x'));
         return;
     }
     Answer reply = answer(socket, request);
@@ -206,17 +231,34 @@ void SimulatedHost::handle(QTcpSocket* socket, const QByteArray& bytes)
         replyBytes(fault == Fault::Kind::LowerCase ? request.command.toLower() : request.command, reply);
     if (fault == Fault::Kind::Garbage)
         bytesOut = QByteArray("\x81\x40?\xff\xfe") + QByteArray(1, EndMark);
-    if (fault == Fault::Kind::Slow) {
-        QTimer::singleShot(
-            m_config.fault.seconds * 1000, socket,
-            [this, socket, command = request.command, bytesOut] { deliver(socket, command, bytesOut); });
-        return;
+    if (fault == Fault::Kind::Twice)
+        bytesOut += replyBytes(request.command, {Success, QStringLiteral("第二次回覆")});
+    if (fault == Fault::Kind::ClosingFirst) {
+        socket->write(replyBytes(QStringLiteral("TCPCLS"), {Success, QString()}));
+        socket->flush();
     }
-    deliver(socket, request.command, bytesOut);
+    const int delayMs = fault == Fault::Kind::Slow           ? m_config.fault.seconds * 1000
+                        : fault == Fault::Kind::ClosingFirst ? AfterNoticeMs
+                                                             : 0;
+    deliverInTurn(socket, request.command, bytesOut, delayMs);
     if (fault == Fault::Kind::Closing) {
         socket->write(replyBytes(QStringLiteral("TCPCLS"), {Success, QString()}));
         socket->disconnectFromHost();
     }
+}
+
+void SimulatedHost::deliverInTurn(QTcpSocket* socket, const QString& command, const QByteArray& reply,
+                                  int delayMs)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 at = std::max(now + delayMs, m_busyUntil.value(socket));
+    m_busyUntil[socket] = at;
+    if (at <= now) {
+        deliver(socket, command, reply);
+        return;
+    }
+    QTimer::singleShot(int(at - now), socket,
+                       [this, socket, command, reply] { deliver(socket, command, reply); });
 }
 
 void SimulatedHost::deliver(QTcpSocket* socket, const QString& command, QByteArray reply)

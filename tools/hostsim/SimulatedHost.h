@@ -18,17 +18,37 @@ namespace hostsim {
 // A fault the host plays on the requests of one command (all commands when empty), for the
 // first `count` of them (all when negative).
 struct Fault {
-    enum class Kind { None, Slow, Chunks, Garbage, Status, Closing, Drop, Silent, LowerCase };
+    enum class Kind {
+        None,
+        Slow,
+        Chunks,
+        Garbage,
+        Status,
+        Closing,
+        ClosingFirst,
+        Twice,
+        Drop,
+        HangUp,
+        Oversized,
+        Silent,
+        LowerCase
+    };
     Kind kind = Kind::None;
-    int seconds = 0; // Slow: the delay of the reply
-    int chunks = 1;  // Chunks: the reply in this many pieces
-    QString status;  // Status: the status of the reply
-    QString command; // the command it applies to
+    int seconds = 0;  // Slow: the delay of the reply
+    qint64 bytes = 0; // Oversized: the bytes sent without an end mark
+    int chunks = 1;   // Chunks: the reply in this many pieces
+    QString status;   // Status: the status of the reply
+    QString command;  // the command it applies to
     int count = -1;
 };
 
-// Reads "slow=12", "chunks=3", "garbage", "status=07", "tcpcls", "drop", "silent",
-// "lowercase" (the command word of the reply in lower case).
+// Reads "slow=12" (replies on a connection still come in the order of their requests, so a
+// late one holds up those behind it), "chunks=3", "garbage", "status=07", "tcpcls" (the
+// closing notice after the reply, then the line closed), "tcpcls-first" (the notice, the reply
+// a moment later), "twice" (the reply, then a second one in the same write), "drop" (the line
+// closed instead of a reply), "hangup" (the line closed and no more connections taken),
+// "oversized=N" (N bytes that never reach an end mark), "silent", "lowercase" (the command
+// word of the reply in lower case).
 bool parseFault(const QString& text, Fault& fault);
 
 struct HostConfig {
@@ -79,6 +99,8 @@ private:
     Answer select(const Request& request) const;
     QByteArray replyBytes(const QString& command, const Answer& answer) const;
     void deliver(QTcpSocket* socket, const QString& command, QByteArray reply);
+    // Delivers after `delayMs`, but never before the replies to earlier requests.
+    void deliverInTurn(QTcpSocket* socket, const QString& command, const QByteArray& reply, int delayMs);
     bool faultApplies(const QString& command);
     void capture(const QByteArray& bytes) const;
 
@@ -87,6 +109,7 @@ private:
     QTcpServer* m_server;
     QHash<QTcpSocket*, QByteArray> m_pending;
     QHash<QTcpSocket*, bool> m_loggedIn;
+    QHash<QTcpSocket*, qint64> m_busyUntil; // when the last reply queued on it goes out
     int m_faultsPlayed = 0;
 };
 
