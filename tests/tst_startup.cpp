@@ -429,6 +429,8 @@ private Q_SLOTS:
         env.insert(u"ZOZE_HOME"_qs, dir.filePath(u"program"_qs));
         if (!asked.isNull())
             env.insert(u"ZOZE_CORE_DUMPS"_qs, asked);
+        // AddressSanitizer turns core dumps off itself unless told not to.
+        env.insert(u"ASAN_OPTIONS"_qs, env.value(u"ASAN_OPTIONS"_qs) + u":disable_coredump=0"_qs);
         QProcess zoze;
         zoze.setProcessEnvironment(env);
         zoze.start(QStringLiteral(ZOZE_EXECUTABLE), {});
