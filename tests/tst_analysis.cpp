@@ -377,16 +377,44 @@ private Q_SLOTS:
         produce(OtherDay, u"09:00"_qs, 3, u"菠蘿麵包"_qs, u"100"_qs);
         sell(OtherDay, u"09:00"_qs, 3, u"菠蘿麵包"_qs, u"100"_qs);
         sell(Day, u"09:00"_qs, 7, u"菠蘿麵包"_qs, u"100"_qs);
-        // A name with a trailing blank is another name to the server (written unquoted, as
-        // QuotStr would trim it).
-        db::gConn->execute(u"INSERT INTO ORDERI (OrderDate, OrderTime, TypeNo, ItemName, Qty) "
-                           u"VALUES ('2024/03/05', '09:00', 3, '菠蘿麵包 ', 100)"_qs);
 
         const AnalysisRequest report = request(periodsFrom(periods), perPeriod);
         const QList<AnalysisProduct> products{{u"3"_qs, u"菠蘿麵包"_qs}};
         const QList<AnalysisLine> lines = reports::analysisLines(report, products);
         QCOMPARE(texts(lines), (QStringList{u"麵包;"_qs, expected}));
         QCOMPARE(texts(lines), perQueryLines(report, products));
+    }
+
+    // The point-of-sale database may keep names in fixed-width columns, and another program may
+    // write a name with a blank after it: the line is the catalogue's product all the same.
+    void paddedNames_data()
+    {
+        QTest::addColumn<QStringList>("fixedWidth"); // tables whose ItemName becomes char(40)
+        QTest::addColumn<bool>("blankAfter");        // names written with a trailing blank
+        QTest::newRow("production char(40)") << QStringList{u"PRODI"_qs} << false;
+        QTest::newRow("sales char(40)") << QStringList{u"ORDERI"_qs} << false;
+        QTest::newRow("both char(40)") << QStringList{u"PRODI"_qs, u"ORDERI"_qs} << false;
+        QTest::newRow("blank after a varchar name") << QStringList{} << true;
+    }
+    void paddedNames()
+    {
+        ZOZE_REQUIRE_POSTGRES();
+        QFETCH(QStringList, fixedWidth);
+        QFETCH(bool, blankAfter);
+        openStore();
+        for (const QString& table : fixedWidth)
+            db::gConn->execute(u"ALTER TABLE "_qs + table + u" ALTER COLUMN ItemName TYPE char(40)"_qs);
+        produceAll({u"08:00,10"_qs}, u"菠蘿麵包"_qs);
+        sellAll({u"09:15,4"_qs, u"12:00,5"_qs}, u"菠蘿麵包"_qs);
+        if (blankAfter) {
+            for (const char* table : {"ORDERI", "PRODI"})
+                db::gConn->execute(u"UPDATE "_qs + QLatin1String(table) +
+                                   u" SET ItemName = ItemName || ' '"_qs);
+        }
+        const AnalysisRequest report = request(periodsFrom({u"早,08:00,11:29"_qs, u"午,11:30,"_qs}));
+        const QList<AnalysisLine> lines = reports::analysisLines(report, reports::analysisProducts(u"3"_qs));
+        QCOMPARE(texts(lines), (QStringList{u"麵包;"_qs, u"  菠蘿麵包|10|4|6|0|5|1|1;"_qs,
+                                            u"  奶酥麵包|0|0|0|0|0|0|0;"_qs}));
     }
 
     // Skipping products without production goes by the whole day, and a type none of whose

@@ -24,8 +24,9 @@ struct ServerSums {
     QList<Decimal> periods;
 };
 
-// Products and sums meet on the type number as a number and the name as the per-product
-// queries compare it: quoted, so trimmed. A type number that is no number matches nothing.
+// Products and sums meet on the type number as a number and the trimmed name: a point-of-sale
+// database may keep names in fixed-width columns, which hand them back padded with blanks.
+// A type number that is no number matches nothing.
 QString productKey(const QString& typeNo, const QString& itemName)
 {
     std::optional<Decimal> number = Decimal::fromPlainNumber(typeNo);
@@ -35,7 +36,7 @@ QString productKey(const QString& typeNo, const QString& itemName)
             return {};
         number = Decimal::fromLeadingNumber(leading);
     }
-    return number->toString() + u'\x1f' + itemName;
+    return number->toString() + u'\x1f' + itemName.trimmed();
 }
 
 QString periodEnd(const TimePeriod& period)
@@ -203,7 +204,7 @@ QList<AnalysisLine> analysisLines(const AnalysisRequest& request, const QList<An
     QList<AnalysisLine> lines;
     QString lastType;
     for (const AnalysisProduct& product : products) {
-        const QString key = productKey(product.typeNo, product.itemName.trimmed());
+        const QString key = productKey(product.typeNo, product.itemName);
         const auto made = production.constFind(key);
         const ServerSums* produced = key.isEmpty() || made == production.cend() ? nullptr : &*made;
         if (request.skipZeroProduction && (!produced || produced->day.isZero()))
