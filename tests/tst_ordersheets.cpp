@@ -108,6 +108,8 @@ private Q_SLOTS:
     void a4Sheet();
     void a4SheetOfTypeRowsOnly();
     void receiptSheetKeepsZero();
+    void continuationPageOpeningWithAType_data();
+    void continuationPageOpeningWithAType();
     void missingOrderDate_data();
     void missingOrderDate();
     void receiptPrintsOnCPrinter();
@@ -278,6 +280,58 @@ void TestOrderSheets::receiptSheetKeepsZero()
                                "麵包",       "紅豆麵包|12",          "菠蘿麵包|0",  "蛋糕",
                                "起司蛋糕|",  "巧克力蛋糕|3",         "飲料",        "豆漿|0.0"};
     QCOMPARE(allTexts(doc), expected);
+}
+
+void TestOrderSheets::continuationPageOpeningWithAType_data()
+{
+    QTest::addColumn<bool>("receipt");
+    QTest::addColumn<QString>("titles"); // as read back from the page, blanks removed
+    QTest::newRow("A4") << false << QStringLiteral("產品名稱總數第1批第2批");
+    QTest::newRow("receipt") << true << QStringLiteral("產品名稱數量");
+}
+
+// Page 1 filled to its last row with bread, so that the cake's type heading opens page 2: the
+// column titles repeated above it are the product rows' titles, all of them.
+void TestOrderSheets::continuationPageOpeningWithAType()
+{
+    QFETCH(bool, receipt);
+    QFETCH(QString, titles);
+    const auto build = [&](int breads, platform::PrintDoc& doc) {
+        QList<Row> rows;
+        for (int i = 0; i < breads; ++i)
+            rows.append({false, "麵包", QStringLiteral("麵包%1").arg(i), "1", {"1", ""}});
+        rows.append({false, "蛋糕", "起司蛋糕", "2", {"", "2"}});
+        platform::FlexGrid grid;
+        platform::FlexGrid types;
+        fillOrderGrid(grid, rows);
+        const OrderSheetInput input{&grid, &types, false, false, "2026/12/14", "S01"};
+        doc.setTableSeparators(QStringLiteral("|;"));
+        if (!receipt) {
+            reports::buildA4Sheet(doc, input, [](const QString&) {});
+            return;
+        }
+        platform::FlexGrid work;
+        work.setCols(3);
+        for (const SheetProduct& product : reports::orderSheetProducts(input))
+            work.addItem(QStringList{product.typeName, product.itemName, product.total});
+        reports::buildReceiptSheet(doc, work, input);
+    };
+    platform::PrintDoc doc;
+    int breads = 0;
+    do {
+        QVERIFY2(++breads < 200, "no count of products puts the type heading at the top of page 2");
+        build(breads, doc);
+    } while (doc.PageCount() < 2 || doc.page(2).texts().value(1) != u"蛋糕");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    QVERIFY(platform::saveDocumentPdf(doc, path));
+    const QStringList pages = pdfText(path).split(u'\f');
+    QVERIFY(pages.size() >= 2);
+    QStringList lines = pages[1].split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines[0].remove(u' '), titles);
+    QCOMPARE(lines[1].trimmed(), QStringLiteral("蛋糕"));
 }
 
 void TestOrderSheets::missingOrderDate_data()

@@ -210,46 +210,75 @@ void PrintDoc::placeRow(const QList<PrintColumn>& columns, const QStringList& ce
     m_pageFresh = false;
 }
 
-void PrintDoc::placeHeader(const QList<PrintColumn>& columns, const QList<QStringList>& header, int left,
-                           int shade)
+void PrintDoc::placeHeader(const QList<PrintColumn>& columns, const QList<QStringList>& header, int shade)
 {
+    if (header.isEmpty())
+        return;
+    int width = 0;
+    for (const PrintColumn& column : columns)
+        width += column.width;
+    const int left = tableLeft(width);
     for (const QStringList& cells : header)
         placeRow(columns, cells, left, shade, true);
+}
+
+QList<PrintColumn> PrintDoc::columnsOf(const QString& format)
+{
+    auto parsed = m_tableFormats.constFind(format);
+    if (parsed == m_tableFormats.cend())
+        parsed = m_tableFormats.insert(format, parseTableFormat(format));
+    return *parsed;
+}
+
+QList<QStringList> PrintDoc::headerRowsOf(const QString& header) const
+{
+    if (header.isEmpty())
+        return {};
+    return splitTableText(header, m_tableSeparators.at(0), m_tableSeparators.at(1));
 }
 
 void PrintDoc::addTable(const QString& format, const QString& header, const QString& body, int headerShade,
                         int bodyShade, bool autoFit)
 {
     Q_UNUSED(autoFit);
-    const QChar colSep = m_tableSeparators.at(0);
-    const QChar rowSep = m_tableSeparators.at(1);
-    addTable(format, header.isEmpty() ? QList<QStringList>{} : splitTableText(header, colSep, rowSep),
-             splitTableText(body, colSep, rowSep), headerShade, bodyShade);
+    addTable(format, headerRowsOf(header),
+             splitTableText(body, m_tableSeparators.at(0), m_tableSeparators.at(1)), headerShade, bodyShade);
 }
 
 void PrintDoc::addTable(const QString& format, const QList<QStringList>& headerRows,
                         const QList<QStringList>& bodyRows, int headerShade, int bodyShade)
 {
     current();
-    auto parsed = m_tableFormats.constFind(format);
-    if (parsed == m_tableFormats.cend())
-        parsed = m_tableFormats.insert(format, parseTableFormat(format));
-    const QList<PrintColumn> columns = *parsed;
+    const QList<PrintColumn> columns = columnsOf(format);
+    layTable(columns, columns, headerRows, bodyRows, headerShade, bodyShade);
+}
+
+void PrintDoc::addHeadedTable(const QString& format, const QString& headerFormat, const QString& header,
+                              const QString& body, int headerShade, int bodyShade)
+{
+    current();
+    layTable(columnsOf(format), columnsOf(headerFormat), headerRowsOf(header),
+             splitTableText(body, m_tableSeparators.at(0), m_tableSeparators.at(1)), headerShade, bodyShade);
+}
+
+void PrintDoc::layTable(const QList<PrintColumn>& columns, const QList<PrintColumn>& headerColumns,
+                        const QList<QStringList>& headerRows, const QList<QStringList>& bodyRows,
+                        int headerShade, int bodyShade)
+{
     int width = 0;
     for (const PrintColumn& column : columns)
         width += column.width;
     const int left = tableLeft(width);
     const int height = rowHeight(m_font);
-    const int headerHeight = height * int(headerRows.size());
 
     for (qsizetype r = 0; r < bodyRows.size(); ++r) {
         // Page 1 is never a continuation: a table at its top shows no header.
         const bool startsFresh = m_pageFresh && r == 0 && PageCount() > 1;
         if (!startsFresh && !fitsOnPage(height)) {
             beginPage();
-            placeHeader(columns, headerRows, left, headerShade);
-        } else if (startsFresh && headerHeight > 0) {
-            placeHeader(columns, headerRows, left, headerShade);
+            placeHeader(headerColumns, headerRows, headerShade);
+        } else if (startsFresh) {
+            placeHeader(headerColumns, headerRows, headerShade);
         }
         placeRow(columns, bodyRows[r], left, bodyShade, false);
     }

@@ -147,6 +147,11 @@ public:
     // on without a text to split again, and a cell may hold a separator.
     void addTable(const QString& format, const QList<QStringList>& headerRows,
                   const QList<QStringList>& bodyRows, int headerShade = NoShade, int bodyShade = NoShade);
+    // The same with header rows in columns of their own: a list's one-column type heading that
+    // opens a continuation page brings the list's column titles in the list's columns, not
+    // squeezed into its one.
+    void addHeadedTable(const QString& format, const QString& headerFormat, const QString& header,
+                        const QString& body, int headerShade = NoShade, int bodyShade = NoShade);
 
     // --- Drawing on finished pages ---------------------------------------------------------
     void drawText(int page, const QRect& rect, const QString& text, const PrintFont& font, PrintAlign align,
@@ -170,8 +175,12 @@ private:
     int tableLeft(int width) const;
     void placeRow(const QList<PrintColumn>& columns, const QStringList& cells, int left, int shade,
                   bool header);
-    void placeHeader(const QList<PrintColumn>& columns, const QList<QStringList>& header, int left,
-                     int shade);
+    void placeHeader(const QList<PrintColumn>& columns, const QList<QStringList>& header, int shade);
+    QList<PrintColumn> columnsOf(const QString& format);
+    QList<QStringList> headerRowsOf(const QString& header) const;
+    void layTable(const QList<PrintColumn>& columns, const QList<PrintColumn>& headerColumns,
+                  const QList<QStringList>& headerRows, const QList<QStringList>& bodyRows, int headerShade,
+                  int bodyShade);
     PrintPage& current();
 
     QList<PrintPage> m_pages;

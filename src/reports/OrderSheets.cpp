@@ -121,7 +121,8 @@ void buildA4Sheet(PrintDoc& doc, const OrderSheetInput& input,
         if (isZero(product.total))
             product.total.clear();
         if (headings.due(product.typeName)) {
-            doc.addTable(typeFormat, titles, product.typeName, platform::ShadeYellow, platform::NoShade);
+            doc.addHeadedTable(typeFormat, format, titles, product.typeName, platform::ShadeYellow,
+                               platform::NoShade);
             addFGLine(product.typeName);
         }
         QString line = product.itemName + u'|' + product.total;
@@ -153,8 +154,8 @@ void buildReceiptSheet(PrintDoc& doc, const FlexGrid& fgTemp, const OrderSheetIn
     for (int row = fgTemp.fixedRows(); row < fgTemp.rows(); ++row) {
         const QString typeName = fgTemp.textMatrix(row, 0);
         if (headings.due(typeName))
-            doc.addTable(ReceiptTypeFormat, ReceiptTitles, typeName, platform::ShadeYellow,
-                         platform::NoShade);
+            doc.addHeadedTable(ReceiptTypeFormat, ReceiptFormat, ReceiptTitles, typeName,
+                               platform::ShadeYellow, platform::NoShade);
         doc.addTable(ReceiptFormat, ReceiptTitles,
                      fgTemp.textMatrix(row, 1) + u'|' + fgTemp.textMatrix(row, 2) + QStringLiteral(";  "),
                      platform::ShadeYellow, platform::NoShade);
