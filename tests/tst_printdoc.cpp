@@ -4,6 +4,8 @@
 #include "support/TestEnv.h"
 
 #include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +32,25 @@ QList<const PrintItem*> cellsOf(const platform::PrintPage& page)
     return cells;
 }
 
+// The words of a PDF with their boxes, in points, as pdftotext reads them.
+QList<std::pair<QString, QRectF>> pdfWords(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<std::pair<QString, QRectF>> words;
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    for (const QRegularExpressionMatch& match : word.globalMatch(html)) {
+        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
+        words.append({match.captured(5), QRectF(topLeft, bottomRight)});
+    }
+    return words;
+}
+
 } // namespace
 
 class TestPrintDoc : public QObject {
@@ -49,6 +70,8 @@ private Q_SLOTS:
     void landscapeSwapsThePage();
     void drawingOnFinishedPages();
     void pdfHoldsTheChineseText();
+    void cellTextIsNeverCut_data();
+    void cellTextIsNeverCut();
 };
 
 void TestPrintDoc::tableFormat_data()
@@ -306,6 +329,48 @@ void TestPrintDoc::pdfHoldsTheChineseText()
     QVERIFY(text.contains(QStringLiteral("分店訂貨表")));
     // Two pages, the form feed between them.
     QCOMPARE(text.count(u'\f'), 2);
+}
+
+void TestPrintDoc::cellTextIsNeverCut_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("cells");
+    const QString remainder = QStringLiteral("<2250|>450;");
+    QTest::newRow("negative whole remainder") << remainder << QStringList{"紅豆麵包", "-1000"};
+    QTest::newRow("negative fraction") << remainder << QStringList{"紅豆麵包", "-12.5"};
+    QTest::newRow("long negative fraction") << remainder << QStringList{"紅豆麵包", "-1237.5"};
+    QTest::newRow("long product name") << remainder << QStringList{"特級北海道十勝紅豆生乳捲禮盒(12入)", "3"};
+    QTest::newRow("centred heading") << QStringLiteral("^2250|^450;") << QStringList{"單品", "殘量殘量"};
+}
+
+// What the table buffer holds is what the paper shows: a cell too narrow for its text shows it
+// all the same, every word of the PDF inside one cell, none of it clipped away at the border.
+void TestPrintDoc::cellTextIsNeverCut()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, cells);
+    QTemporaryDir dir;
+    PrintDoc doc;
+    doc.StartDoc();
+    doc.setTableBorder(true);
+    doc.addTable(format, {}, {cells});
+    doc.EndDoc();
+    const QString path = dir.filePath(QStringLiteral("cells.pdf"));
+    QVERIFY(platform::saveDocumentPdf(doc, path));
+
+    QList<QRectF> cellBoxes; // in points, a little room for the glyphs' side bearings
+    for (const PrintItem* cell : cellsOf(doc.page(1))) {
+        const QRectF twips(cell->rect);
+        cellBoxes.append(QRectF(twips.topLeft() / 20, twips.size() / 20).adjusted(-1, -1, 1, 1));
+    }
+    QString text;
+    for (const auto& [word, box] : pdfWords(path)) {
+        text += word;
+        QVERIFY2(std::any_of(cellBoxes.cbegin(), cellBoxes.cend(),
+                             [&](const QRectF& cell) { return cell.contains(box); }),
+                 qPrintable(word + u" runs over its cell"));
+    }
+    QCOMPARE(text, cells.join(QString()));
 }
 
 QTEST_MAIN(TestPrintDoc)
