@@ -8,6 +8,7 @@
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
 #include "platform/PrintDoc.h"
+#include "platform/PrintRender.h"
 #include "reports/AnalysisReport.h"
 #include "reports/frmPrintRptF.h"
 #include "support/ModalDriver.h"
@@ -254,6 +255,41 @@ private Q_SLOTS:
         const Shown shown = run(report);
         QVERIFY(shown.shown);
         QTEST(shown.orientation == platform::PrintOrientation::Landscape, "landscape");
+    }
+
+    // Ten periods or more are wider than a landscape page: the table narrows to the page, and
+    // every heading and figure, the product names and the whole day's column, is on the paper.
+    void widestReportOnThePaper_data()
+    {
+        QTest::addColumn<int>("periods");
+        QTest::newRow("nine periods") << 9;
+        QTest::newRow("ten periods") << 10;
+        QTest::newRow("sixteen periods") << 16;
+    }
+    void widestReportOnThePaper()
+    {
+        ZOZE_REQUIRE_POSTGRES();
+        QFETCH(int, periods);
+        openStore();
+        ReportPage report;
+        report.setPeriods(periods);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"report.pdf"_qs);
+        bool saved = false;
+        reports::cmdPrintRptF_Click(report.page, [&](reports::frmPrintRptF& window) {
+            saved = platform::saveDocumentPdf(window.vsp, pdf);
+        });
+        QVERIFY(saved);
+        QStringList words;
+        for (const testsupport::PdfWord& word : testsupport::pdfWords(pdf)) {
+            QVERIFY2(QRectF(QPointF(), word.page).contains(word.box),
+                     qPrintable(word.text + u" is off the paper"));
+            words << word.text;
+        }
+        const QStringList expected{u"單品"_qs, u"菠蘿麵包"_qs, u"時段1"_qs,
+                                   u"時段"_qs + QString::number(periods), u"全日"_qs};
+        for (const QString& word : expected)
+            QVERIFY2(words.contains(word), qPrintable(words.join(u' ')));
     }
 
     // A product line goes to the page and the buffer as its table text would split there: a

@@ -4,7 +4,6 @@
 #include "support/TestEnv.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,6 +18,7 @@ Q_DECLARE_METATYPE(QList<PrintColumn>)
 Q_DECLARE_METATYPE(QList<QStringList>)
 
 using testsupport::pdfText;
+using testsupport::pdfWords;
 
 namespace {
 
@@ -30,25 +30,6 @@ QList<const PrintItem*> cellsOf(const platform::PrintPage& page)
             cells.append(&item);
     }
     return cells;
-}
-
-// The words of a PDF with their boxes, in points, as pdftotext reads them.
-QList<std::pair<QString, QRectF>> pdfWords(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    QList<std::pair<QString, QRectF>> words;
-    const QString html = QString::fromUtf8(process.readAllStandardOutput());
-    for (const QRegularExpressionMatch& match : word.globalMatch(html)) {
-        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
-        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
-        words.append({match.captured(5), QRectF(topLeft, bottomRight)});
-    }
-    return words;
 }
 
 } // namespace
@@ -66,6 +47,8 @@ private Q_SLOTS:
     void headerOnlyOnContinuationPages();
     void tablePlacedByAlignment_data();
     void tablePlacedByAlignment();
+    void wideTableNarrowedToTheRoom_data();
+    void wideTableNarrowedToTheRoom();
     void newPageHookRunsForEveryPage();
     void landscapeSwapsThePage();
     void drawingOnFinishedPages();
@@ -235,6 +218,42 @@ void TestPrintDoc::tablePlacedByAlignment()
     QCOMPARE(cells[1]->align, PrintAlign::Right);
 }
 
+void TestPrintDoc::wideTableNarrowedToTheRoom_data()
+{
+    QTest::addColumn<PrintAlign>("align");
+    QTest::addColumn<int>("margin");
+    QTest::newRow("centred") << PrintAlign::Center << 300;
+    QTest::newRow("left") << PrintAlign::Left << 1440;
+    QTest::newRow("right") << PrintAlign::Right << 300;
+}
+
+// 23,000 twips of columns on a page 11,906 wide: columns and font shrink by one ratio, and the
+// table fills the room between the margins without crossing them.
+void TestPrintDoc::wideTableNarrowedToTheRoom()
+{
+    QFETCH(PrintAlign, align);
+    QFETCH(int, margin);
+    PrintDoc doc;
+    doc.setMarginLeft(margin);
+    doc.setMarginRight(margin);
+    doc.StartDoc();
+    doc.setTextAlign(align);
+    doc.setFontSize(10);
+    doc.addTable(QStringLiteral("<2500|>500|>500|>450|^19050;"), QString(), QStringLiteral("a|1|2|-1|x;"));
+    const QList<const PrintItem*> cells = cellsOf(doc.page(1));
+    QCOMPARE(cells.size(), 5);
+    const int room = 11906 - 2 * margin;
+    const double ratio = double(room) / 23000;
+    QVERIFY(cells.first()->rect.left() >= margin);
+    QVERIFY(cells.last()->rect.right() < 11906 - margin);
+    QVERIFY(cells.last()->rect.right() >= 11906 - margin - 5 - 5); // rounding of five columns
+    QCOMPARE(cells[0]->rect.width(), int(2500 * ratio));
+    QCOMPARE(cells[3]->rect.width(), int(450 * ratio));
+    QCOMPARE(cells[0]->font.size, 10 * ratio);
+    QCOMPARE(cells[0]->rect.height(), PrintDoc::rowHeight(cells[0]->font));
+    QCOMPARE(doc.FontSize(), 10.0);
+}
+
 void TestPrintDoc::newPageHookRunsForEveryPage()
 {
     PrintDoc doc;
@@ -364,11 +383,11 @@ void TestPrintDoc::cellTextIsNeverCut()
         cellBoxes.append(QRectF(twips.topLeft() / 20, twips.size() / 20).adjusted(-1, -1, 1, 1));
     }
     QString text;
-    for (const auto& [word, box] : pdfWords(path)) {
-        text += word;
+    for (const testsupport::PdfWord& word : pdfWords(path)) {
+        text += word.text;
         QVERIFY2(std::any_of(cellBoxes.cbegin(), cellBoxes.cend(),
-                             [&](const QRectF& cell) { return cell.contains(box); }),
-                 qPrintable(word + u" runs over its cell"));
+                             [&](const QRectF& cell) { return cell.contains(word.box); }),
+                 qPrintable(word.text + u" runs over its cell"));
     }
     QCOMPARE(text, cells.join(QString()));
 }
