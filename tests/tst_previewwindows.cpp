@@ -40,6 +40,7 @@ void buildReport(reports::frmPrintRptF& window, int products)
 {
     window.fvFmtH1 = QStringLiteral("^2250|^1450|^550;");
     window.fvHead1 = QStringLiteral("|早上|全日;");
+    window.fvStoreID = QStringLiteral("S01");
     window.ResetPage(5);
     window.vsp.StartDoc();
     window.vsp.addText(QStringLiteral("單品時段產銷分析表"));
@@ -123,6 +124,10 @@ void TestPreviewWindows::reportHeadingRepeatsFromPageTwo()
             texts.erase(texts.begin(), texts.begin() + 2);
         }
         QCOMPARE(texts.count(heading), 0);
+        // The print time, store and page number drawn when the document ended.
+        QCOMPARE(texts.takeLast(), QStringLiteral("頁次:%1/%2").arg(page).arg(pages));
+        QCOMPARE(texts.takeLast(), QStringLiteral("分店別:S01"));
+        QVERIFY(texts.takeLast().startsWith(QStringLiteral("列印時間: ")));
         for (const QString& line : texts)
             QCOMPARE(line, QStringLiteral("  品項%1|1|1").arg(next++));
     }

@@ -130,6 +130,7 @@ bool buildAnalysisReport(const AnalysisPage& page, frmPrintRptF& window, Reading
     request.perPeriodRemainder = page.chkTimeNoTotal->isChecked();
     request.skipZeroProduction = page.chkPrintSkip0->isChecked();
 
+    window.fvStoreID = page.txtStoreID->text().trimmed();
     startAnalysisDocument(window, request);
     const QList<AnalysisProduct> products = analysisProducts(filter);
     if (products.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "platform/Twips.h"
 #include "platform/Ui.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -46,6 +47,14 @@ public:
 private:
     QWidget* m_button;
 };
+
+// The system's general date format: the date, and the time when there is one.
+QString generalDateTime(const QDateTime& moment)
+{
+    return moment.toString(QStringLiteral("yyyy/M/d AP hh:mm:ss"))
+        .replace(QStringLiteral("AM"), QStringLiteral("上午"))
+        .replace(QStringLiteral("PM"), QStringLiteral("下午"));
+}
 
 } // namespace
 
@@ -134,6 +143,25 @@ void PreviewWindow::resetBuffer(std::optional<int> columns)
     cmdSaveDoc->setVisible(columns.has_value());
     fgList.setFixedRows(0);
     fgList.setRows(0);
+}
+
+void PreviewWindow::drawPageMarks(const QString& footerLeft, const QString& fontName)
+{
+    const int pages = vsp.PageCount();
+    const QString printed = QStringLiteral("列印時間: ") + generalDateTime(QDateTime::currentDateTime());
+    const platform::PrintFont small{fontName, 8, true};
+    const int height = platform::PrintDoc::lineHeight(small);
+    const int left = vsp.MarginLeft();
+    const int width = vsp.PageWidth() - vsp.MarginLeft() - vsp.MarginRight();
+    const QRect footer(left, vsp.PageHeight() - vsp.MarginBottom() + 150 - height, width, height);
+    for (int page = 1; page <= pages; ++page) {
+        vsp.drawText(page, QRect(left, vsp.MarginTop() - 300, width, height), printed, small,
+                     platform::PrintAlign::Right);
+        vsp.drawText(page, footer, footerLeft, small, platform::PrintAlign::Left, true);
+        vsp.drawText(page, footer,
+                     QStringLiteral("頁次:") + QString::number(page) + u'/' + QString::number(pages), small,
+                     platform::PrintAlign::Right, true);
+    }
 }
 
 void PreviewWindow::showDocument()
