@@ -1,9 +1,11 @@
 #include "platform/AnsiCodec.h"
 #include "platform/PrintPreview.h"
+#include "platform/Translations.h"
 #include "reports/frmPrint.h"
 #include "reports/frmPrintRptF.h"
 #include "support/TestEnv.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -68,6 +70,8 @@ private Q_SLOTS:
     void pageCommands();
     void printerDialogs();
     void saveAsPdf();
+    void dialogsOverThePreviewKeepTheirLook();
+    void standardDialogsInChinese();
 };
 
 void TestPreviewWindows::pageNumberOverFinalCount()
@@ -341,6 +345,31 @@ void TestPreviewWindows::saveAsPdf()
     QVERIFY2(pageSize.contains(QStringLiteral("841.89 x 595.276")) ||
                  pageSize.contains(QStringLiteral("842 x 595")),
              qPrintable(pageSize));
+}
+
+// The preview is navy; a save or print dialog opened over it is not, or its black texts would
+// sit on navy.
+void TestPreviewWindows::dialogsOverThePreviewKeepTheirLook()
+{
+    testsupport::TestWorld world;
+    reports::frmPrintRptF window;
+    window.resize(400, 300);
+    QDialog dialog(&window);
+    dialog.resize(200, 100);
+    const QColor navy(0, 0, 128);
+    QCOMPARE(window.grab().toImage().pixelColor(1, 1), navy);
+    QCOMPARE(dialog.grab().toImage().pixelColor(100, 50), dialog.palette().color(QPalette::Window));
+    QVERIFY(dialog.grab().toImage().pixelColor(100, 50) != navy);
+}
+
+// Qt's own dialogs and buttons speak Traditional Chinese once its translations are in.
+void TestPreviewWindows::standardDialogsInChinese()
+{
+    const std::unique_ptr<QTranslator> translations = platform::qtTranslations();
+    QVERIFY2(translations, "Qt's translations (qt6-translations-l10n) are not installed");
+    QVERIFY(QCoreApplication::installTranslator(translations.get()));
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
 }
 
 QTEST_MAIN(TestPreviewWindows)

@@ -63,7 +63,9 @@ PreviewWindow::PreviewWindow(const QString& name, QWidget* parent)
 {
     setObjectName(name);
     fgList.setParent(this);
-    setStyleSheet(QStringLiteral("QDialog { background: rgb(0,0,128); }"));
+    // Only this window is navy: a bare type selector would reach the save and print dialogs
+    // opened over it too, and leave their black texts on navy.
+    setStyleSheet(u"QDialog#" + name + u" { background: rgb(0,0,128); }");
 
     vsFrame = new QFrame(this);
     vsFrame->setObjectName(QStringLiteral("vsFrame"));
