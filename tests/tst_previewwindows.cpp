@@ -5,12 +5,17 @@
 #include "reports/frmPrintRptF.h"
 #include "support/TestEnv.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtMath>
 
 #include <optional>
 
@@ -70,6 +75,7 @@ private Q_SLOTS:
     void pageCommands();
     void printerDialogs();
     void saveAsPdf();
+    void pageNumberAndZoom();
     void dialogsOverThePreviewKeepTheirLook();
     void standardDialogsInChinese();
 };
@@ -345,6 +351,57 @@ void TestPreviewWindows::saveAsPdf()
     QVERIFY2(pageSize.contains(QStringLiteral("841.89 x 595.276")) ||
                  pageSize.contains(QStringLiteral("842 x 595")),
              qPrintable(pageSize));
+}
+
+// The tool bar says which page is on show over how many, and zooms by its buttons and by
+// Ctrl+wheel; the wheel alone scrolls.
+void TestPreviewWindows::pageNumberAndZoom()
+{
+    using Fit = platform::PrintPreview::Fit;
+    testsupport::TestWorld world;
+    reports::frmPrintRptF window;
+    buildReport(window, 90);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QLabel* page = window.findChild<QLabel*>(QStringLiteral("lblPage"));
+    QVERIFY(page);
+    window.cmdFirst_Click();
+    QCOMPARE(page->text(), QStringLiteral("1 / 3"));
+    QTest::mouseClick(button(window, "cmdNext"), Qt::LeftButton);
+    QCOMPARE(page->text(), QStringLiteral("2 / 3"));
+    QTest::mouseClick(button(window, "cmdLast"), Qt::LeftButton);
+    QCOMPARE(page->text(), QStringLiteral("3 / 3"));
+
+    platform::PrintPreview* preview = window.preview();
+    QTest::mouseClick(button(window, "cmdZoomWidth"), Qt::LeftButton);
+    QCOMPARE(preview->fit(), Fit::Width);
+    QVERIFY(preview->pageSize().width() <= preview->viewport()->width());
+    // The width less the page's edges and the room of the vertical scroll bar it will need.
+    QVERIFY(preview->pageSize().width() >=
+            preview->viewport()->width() - 10 - preview->verticalScrollBar()->sizeHint().width());
+    QVERIFY(preview->pageSize().height() > preview->viewport()->height());
+
+    QTest::mouseClick(button(window, "cmdZoom100"), Qt::LeftButton);
+    QCOMPARE(preview->fit(), Fit::Zoom);
+    QCOMPARE(preview->Zoom(), 100);
+    QCOMPARE(preview->pageSize().width(), qCeil(window.vsp.PageWidth() * preview->logicalDpiX() / 1440.0));
+
+    const auto wheel = [&](Qt::KeyboardModifiers modifiers, int notches) {
+        QWheelEvent event(QPointF(10, 10), preview->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, 120 * notches), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview->viewport(), &event);
+    };
+    wheel(Qt::ControlModifier, 1);
+    QCOMPARE(preview->Zoom(), 110);
+    wheel(Qt::ControlModifier, -2);
+    QCOMPARE(preview->Zoom(), 90);
+    wheel(Qt::NoModifier, 1);
+    QCOMPARE(preview->Zoom(), 90);
+
+    QTest::mouseClick(button(window, "cmdZoomPage"), Qt::LeftButton);
+    QVERIFY(preview->wholePage());
+    QVERIFY(preview->pageSize().height() <= preview->viewport()->height());
+    window.hide();
 }
 
 // The preview is navy; a save or print dialog opened over it is not, or its black texts would

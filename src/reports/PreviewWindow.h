@@ -7,6 +7,7 @@
 #include <optional>
 
 class QFrame;
+class QLabel;
 class QPrinter;
 class QPushButton;
 
@@ -81,6 +82,10 @@ protected:
     QPushButton* cmdPrevious;
     QPushButton* cmdNext;
     QPushButton* cmdLast;
+    QLabel* lblPage; // the page on show over the page count
+    QPushButton* cmdZoomPage;
+    QPushButton* cmdZoomWidth;
+    QPushButton* cmdZoom100;
     QPushButton* cmdSaveDoc;
     QPushButton* cmdSavePdf;
     QPushButton* cmdPrintPage;
