@@ -272,6 +272,42 @@ private Q_SLOTS:
         QTEST(layout.tableWidth, "tableWidth");
     }
 
+    // Each type's products end with their sums, the report with the sums of every product;
+    // a type line counts in neither.
+    void totals()
+    {
+        const auto product = [](const QString& name, const QStringList& figures) {
+            AnalysisLine line;
+            line.itemName = name;
+            for (qsizetype p = 0; p + 2 < figures.size(); p += 3)
+                line.periods << reports::PeriodFigures{common::Decimal::fromLeadingNumber(figures[p]),
+                                                       common::Decimal::fromLeadingNumber(figures[p + 1]),
+                                                       common::Decimal::fromLeadingNumber(figures[p + 2])};
+            line.day = common::Decimal::fromLeadingNumber(figures.last());
+            return line;
+        };
+        const auto type = [](const QString& name) {
+            AnalysisLine line;
+            line.kind = AnalysisLine::Kind::Type;
+            line.itemName = name;
+            return line;
+        };
+        const QList<AnalysisLine> body{
+            type(u"麵包"_qs),
+            product(u"菠蘿麵包"_qs, {u"10"_qs, u"4"_qs, u"6"_qs, u"0"_qs, u"5"_qs, u"1"_qs, u"1"_qs}),
+            product(u"奶酥麵包"_qs,
+                    {u"2.5"_qs, u"0"_qs, u"2.5"_qs, u"0"_qs, u"3"_qs, u"-0.5"_qs, u"-0.5"_qs}),
+            type(u"蛋糕"_qs),
+            product(u"起司蛋糕"_qs, {u"1"_qs, u"2"_qs, u"-1"_qs, u"0"_qs, u"0"_qs, u"-1"_qs, u"-1"_qs}),
+        };
+        QCOMPARE(texts(reports::withTotals(body)),
+                 (QStringList{u"麵包;"_qs, u"  菠蘿麵包|10|4|6|0|5|1|1;"_qs,
+                              u"  奶酥麵包|2.5|0|2.5|0|3|-0.5|-0.5;"_qs, u"小計|12.5|4|8.5|0|8|0.5|0.5;"_qs,
+                              u"蛋糕;"_qs, u"  起司蛋糕|1|2|-1|0|0|-1|-1;"_qs, u"小計|1|2|-1|0|0|-1|-1;"_qs,
+                              u"總計|13.5|6|7.5|0|8|-0.5|-0.5;"_qs}));
+        QVERIFY(reports::withTotals({}).isEmpty());
+    }
+
     void queryDate_data()
     {
         QTest::addColumn<QString>("text");

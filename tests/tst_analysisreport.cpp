@@ -210,10 +210,14 @@ private Q_SLOTS:
             {u"單品"_qs, u"生產"_qs, u"銷售"_qs, u"殘量"_qs, u"生產"_qs, u"銷售"_qs, u"殘量"_qs, u"殘量"_qs},
             {u"麵包"_qs, {}, {}, {}, {}, {}, {}, {}},
             {u"  菠蘿麵包"_qs, u"10"_qs, u"4"_qs, u"6"_qs, u"0"_qs, u"5"_qs, u"-5"_qs, u"1"_qs},
+            {u"小計"_qs, u"10"_qs, u"4"_qs, u"6"_qs, u"0"_qs, u"5"_qs, u"-5"_qs, u"1"_qs},
             {u"蛋糕"_qs, {}, {}, {}, {}, {}, {}, {}},
             {u"  起司蛋糕"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs},
+            {u"小計"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs},
             {u"飲料"_qs, {}, {}, {}, {}, {}, {}, {}},
             {u"  紅茶"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs},
+            {u"小計"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs},
+            {u"總計"_qs, u"10"_qs, u"4"_qs, u"6"_qs, u"0"_qs, u"5"_qs, u"-5"_qs, u"1"_qs},
         };
         QCOMPARE(shown.buffer, expected);
         QCOMPARE(shown.orientation, platform::PrintOrientation::Portrait);
@@ -233,7 +237,7 @@ private Q_SLOTS:
         report.selectTypes({1, 2});
         const Shown shown = run(report);
         QVERIFY(shown.shown);
-        QCOMPARE(shown.buffer.size(), 6);
+        QCOMPARE(shown.buffer.size(), 8);
         QCOMPARE(shown.buffer[4].first(), u"麵包"_qs);
         QCOMPARE(shown.buffer[5].mid(0, 5),
                  (QStringList{u"  菠蘿麵包"_qs, u"10"_qs, u"9"_qs, u"1"_qs, u"1"_qs}));

@@ -223,13 +223,52 @@ QList<AnalysisLine> analysisLines(const AnalysisRequest& request, const QList<An
     return lines;
 }
 
+void AnalysisLine::add(const AnalysisLine& product)
+{
+    periods.resize(product.periods.size());
+    for (qsizetype p = 0; p < periods.size(); ++p) {
+        periods[p].production += product.periods[p].production;
+        periods[p].sales += product.periods[p].sales;
+        periods[p].remainder += product.periods[p].remainder;
+    }
+    day += product.day;
+}
+
+QList<AnalysisLine> withTotals(const QList<AnalysisLine>& lines)
+{
+    const auto totalLine = [](const QString& caption) {
+        AnalysisLine line;
+        line.kind = AnalysisLine::Kind::Total;
+        line.itemName = caption;
+        return line;
+    };
+    QList<AnalysisLine> result;
+    result.reserve(lines.size() * 2 + 1);
+    AnalysisLine store = totalLine(QStringLiteral("總計"));
+    std::optional<AnalysisLine> type;
+    for (const AnalysisLine& line : lines) {
+        if (line.kind == AnalysisLine::Kind::Type) {
+            if (type)
+                result << *type;
+            type = totalLine(QStringLiteral("小計"));
+        } else if (type) {
+            type->add(line);
+            store.add(line);
+        }
+        result << line;
+    }
+    if (type)
+        result << *type << store;
+    return result;
+}
+
 QStringList AnalysisLine::cells() const
 {
     if (kind == Kind::Type)
         return {itemName};
     QStringList cells;
     cells.reserve(2 + 3 * periods.size());
-    cells << u"  " + itemName;
+    cells << (kind == Kind::Total ? itemName : QString(u"  " + itemName));
     for (const PeriodFigures& figures : periods)
         cells << figures.production.toString() << figures.sales.toString() << figures.remainder.toString();
     cells << day.toString();
