@@ -157,7 +157,8 @@ void BM_AnalysisDocument(benchmark::State& state)
                                         });
         window.vsp.EndDoc();
         pages = window.vsp.PageCount();
-        if (window.fgList.rows() != 4 + Types + Types * ProductsPerType) {
+        // Title, date, two headings; a line per type and product, a total per type and the store's.
+        if (window.fgList.rows() != 4 + Types + Types * ProductsPerType + Types + 1) {
             state.SkipWithError("the report does not hold every product");
             return;
         }

@@ -50,7 +50,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZOZE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6sql6-psql, libqt6sql6-sqlite, libqt6sql6-odbc, libqt6svg6, fonts-noto-cjk, fonts-arphic-uming, fonts-arphic-ukai, adduser")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "odbc-postgresql, iputils-ping, cups-client")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "odbc-postgresql, iputils-ping, cups-client, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/debian/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

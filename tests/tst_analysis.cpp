@@ -272,6 +272,42 @@ private Q_SLOTS:
         QTEST(layout.tableWidth, "tableWidth");
     }
 
+    // Each type's products end with their sums, the report with the sums of every product;
+    // a type line counts in neither.
+    void totals()
+    {
+        const auto product = [](const QString& name, const QStringList& figures) {
+            AnalysisLine line;
+            line.itemName = name;
+            for (qsizetype p = 0; p + 2 < figures.size(); p += 3)
+                line.periods << reports::PeriodFigures{common::Decimal::fromLeadingNumber(figures[p]),
+                                                       common::Decimal::fromLeadingNumber(figures[p + 1]),
+                                                       common::Decimal::fromLeadingNumber(figures[p + 2])};
+            line.day = common::Decimal::fromLeadingNumber(figures.last());
+            return line;
+        };
+        const auto type = [](const QString& name) {
+            AnalysisLine line;
+            line.kind = AnalysisLine::Kind::Type;
+            line.itemName = name;
+            return line;
+        };
+        const QList<AnalysisLine> body{
+            type(u"麵包"_qs),
+            product(u"菠蘿麵包"_qs, {u"10"_qs, u"4"_qs, u"6"_qs, u"0"_qs, u"5"_qs, u"1"_qs, u"1"_qs}),
+            product(u"奶酥麵包"_qs,
+                    {u"2.5"_qs, u"0"_qs, u"2.5"_qs, u"0"_qs, u"3"_qs, u"-0.5"_qs, u"-0.5"_qs}),
+            type(u"蛋糕"_qs),
+            product(u"起司蛋糕"_qs, {u"1"_qs, u"2"_qs, u"-1"_qs, u"0"_qs, u"0"_qs, u"-1"_qs, u"-1"_qs}),
+        };
+        QCOMPARE(texts(reports::withTotals(body)),
+                 (QStringList{u"麵包;"_qs, u"  菠蘿麵包|10|4|6|0|5|1|1;"_qs,
+                              u"  奶酥麵包|2.5|0|2.5|0|3|-0.5|-0.5;"_qs, u"小計|12.5|4|8.5|0|8|0.5|0.5;"_qs,
+                              u"蛋糕;"_qs, u"  起司蛋糕|1|2|-1|0|0|-1|-1;"_qs, u"小計|1|2|-1|0|0|-1|-1;"_qs,
+                              u"總計|13.5|6|7.5|0|8|-0.5|-0.5;"_qs}));
+        QVERIFY(reports::withTotals({}).isEmpty());
+    }
+
     void queryDate_data()
     {
         QTest::addColumn<QString>("text");
@@ -377,16 +413,44 @@ private Q_SLOTS:
         produce(OtherDay, u"09:00"_qs, 3, u"菠蘿麵包"_qs, u"100"_qs);
         sell(OtherDay, u"09:00"_qs, 3, u"菠蘿麵包"_qs, u"100"_qs);
         sell(Day, u"09:00"_qs, 7, u"菠蘿麵包"_qs, u"100"_qs);
-        // A name with a trailing blank is another name to the server (written unquoted, as
-        // QuotStr would trim it).
-        db::gConn->execute(u"INSERT INTO ORDERI (OrderDate, OrderTime, TypeNo, ItemName, Qty) "
-                           u"VALUES ('2024/03/05', '09:00', 3, '菠蘿麵包 ', 100)"_qs);
 
         const AnalysisRequest report = request(periodsFrom(periods), perPeriod);
         const QList<AnalysisProduct> products{{u"3"_qs, u"菠蘿麵包"_qs}};
         const QList<AnalysisLine> lines = reports::analysisLines(report, products);
         QCOMPARE(texts(lines), (QStringList{u"麵包;"_qs, expected}));
         QCOMPARE(texts(lines), perQueryLines(report, products));
+    }
+
+    // The point-of-sale database may keep names in fixed-width columns, and another program may
+    // write a name with a blank after it: the line is the catalogue's product all the same.
+    void paddedNames_data()
+    {
+        QTest::addColumn<QStringList>("fixedWidth"); // tables whose ItemName becomes char(40)
+        QTest::addColumn<bool>("blankAfter");        // names written with a trailing blank
+        QTest::newRow("production char(40)") << QStringList{u"PRODI"_qs} << false;
+        QTest::newRow("sales char(40)") << QStringList{u"ORDERI"_qs} << false;
+        QTest::newRow("both char(40)") << QStringList{u"PRODI"_qs, u"ORDERI"_qs} << false;
+        QTest::newRow("blank after a varchar name") << QStringList{} << true;
+    }
+    void paddedNames()
+    {
+        ZOZE_REQUIRE_POSTGRES();
+        QFETCH(QStringList, fixedWidth);
+        QFETCH(bool, blankAfter);
+        openStore();
+        for (const QString& table : fixedWidth)
+            db::gConn->execute(u"ALTER TABLE "_qs + table + u" ALTER COLUMN ItemName TYPE char(40)"_qs);
+        produceAll({u"08:00,10"_qs}, u"菠蘿麵包"_qs);
+        sellAll({u"09:15,4"_qs, u"12:00,5"_qs}, u"菠蘿麵包"_qs);
+        if (blankAfter) {
+            for (const char* table : {"ORDERI", "PRODI"})
+                db::gConn->execute(u"UPDATE "_qs + QLatin1String(table) +
+                                   u" SET ItemName = ItemName || ' '"_qs);
+        }
+        const AnalysisRequest report = request(periodsFrom({u"早,08:00,11:29"_qs, u"午,11:30,"_qs}));
+        const QList<AnalysisLine> lines = reports::analysisLines(report, reports::analysisProducts(u"3"_qs));
+        QCOMPARE(texts(lines), (QStringList{u"麵包;"_qs, u"  菠蘿麵包|10|4|6|0|5|1|1;"_qs,
+                                            u"  奶酥麵包|0|0|0|0|0|0|0;"_qs}));
     }
 
     // Skipping products without production goes by the whole day, and a type none of whose

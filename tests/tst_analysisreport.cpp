@@ -8,6 +8,7 @@
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
 #include "platform/PrintDoc.h"
+#include "platform/PrintRender.h"
 #include "reports/AnalysisReport.h"
 #include "reports/frmPrintRptF.h"
 #include "support/ModalDriver.h"
@@ -30,6 +31,7 @@ struct ReportPage {
     QWidget mainWindow;
     platform::ElasticPanel elaMsg;
     QLineEdit txtQryDate;
+    QLineEdit txtStoreID;
     platform::FlexGrid fg0;
     platform::FlexGrid fgType;
     QCheckBox chkTimeNoTotal;
@@ -42,12 +44,14 @@ struct ReportPage {
         page.mainWindow = &mainWindow;
         page.elaMsg = &elaMsg;
         page.txtQryDate = &txtQryDate;
+        page.txtStoreID = &txtStoreID;
         page.fg0 = &fg0;
         page.fgType = &fgType;
         page.chkTimeNoTotal = &chkTimeNoTotal;
         page.chkPrintSkip0 = &chkPrintSkip0;
         page.chkPrintSelect = &chkPrintSelect;
         txtQryDate.setText(u"2024/03/05"_qs);
+        txtStoreID.setText(u" S01 "_qs);
         fg0.setFormatString(u"時段名稱|開始時間|結束時間|備 註"_qs);
         fgType.setFormatString(u"序號|類別編號|類別|價格標示|價格2標示|價格3標示|備註說明"_qs);
         fgType.setSelectionMode(platform::FlexGrid::SelectionMode::ListBox);
@@ -206,10 +210,14 @@ private Q_SLOTS:
             {u"單品"_qs, u"生產"_qs, u"銷售"_qs, u"殘量"_qs, u"生產"_qs, u"銷售"_qs, u"殘量"_qs, u"殘量"_qs},
             {u"麵包"_qs, {}, {}, {}, {}, {}, {}, {}},
             {u"  菠蘿麵包"_qs, u"10"_qs, u"4"_qs, u"6"_qs, u"0"_qs, u"5"_qs, u"-5"_qs, u"1"_qs},
+            {u"小計"_qs, u"10"_qs, u"4"_qs, u"6"_qs, u"0"_qs, u"5"_qs, u"-5"_qs, u"1"_qs},
             {u"蛋糕"_qs, {}, {}, {}, {}, {}, {}, {}},
             {u"  起司蛋糕"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs},
+            {u"小計"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs},
             {u"飲料"_qs, {}, {}, {}, {}, {}, {}, {}},
             {u"  紅茶"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs},
+            {u"小計"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs},
+            {u"總計"_qs, u"10"_qs, u"4"_qs, u"6"_qs, u"0"_qs, u"5"_qs, u"-5"_qs, u"1"_qs},
         };
         QCOMPARE(shown.buffer, expected);
         QCOMPARE(shown.orientation, platform::PrintOrientation::Portrait);
@@ -229,7 +237,7 @@ private Q_SLOTS:
         report.selectTypes({1, 2});
         const Shown shown = run(report);
         QVERIFY(shown.shown);
-        QCOMPARE(shown.buffer.size(), 6);
+        QCOMPARE(shown.buffer.size(), 8);
         QCOMPARE(shown.buffer[4].first(), u"麵包"_qs);
         QCOMPARE(shown.buffer[5].mid(0, 5),
                  (QStringList{u"  菠蘿麵包"_qs, u"10"_qs, u"9"_qs, u"1"_qs, u"1"_qs}));
@@ -254,6 +262,74 @@ private Q_SLOTS:
         const Shown shown = run(report);
         QVERIFY(shown.shown);
         QTEST(shown.orientation == platform::PrintOrientation::Landscape, "landscape");
+    }
+
+    // A report of several pages read back from its PDF: each page names its periods and their
+    // columns, and says its page number, when it was printed and for which store.
+    void everyPageSaysWhatItIs()
+    {
+        ZOZE_REQUIRE_POSTGRES();
+        openStore();
+        db::gConn->execute(u"INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName, Price1, KPType) "
+                           u"SELECT 3, n, '品項' || n, 10, 'B1' FROM generate_series(2, 121) n"_qs);
+        ReportPage report;
+        report.setPeriods(2);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"report.pdf"_qs);
+        int pages = 0;
+        reports::cmdPrintRptF_Click(report.page, [&](reports::frmPrintRptF& window) {
+            pages = window.vsp.PageCount();
+            QVERIFY(platform::saveDocumentPdf(window.vsp, pdf));
+        });
+        QVERIFY(pages >= 3);
+        const QStringList texts = testsupport::pdfText(pdf).split(u'\f', Qt::SkipEmptyParts);
+        QCOMPARE(texts.size(), pages);
+        for (int page = 1; page <= pages; ++page) {
+            const QString& text = texts[page - 1];
+            const QStringList expected{u"時段1"_qs,      u"時段2"_qs,
+                                       u"全日"_qs,       u"單品"_qs,
+                                       u"生產"_qs,       u"銷售"_qs,
+                                       u"殘量"_qs,       u"列印時間:"_qs,
+                                       u"分店別:S01"_qs, u"頁次:%1/%2"_qs.arg(page).arg(pages)};
+            for (const QString& mark : expected)
+                QVERIFY2(text.contains(mark),
+                         qPrintable(u"page "_qs + QString::number(page) + u": "_qs + text));
+        }
+    }
+
+    // Ten periods or more are wider than a landscape page: the table narrows to the page, and
+    // every heading and figure, the product names and the whole day's column, is on the paper.
+    void widestReportOnThePaper_data()
+    {
+        QTest::addColumn<int>("periods");
+        QTest::newRow("nine periods") << 9;
+        QTest::newRow("ten periods") << 10;
+        QTest::newRow("sixteen periods") << 16;
+    }
+    void widestReportOnThePaper()
+    {
+        ZOZE_REQUIRE_POSTGRES();
+        QFETCH(int, periods);
+        openStore();
+        ReportPage report;
+        report.setPeriods(periods);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"report.pdf"_qs);
+        bool saved = false;
+        reports::cmdPrintRptF_Click(report.page, [&](reports::frmPrintRptF& window) {
+            saved = platform::saveDocumentPdf(window.vsp, pdf);
+        });
+        QVERIFY(saved);
+        QStringList words;
+        for (const testsupport::PdfWord& word : testsupport::pdfWords(pdf)) {
+            QVERIFY2(QRectF(QPointF(), word.page).contains(word.box),
+                     qPrintable(word.text + u" is off the paper"));
+            words << word.text;
+        }
+        const QStringList expected{u"單品"_qs, u"菠蘿麵包"_qs, u"時段1"_qs,
+                                   u"時段"_qs + QString::number(periods), u"全日"_qs};
+        for (const QString& word : expected)
+            QVERIFY2(words.contains(word), qPrintable(words.join(u' ')));
     }
 
     // A product line goes to the page and the buffer as its table text would split there: a

@@ -107,7 +107,11 @@ private Q_SLOTS:
     void typeHeadingsFollowRuns();
     void a4Sheet();
     void a4SheetOfTypeRowsOnly();
+    void a4SheetTotals_data();
+    void a4SheetTotals();
     void receiptSheetKeepsZero();
+    void continuationPageOpeningWithAType_data();
+    void continuationPageOpeningWithAType();
     void missingOrderDate_data();
     void missingOrderDate();
     void receiptPrintsOnCPrinter();
@@ -178,19 +182,10 @@ void TestOrderSheets::typeHeadingsFollowRuns()
     platform::PrintDoc doc;
     doc.setTableSeparators(QStringLiteral("|;"));
     reports::buildA4Sheet(doc, input, [](const QString&) {});
-    const QStringList expected{"訂貨日期：2026/12/14",
-                               "分店別：S01",
-                               "產品名稱|總數",
-                               "麵包",
-                               "紅豆麵包|1",
-                               "蛋糕",
-                               "起司蛋糕|2",
-                               "麵包",
-                               "菠蘿麵包|3",
-                               "",
-                               "無類別甲|4",
-                               "",
-                               "無類別乙|5"};
+    const QStringList expected{
+        "訂貨日期：2026/12/14", "分店別：S01", "產品名稱|總數", "麵包", "紅豆麵包|1", "蛋糕",
+        "起司蛋糕|2",           "麵包",        "菠蘿麵包|3",    "",     "無類別甲|4", "",
+        "無類別乙|5",           "合計|15"};
     QCOMPARE(allTexts(doc), expected);
 }
 
@@ -231,7 +226,7 @@ void TestOrderSheets::a4Sheet()
     // The buffer: title, the two two-cell lines, titles, types and products.
     const platform::FlexGrid& buffer = window.fgList;
     QCOMPARE(buffer.cols(), 4);
-    QCOMPARE(buffer.rows(), 12);
+    QCOMPARE(buffer.rows(), 13);
     QCOMPARE(buffer.textMatrix(0, 0), QStringLiteral("分店訂貨表"));
     QCOMPARE(buffer.textMatrix(1, 1), QStringLiteral("2026/12/14"));
     QCOMPARE(buffer.textMatrix(3, 3), QStringLiteral("第2批"));
@@ -239,6 +234,39 @@ void TestOrderSheets::a4Sheet()
     QCOMPARE(buffer.textMatrix(6, 1), QString());
     QVERIFY(window.findChild<QPushButton*>(QStringLiteral("cmdSaveDoc"))->isVisibleTo(&window));
     window.hide();
+}
+
+void TestOrderSheets::a4SheetTotals_data()
+{
+    QTest::addColumn<bool>("printSelect");
+    QTest::addColumn<bool>("notPrintByZero");
+    QTest::addColumn<QString>("total");
+    // The bakery order and 蜂蜜蛋糕 0.25 (0.1 and 0.15): totals 12, 0, empty, 3, 0.0 and 0.25.
+    QTest::newRow("every product") << false << false << QStringLiteral("合計|15.25|8.1|7.15");
+    QTest::newRow("zeros left out change nothing") << false << true << QStringLiteral("合計|15.25|8.1|7.15");
+    QTest::newRow("only the printed types") << true << false << QStringLiteral("合計|3.25|3.1|0.15");
+}
+
+// The A4 sheet ends with the sums of what it printed, overall and per batch, in exact
+// decimals, on the page and in the buffer.
+void TestOrderSheets::a4SheetTotals()
+{
+    QFETCH(bool, printSelect);
+    QFETCH(bool, notPrintByZero);
+    QFETCH(QString, total);
+    platform::FlexGrid grid;
+    platform::FlexGrid types;
+    QList<Row> rows = bakeryOrder();
+    rows.append({false, "蛋糕", "蜂蜜蛋糕", "0.25", {"0.1", "0.15"}});
+    fillOrderGrid(grid, rows);
+    fillTypeList(types, {"麵包", "蛋糕", "飲料"}, {"蛋糕"});
+    const OrderSheetInput input{&grid, &types, printSelect, notPrintByZero, "2026/12/14", "S01"};
+    platform::PrintDoc doc;
+    doc.setTableSeparators(QStringLiteral("|;"));
+    QStringList buffer;
+    reports::buildA4Sheet(doc, input, [&](const QString& line) { buffer.append(line); });
+    QCOMPARE(allTexts(doc).last(), total);
+    QCOMPARE(buffer.last(), total + u';');
 }
 
 void TestOrderSheets::a4SheetOfTypeRowsOnly()
@@ -278,6 +306,58 @@ void TestOrderSheets::receiptSheetKeepsZero()
                                "麵包",       "紅豆麵包|12",          "菠蘿麵包|0",  "蛋糕",
                                "起司蛋糕|",  "巧克力蛋糕|3",         "飲料",        "豆漿|0.0"};
     QCOMPARE(allTexts(doc), expected);
+}
+
+void TestOrderSheets::continuationPageOpeningWithAType_data()
+{
+    QTest::addColumn<bool>("receipt");
+    QTest::addColumn<QString>("titles"); // as read back from the page, blanks removed
+    QTest::newRow("A4") << false << QStringLiteral("產品名稱總數第1批第2批");
+    QTest::newRow("receipt") << true << QStringLiteral("產品名稱數量");
+}
+
+// Page 1 filled to its last row with bread, so that the cake's type heading opens page 2: the
+// column titles repeated above it are the product rows' titles, all of them.
+void TestOrderSheets::continuationPageOpeningWithAType()
+{
+    QFETCH(bool, receipt);
+    QFETCH(QString, titles);
+    const auto build = [&](int breads, platform::PrintDoc& doc) {
+        QList<Row> rows;
+        for (int i = 0; i < breads; ++i)
+            rows.append({false, "麵包", QStringLiteral("麵包%1").arg(i), "1", {"1", ""}});
+        rows.append({false, "蛋糕", "起司蛋糕", "2", {"", "2"}});
+        platform::FlexGrid grid;
+        platform::FlexGrid types;
+        fillOrderGrid(grid, rows);
+        const OrderSheetInput input{&grid, &types, false, false, "2026/12/14", "S01"};
+        doc.setTableSeparators(QStringLiteral("|;"));
+        if (!receipt) {
+            reports::buildA4Sheet(doc, input, [](const QString&) {});
+            return;
+        }
+        platform::FlexGrid work;
+        work.setCols(3);
+        for (const SheetProduct& product : reports::orderSheetProducts(input))
+            work.addItem(QStringList{product.typeName, product.itemName, product.total});
+        reports::buildReceiptSheet(doc, work, input);
+    };
+    platform::PrintDoc doc;
+    int breads = 0;
+    do {
+        QVERIFY2(++breads < 200, "no count of products puts the type heading at the top of page 2");
+        build(breads, doc);
+    } while (doc.PageCount() < 2 || doc.page(2).texts().value(1) != u"蛋糕");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    QVERIFY(platform::saveDocumentPdf(doc, path));
+    const QStringList pages = pdfText(path).split(u'\f');
+    QVERIFY(pages.size() >= 2);
+    QStringList lines = pages[1].split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines[0].remove(u' '), titles);
+    QCOMPARE(lines[1].trimmed(), QStringLiteral("蛋糕"));
 }
 
 void TestOrderSheets::missingOrderDate_data()

@@ -1,14 +1,21 @@
 #include "platform/AnsiCodec.h"
 #include "platform/PrintPreview.h"
+#include "platform/Translations.h"
 #include "reports/frmPrint.h"
 #include "reports/frmPrintRptF.h"
 #include "support/TestEnv.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtMath>
 
 #include <optional>
 
@@ -40,6 +47,7 @@ void buildReport(reports::frmPrintRptF& window, int products)
 {
     window.fvFmtH1 = QStringLiteral("^2250|^1450|^550;");
     window.fvHead1 = QStringLiteral("|早上|全日;");
+    window.fvStoreID = QStringLiteral("S01");
     window.ResetPage(5);
     window.vsp.StartDoc();
     window.vsp.addText(QStringLiteral("單品時段產銷分析表"));
@@ -67,6 +75,9 @@ private Q_SLOTS:
     void pageCommands();
     void printerDialogs();
     void saveAsPdf();
+    void pageNumberAndZoom();
+    void dialogsOverThePreviewKeepTheirLook();
+    void standardDialogsInChinese();
 };
 
 void TestPreviewWindows::pageNumberOverFinalCount()
@@ -123,6 +134,10 @@ void TestPreviewWindows::reportHeadingRepeatsFromPageTwo()
             texts.erase(texts.begin(), texts.begin() + 2);
         }
         QCOMPARE(texts.count(heading), 0);
+        // The print time, store and page number drawn when the document ended.
+        QCOMPARE(texts.takeLast(), QStringLiteral("頁次:%1/%2").arg(page).arg(pages));
+        QCOMPARE(texts.takeLast(), QStringLiteral("分店別:S01"));
+        QVERIFY(texts.takeLast().startsWith(QStringLiteral("列印時間: ")));
         for (const QString& line : texts)
             QCOMPARE(line, QStringLiteral("  品項%1|1|1").arg(next++));
     }
@@ -336,6 +351,82 @@ void TestPreviewWindows::saveAsPdf()
     QVERIFY2(pageSize.contains(QStringLiteral("841.89 x 595.276")) ||
                  pageSize.contains(QStringLiteral("842 x 595")),
              qPrintable(pageSize));
+}
+
+// The tool bar says which page is on show over how many, and zooms by its buttons and by
+// Ctrl+wheel; the wheel alone scrolls.
+void TestPreviewWindows::pageNumberAndZoom()
+{
+    using Fit = platform::PrintPreview::Fit;
+    testsupport::TestWorld world;
+    reports::frmPrintRptF window;
+    buildReport(window, 90);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QLabel* page = window.findChild<QLabel*>(QStringLiteral("lblPage"));
+    QVERIFY(page);
+    window.cmdFirst_Click();
+    QCOMPARE(page->text(), QStringLiteral("1 / 3"));
+    QTest::mouseClick(button(window, "cmdNext"), Qt::LeftButton);
+    QCOMPARE(page->text(), QStringLiteral("2 / 3"));
+    QTest::mouseClick(button(window, "cmdLast"), Qt::LeftButton);
+    QCOMPARE(page->text(), QStringLiteral("3 / 3"));
+
+    platform::PrintPreview* preview = window.preview();
+    QTest::mouseClick(button(window, "cmdZoomWidth"), Qt::LeftButton);
+    QCOMPARE(preview->fit(), Fit::Width);
+    QVERIFY(preview->pageSize().width() <= preview->viewport()->width());
+    // The width less the page's edges and the room of the vertical scroll bar it will need.
+    QVERIFY(preview->pageSize().width() >=
+            preview->viewport()->width() - 10 - preview->verticalScrollBar()->sizeHint().width());
+    QVERIFY(preview->pageSize().height() > preview->viewport()->height());
+
+    QTest::mouseClick(button(window, "cmdZoom100"), Qt::LeftButton);
+    QCOMPARE(preview->fit(), Fit::Zoom);
+    QCOMPARE(preview->Zoom(), 100);
+    QCOMPARE(preview->pageSize().width(), qCeil(window.vsp.PageWidth() * preview->logicalDpiX() / 1440.0));
+
+    const auto wheel = [&](Qt::KeyboardModifiers modifiers, int notches) {
+        QWheelEvent event(QPointF(10, 10), preview->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, 120 * notches), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview->viewport(), &event);
+    };
+    wheel(Qt::ControlModifier, 1);
+    QCOMPARE(preview->Zoom(), 110);
+    wheel(Qt::ControlModifier, -2);
+    QCOMPARE(preview->Zoom(), 90);
+    wheel(Qt::NoModifier, 1);
+    QCOMPARE(preview->Zoom(), 90);
+
+    QTest::mouseClick(button(window, "cmdZoomPage"), Qt::LeftButton);
+    QVERIFY(preview->wholePage());
+    QVERIFY(preview->pageSize().height() <= preview->viewport()->height());
+    window.hide();
+}
+
+// The preview is navy; a save or print dialog opened over it is not, or its black texts would
+// sit on navy.
+void TestPreviewWindows::dialogsOverThePreviewKeepTheirLook()
+{
+    testsupport::TestWorld world;
+    reports::frmPrintRptF window;
+    window.resize(400, 300);
+    QDialog dialog(&window);
+    dialog.resize(200, 100);
+    const QColor navy(0, 0, 128);
+    QCOMPARE(window.grab().toImage().pixelColor(1, 1), navy);
+    QCOMPARE(dialog.grab().toImage().pixelColor(100, 50), dialog.palette().color(QPalette::Window));
+    QVERIFY(dialog.grab().toImage().pixelColor(100, 50) != navy);
+}
+
+// Qt's own dialogs and buttons speak Traditional Chinese once its translations are in.
+void TestPreviewWindows::standardDialogsInChinese()
+{
+    const std::unique_ptr<QTranslator> translations = platform::qtTranslations();
+    QVERIFY2(translations, "Qt's translations (qt6-translations-l10n) are not installed");
+    QVERIFY(QCoreApplication::installTranslator(translations.get()));
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
 }
 
 QTEST_MAIN(TestPreviewWindows)

@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,7 @@ Q_DECLARE_METATYPE(QList<PrintColumn>)
 Q_DECLARE_METATYPE(QList<QStringList>)
 
 using testsupport::pdfText;
+using testsupport::pdfWords;
 
 namespace {
 
@@ -45,10 +47,14 @@ private Q_SLOTS:
     void headerOnlyOnContinuationPages();
     void tablePlacedByAlignment_data();
     void tablePlacedByAlignment();
+    void wideTableNarrowedToTheRoom_data();
+    void wideTableNarrowedToTheRoom();
     void newPageHookRunsForEveryPage();
     void landscapeSwapsThePage();
     void drawingOnFinishedPages();
     void pdfHoldsTheChineseText();
+    void cellTextIsNeverCut_data();
+    void cellTextIsNeverCut();
 };
 
 void TestPrintDoc::tableFormat_data()
@@ -212,6 +218,42 @@ void TestPrintDoc::tablePlacedByAlignment()
     QCOMPARE(cells[1]->align, PrintAlign::Right);
 }
 
+void TestPrintDoc::wideTableNarrowedToTheRoom_data()
+{
+    QTest::addColumn<PrintAlign>("align");
+    QTest::addColumn<int>("margin");
+    QTest::newRow("centred") << PrintAlign::Center << 300;
+    QTest::newRow("left") << PrintAlign::Left << 1440;
+    QTest::newRow("right") << PrintAlign::Right << 300;
+}
+
+// 23,000 twips of columns on a page 11,906 wide: columns and font shrink by one ratio, and the
+// table fills the room between the margins without crossing them.
+void TestPrintDoc::wideTableNarrowedToTheRoom()
+{
+    QFETCH(PrintAlign, align);
+    QFETCH(int, margin);
+    PrintDoc doc;
+    doc.setMarginLeft(margin);
+    doc.setMarginRight(margin);
+    doc.StartDoc();
+    doc.setTextAlign(align);
+    doc.setFontSize(10);
+    doc.addTable(QStringLiteral("<2500|>500|>500|>450|^19050;"), QString(), QStringLiteral("a|1|2|-1|x;"));
+    const QList<const PrintItem*> cells = cellsOf(doc.page(1));
+    QCOMPARE(cells.size(), 5);
+    const int room = 11906 - 2 * margin;
+    const double ratio = double(room) / 23000;
+    QVERIFY(cells.first()->rect.left() >= margin);
+    QVERIFY(cells.last()->rect.right() < 11906 - margin);
+    QVERIFY(cells.last()->rect.right() >= 11906 - margin - 5 - 5); // rounding of five columns
+    QCOMPARE(cells[0]->rect.width(), int(2500 * ratio));
+    QCOMPARE(cells[3]->rect.width(), int(450 * ratio));
+    QCOMPARE(cells[0]->font.size, 10 * ratio);
+    QCOMPARE(cells[0]->rect.height(), PrintDoc::rowHeight(cells[0]->font));
+    QCOMPARE(doc.FontSize(), 10.0);
+}
+
 void TestPrintDoc::newPageHookRunsForEveryPage()
 {
     PrintDoc doc;
@@ -306,6 +348,48 @@ void TestPrintDoc::pdfHoldsTheChineseText()
     QVERIFY(text.contains(QStringLiteral("分店訂貨表")));
     // Two pages, the form feed between them.
     QCOMPARE(text.count(u'\f'), 2);
+}
+
+void TestPrintDoc::cellTextIsNeverCut_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("cells");
+    const QString remainder = QStringLiteral("<2250|>450;");
+    QTest::newRow("negative whole remainder") << remainder << QStringList{"紅豆麵包", "-1000"};
+    QTest::newRow("negative fraction") << remainder << QStringList{"紅豆麵包", "-12.5"};
+    QTest::newRow("long negative fraction") << remainder << QStringList{"紅豆麵包", "-1237.5"};
+    QTest::newRow("long product name") << remainder << QStringList{"特級北海道十勝紅豆生乳捲禮盒(12入)", "3"};
+    QTest::newRow("centred heading") << QStringLiteral("^2250|^450;") << QStringList{"單品", "殘量殘量"};
+}
+
+// What the table buffer holds is what the paper shows: a cell too narrow for its text shows it
+// all the same, every word of the PDF inside one cell, none of it clipped away at the border.
+void TestPrintDoc::cellTextIsNeverCut()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, cells);
+    QTemporaryDir dir;
+    PrintDoc doc;
+    doc.StartDoc();
+    doc.setTableBorder(true);
+    doc.addTable(format, {}, {cells});
+    doc.EndDoc();
+    const QString path = dir.filePath(QStringLiteral("cells.pdf"));
+    QVERIFY(platform::saveDocumentPdf(doc, path));
+
+    QList<QRectF> cellBoxes; // in points, a little room for the glyphs' side bearings
+    for (const PrintItem* cell : cellsOf(doc.page(1))) {
+        const QRectF twips(cell->rect);
+        cellBoxes.append(QRectF(twips.topLeft() / 20, twips.size() / 20).adjusted(-1, -1, 1, 1));
+    }
+    QString text;
+    for (const testsupport::PdfWord& word : pdfWords(path)) {
+        text += word.text;
+        QVERIFY2(std::any_of(cellBoxes.cbegin(), cellBoxes.cend(),
+                             [&](const QRectF& cell) { return cell.contains(word.box); }),
+                 qPrintable(word.text + u" runs over its cell"));
+    }
+    QCOMPARE(text, cells.join(QString()));
 }
 
 QTEST_MAIN(TestPrintDoc)

@@ -11,6 +11,7 @@
 #include "platform/Fonts.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
+#include "platform/Translations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,6 +61,9 @@ int sub_Main(int argc, char** argv)
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.zureze.ZOZE"));
     QApplication::setFont(platform::interfaceFont(QApplication::font()));
+    const std::unique_ptr<QTranslator> qtTexts = platform::qtTranslations();
+    if (qtTexts)
+        QApplication::installTranslator(qtTexts.get());
     common::installRealWindows();
     // The store connection is closed and dropped while Qt's SQL drivers are still there: they go
     // with the application object, and the global connection would outlive them.

@@ -574,6 +574,7 @@ void fmZOZE::wireAnalysisPage()
     m_analysisPage.mainWindow = this;
     m_analysisPage.elaMsg = elaMsg;
     m_analysisPage.txtQryDate = txtQryDate;
+    m_analysisPage.txtStoreID = txtStoreID;
     m_analysisPage.fg0 = &fg0->grid();
     m_analysisPage.fgType = &fgType->grid();
     m_analysisPage.chkTimeNoTotal = chkTimeNoTotal;

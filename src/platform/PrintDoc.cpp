@@ -173,85 +173,122 @@ void PrintDoc::setTableSeparators(const QString& separators)
     m_tableSeparators = separators;
 }
 
-int PrintDoc::tableLeft(int width) const
+PrintDoc::PlacedColumns PrintDoc::place(const QList<PrintColumn>& columns) const
 {
+    PlacedColumns table{columns, m_font, m_marginLeft};
+    int width = 0;
+    for (const PrintColumn& column : columns)
+        width += column.width;
     const int room = PageWidth() - m_marginLeft - m_marginRight;
+    // Centring a table wider than the paper would cut off both its ends.
+    if (width > room && width > 0) {
+        const double ratio = double(room) / width;
+        width = 0;
+        for (PrintColumn& column : table.columns) {
+            column.width = int(column.width * ratio);
+            width += column.width;
+        }
+        table.font.size = m_font.size * ratio;
+    }
     switch (m_textAlign) {
     case PrintAlign::Center:
-        return m_marginLeft + (room - width) / 2;
+        table.left += (room - width) / 2;
+        break;
     case PrintAlign::Right:
-        return m_marginLeft + room - width;
+        table.left += room - width;
+        break;
     case PrintAlign::Left:
         break;
     }
-    return m_marginLeft;
+    return table;
 }
 
-void PrintDoc::placeRow(const QList<PrintColumn>& columns, const QStringList& cells, int left, int shade,
-                        bool header)
+void PrintDoc::placeRow(const PlacedColumns& table, const QStringList& cells, int shade, bool header)
 {
-    const int height = rowHeight(m_font);
+    const int height = rowHeight(table.font);
     QList<PrintItem>& items = current().items;
-    int x = left;
-    for (qsizetype c = 0; c < columns.size(); ++c) {
+    int x = table.left;
+    for (qsizetype c = 0; c < table.columns.size(); ++c) {
+        const PrintColumn& column = table.columns[c];
         PrintItem item;
         item.kind = PrintItem::Kind::Cell;
-        item.rect = QRect(x, m_currentY, columns[c].width, height);
+        item.rect = QRect(x, m_currentY, column.width, height);
         item.text = c < cells.size() ? cells[c] : QString();
-        item.font = m_font;
-        item.align = columns[c].align;
+        item.font = table.font;
+        item.align = column.align;
         item.shade = shade;
         item.border = m_tableBorder;
         item.header = header;
         items.append(std::move(item));
-        x += columns[c].width;
+        x += column.width;
     }
     m_currentY += height;
     m_pageFresh = false;
 }
 
-void PrintDoc::placeHeader(const QList<PrintColumn>& columns, const QList<QStringList>& header, int left,
-                           int shade)
+void PrintDoc::placeHeader(const PlacedColumns& table, const QList<QStringList>& header, int shade)
 {
     for (const QStringList& cells : header)
-        placeRow(columns, cells, left, shade, true);
+        placeRow(table, cells, shade, true);
+}
+
+QList<PrintColumn> PrintDoc::columnsOf(const QString& format)
+{
+    auto parsed = m_tableFormats.constFind(format);
+    if (parsed == m_tableFormats.cend())
+        parsed = m_tableFormats.insert(format, parseTableFormat(format));
+    return *parsed;
+}
+
+QList<QStringList> PrintDoc::headerRowsOf(const QString& header) const
+{
+    if (header.isEmpty())
+        return {};
+    return splitTableText(header, m_tableSeparators.at(0), m_tableSeparators.at(1));
 }
 
 void PrintDoc::addTable(const QString& format, const QString& header, const QString& body, int headerShade,
                         int bodyShade, bool autoFit)
 {
     Q_UNUSED(autoFit);
-    const QChar colSep = m_tableSeparators.at(0);
-    const QChar rowSep = m_tableSeparators.at(1);
-    addTable(format, header.isEmpty() ? QList<QStringList>{} : splitTableText(header, colSep, rowSep),
-             splitTableText(body, colSep, rowSep), headerShade, bodyShade);
+    addTable(format, headerRowsOf(header),
+             splitTableText(body, m_tableSeparators.at(0), m_tableSeparators.at(1)), headerShade, bodyShade);
 }
 
 void PrintDoc::addTable(const QString& format, const QList<QStringList>& headerRows,
                         const QList<QStringList>& bodyRows, int headerShade, int bodyShade)
 {
     current();
-    auto parsed = m_tableFormats.constFind(format);
-    if (parsed == m_tableFormats.cend())
-        parsed = m_tableFormats.insert(format, parseTableFormat(format));
-    const QList<PrintColumn> columns = *parsed;
-    int width = 0;
-    for (const PrintColumn& column : columns)
-        width += column.width;
-    const int left = tableLeft(width);
-    const int height = rowHeight(m_font);
-    const int headerHeight = height * int(headerRows.size());
+    const QList<PrintColumn> columns = columnsOf(format);
+    layTable(columns, columns, headerRows, bodyRows, headerShade, bodyShade);
+}
+
+void PrintDoc::addHeadedTable(const QString& format, const QString& headerFormat, const QString& header,
+                              const QString& body, int headerShade, int bodyShade)
+{
+    current();
+    layTable(columnsOf(format), columnsOf(headerFormat), headerRowsOf(header),
+             splitTableText(body, m_tableSeparators.at(0), m_tableSeparators.at(1)), headerShade, bodyShade);
+}
+
+void PrintDoc::layTable(const QList<PrintColumn>& columns, const QList<PrintColumn>& headerColumns,
+                        const QList<QStringList>& headerRows, const QList<QStringList>& bodyRows,
+                        int headerShade, int bodyShade)
+{
+    const PlacedColumns body = place(columns);
+    const PlacedColumns header = place(headerColumns);
+    const int height = rowHeight(body.font);
 
     for (qsizetype r = 0; r < bodyRows.size(); ++r) {
         // Page 1 is never a continuation: a table at its top shows no header.
         const bool startsFresh = m_pageFresh && r == 0 && PageCount() > 1;
         if (!startsFresh && !fitsOnPage(height)) {
             beginPage();
-            placeHeader(columns, headerRows, left, headerShade);
-        } else if (startsFresh && headerHeight > 0) {
-            placeHeader(columns, headerRows, left, headerShade);
+            placeHeader(header, headerRows, headerShade);
+        } else if (startsFresh) {
+            placeHeader(header, headerRows, headerShade);
         }
-        placeRow(columns, bodyRows[r], left, bodyShade, false);
+        placeRow(body, bodyRows[r], bodyShade, false);
     }
 }
 

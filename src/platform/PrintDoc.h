@@ -138,8 +138,10 @@ public:
     bool TableBorder() const { return m_tableBorder; }
     void setTableBorder(bool all) { m_tableBorder = all; }
     // Lays out the body rows of a table at the current position, placed between the margins
-    // by the text alignment. The header rows are printed only where the table goes on at the
-    // top of a new page, or where it starts at the top of a page nothing else was put on yet.
+    // by the text alignment; a table wider than the room between them is narrowed to fit it,
+    // its columns and font by the same ratio. The header rows are printed only where the table
+    // goes on at the top of a new page, or where it starts at the top of a page nothing else was
+    // put on yet.
     // `autoFit` is accepted for the callers' sake; columns always have their format's widths.
     void addTable(const QString& format, const QString& header, const QString& body,
                   int headerShade = NoShade, int bodyShade = NoShade, bool autoFit = true);
@@ -147,6 +149,11 @@ public:
     // on without a text to split again, and a cell may hold a separator.
     void addTable(const QString& format, const QList<QStringList>& headerRows,
                   const QList<QStringList>& bodyRows, int headerShade = NoShade, int bodyShade = NoShade);
+    // The same with header rows in columns of their own: a list's one-column type heading that
+    // opens a continuation page brings the list's column titles in the list's columns, not
+    // squeezed into its one.
+    void addHeadedTable(const QString& format, const QString& headerFormat, const QString& header,
+                        const QString& body, int headerShade = NoShade, int bodyShade = NoShade);
 
     // --- Drawing on finished pages ---------------------------------------------------------
     void drawText(int page, const QRect& rect, const QString& text, const PrintFont& font, PrintAlign align,
@@ -167,11 +174,21 @@ public:
 private:
     void beginPage();
     bool fitsOnPage(int height) const;
-    int tableLeft(int width) const;
-    void placeRow(const QList<PrintColumn>& columns, const QStringList& cells, int left, int shade,
-                  bool header);
-    void placeHeader(const QList<PrintColumn>& columns, const QList<QStringList>& header, int left,
-                     int shade);
+    // A table's columns as they go on the page: where it starts, and the widths and font it is
+    // laid out in.
+    struct PlacedColumns {
+        QList<PrintColumn> columns;
+        PrintFont font;
+        int left = 0;
+    };
+    PlacedColumns place(const QList<PrintColumn>& columns) const;
+    void placeRow(const PlacedColumns& table, const QStringList& cells, int shade, bool header);
+    void placeHeader(const PlacedColumns& table, const QList<QStringList>& header, int shade);
+    QList<PrintColumn> columnsOf(const QString& format);
+    QList<QStringList> headerRowsOf(const QString& header) const;
+    void layTable(const QList<PrintColumn>& columns, const QList<PrintColumn>& headerColumns,
+                  const QList<QStringList>& headerRows, const QList<QStringList>& bodyRows, int headerShade,
+                  int bodyShade);
     PrintPage& current();
 
     QList<PrintPage> m_pages;

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace platform {
 
@@ -52,27 +53,44 @@ void PrintPreview::setPreviewPage(int page)
     refresh();
 }
 
+void PrintPreview::setFit(Fit fit)
+{
+    m_fit = fit;
+    refresh();
+}
+
 void PrintPreview::setZoom(int percent)
 {
-    m_zoom = qMax(1, percent);
-    refresh();
+    m_zoom = qBound(10, percent, 400);
+    setFit(Fit::Zoom);
 }
 
 void PrintPreview::setWholePage(bool whole)
 {
-    m_wholePage = whole;
-    refresh();
+    setFit(whole ? Fit::WholePage : Fit::Zoom);
 }
 
 double PrintPreview::pixelsPerTwip() const
 {
     const double width = m_doc ? m_doc->PageWidth() : PrintDoc::A4Width;
     const double height = m_doc ? m_doc->PageHeight() : PrintDoc::A4Height;
-    if (m_wholePage) {
-        const QSize room = viewport()->size() - QSize(8, 8);
+    const QSize room = viewport()->size() - QSize(8, 8); // the page's edges
+    // A page fitted by its width is taller than the view: room for the scroll bar it brings.
+    const int scrollBar = verticalScrollBar()->isVisible() ? 0 : verticalScrollBar()->sizeHint().width();
+    switch (m_fit) {
+    case Fit::WholePage:
         return qMax(0.01, qMin(room.width() / width, room.height() / height));
+    case Fit::Width:
+        return qMax(0.01, (room.width() - scrollBar) / width);
+    case Fit::Zoom:
+        break;
     }
     return m_zoom / 100.0 * logicalDpiX() / 1440.0;
+}
+
+QSize PrintPreview::pageSize() const
+{
+    return m_view->size();
 }
 
 void PrintPreview::refresh()
@@ -82,13 +100,28 @@ void PrintPreview::refresh()
     const double height = m_doc ? m_doc->PageHeight() : PrintDoc::A4Height;
     m_view->resize(qCeil(width * scale), qCeil(height * scale));
     m_view->update();
+    Q_EMIT pageShown(m_page, m_doc ? m_doc->PageCount() : 0);
 }
 
 void PrintPreview::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
-    if (m_wholePage)
+    if (m_fit != Fit::Zoom)
         refresh();
+}
+
+void PrintPreview::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QScrollArea::wheelEvent(event);
+        return;
+    }
+    // From whatever size the page has now, one notch is 10 % of its real size.
+    const int shown = qRound(pixelsPerTwip() * 1440.0 / logicalDpiX() * 100);
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0)
+        setZoom(shown - shown % 10 + 10 * steps);
+    event->accept();
 }
 
 } // namespace platform

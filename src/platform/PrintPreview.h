@@ -19,16 +19,31 @@ public:
     int PreviewPage() const { return m_page; }
     void setPreviewPage(int page);
 
+    // How the page is sized: at the zoom, or fitted into the view whole or by its width.
+    enum class Fit { Zoom, WholePage, Width };
+    Fit fit() const { return m_fit; }
+    void setFit(Fit fit);
+
+    // The zoom in percent of the page's real size; setting it leaves any fitting.
     int Zoom() const { return m_zoom; }
     void setZoom(int percent);
-    bool wholePage() const { return m_wholePage; }
+    bool wholePage() const { return m_fit == Fit::WholePage; }
     void setWholePage(bool whole);
+
+    // The page drawn in pixels, for the clerk at any fit.
+    QSize pageSize() const;
 
     // Pages or zoom changed outside: lay the page out again.
     void refresh();
 
+Q_SIGNALS:
+    // After every refresh: the page on show and the page count.
+    void pageShown(int page, int pageCount);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Ctrl+wheel zooms in and out, as in the usual document viewers.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     class PageView;
@@ -38,7 +53,7 @@ private:
     PageView* m_view;
     int m_page = 1;
     int m_zoom = 100;
-    bool m_wholePage = false;
+    Fit m_fit = Fit::Zoom;
 };
 
 } // namespace platform

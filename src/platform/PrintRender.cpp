@@ -2,6 +2,7 @@
 
 #include "platform/Fonts.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -33,6 +34,17 @@ QFont twipsFont(const PrintFont& font)
     return qfont;
 }
 
+// A cell never cuts its text, least of all the sign of a number at its left: a text wider than
+// the cell is drawn in a smaller font that fits.
+QFont fittedFont(QFont font, const QString& text, int width)
+{
+    const qreal needed = QFontMetricsF(font).horizontalAdvance(text);
+    if (needed <= width)
+        return font;
+    font.setPixelSize(qMax(1, int(font.pixelSize() * width / needed)));
+    return font;
+}
+
 void drawItem(QPainter& painter, const PrintItem& item)
 {
     switch (item.kind) {
@@ -49,15 +61,16 @@ void drawItem(QPainter& painter, const PrintItem& item)
                              Qt::TextDontClip,
                          item.text);
         return;
-    case PrintItem::Kind::Cell:
+    case PrintItem::Kind::Cell: {
         if (item.shade != NoShade)
             painter.fillRect(item.rect, QColor(QRgb(item.shade)));
         if (item.border)
             painter.drawRect(item.rect);
-        painter.setFont(twipsFont(item.font));
-        painter.drawText(item.rect.adjusted(PrintDoc::CellPadding, 0, -PrintDoc::CellPadding, 0),
-                         horizontal(item.align) | Qt::AlignVCenter, item.text);
+        const QRect inner = item.rect.adjusted(PrintDoc::CellPadding, 0, -PrintDoc::CellPadding, 0);
+        painter.setFont(fittedFont(twipsFont(item.font), item.text, inner.width()));
+        painter.drawText(inner, horizontal(item.align) | Qt::AlignVCenter | Qt::TextDontClip, item.text);
         return;
+    }
     }
 }
 

@@ -24,8 +24,9 @@ struct ServerSums {
     QList<Decimal> periods;
 };
 
-// Products and sums meet on the type number as a number and the name as the per-product
-// queries compare it: quoted, so trimmed. A type number that is no number matches nothing.
+// Products and sums meet on the type number as a number and the trimmed name: a point-of-sale
+// database may keep names in fixed-width columns, which hand them back padded with blanks.
+// A type number that is no number matches nothing.
 QString productKey(const QString& typeNo, const QString& itemName)
 {
     std::optional<Decimal> number = Decimal::fromPlainNumber(typeNo);
@@ -35,7 +36,7 @@ QString productKey(const QString& typeNo, const QString& itemName)
             return {};
         number = Decimal::fromLeadingNumber(leading);
     }
-    return number->toString() + u'\x1f' + itemName;
+    return number->toString() + u'\x1f' + itemName.trimmed();
 }
 
 QString periodEnd(const TimePeriod& period)
@@ -203,7 +204,7 @@ QList<AnalysisLine> analysisLines(const AnalysisRequest& request, const QList<An
     QList<AnalysisLine> lines;
     QString lastType;
     for (const AnalysisProduct& product : products) {
-        const QString key = productKey(product.typeNo, product.itemName.trimmed());
+        const QString key = productKey(product.typeNo, product.itemName);
         const auto made = production.constFind(key);
         const ServerSums* produced = key.isEmpty() || made == production.cend() ? nullptr : &*made;
         if (request.skipZeroProduction && (!produced || produced->day.isZero()))
@@ -222,13 +223,52 @@ QList<AnalysisLine> analysisLines(const AnalysisRequest& request, const QList<An
     return lines;
 }
 
+void AnalysisLine::add(const AnalysisLine& product)
+{
+    periods.resize(product.periods.size());
+    for (qsizetype p = 0; p < periods.size(); ++p) {
+        periods[p].production += product.periods[p].production;
+        periods[p].sales += product.periods[p].sales;
+        periods[p].remainder += product.periods[p].remainder;
+    }
+    day += product.day;
+}
+
+QList<AnalysisLine> withTotals(const QList<AnalysisLine>& lines)
+{
+    const auto totalLine = [](const QString& caption) {
+        AnalysisLine line;
+        line.kind = AnalysisLine::Kind::Total;
+        line.itemName = caption;
+        return line;
+    };
+    QList<AnalysisLine> result;
+    result.reserve(lines.size() * 2 + 1);
+    AnalysisLine store = totalLine(QStringLiteral("總計"));
+    std::optional<AnalysisLine> type;
+    for (const AnalysisLine& line : lines) {
+        if (line.kind == AnalysisLine::Kind::Type) {
+            if (type)
+                result << *type;
+            type = totalLine(QStringLiteral("小計"));
+        } else if (type) {
+            type->add(line);
+            store.add(line);
+        }
+        result << line;
+    }
+    if (type)
+        result << *type << store;
+    return result;
+}
+
 QStringList AnalysisLine::cells() const
 {
     if (kind == Kind::Type)
         return {itemName};
     QStringList cells;
     cells.reserve(2 + 3 * periods.size());
-    cells << u"  " + itemName;
+    cells << (kind == Kind::Total ? itemName : QString(u"  " + itemName));
     for (const PeriodFigures& figures : periods)
         cells << figures.production.toString() << figures.sales.toString() << figures.remainder.toString();
     cells << day.toString();

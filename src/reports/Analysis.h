@@ -64,16 +64,20 @@ struct PeriodFigures {
     common::Decimal remainder;
 };
 
-// A line of the report body: a type line (its type name) or a product line with its figures.
+// A line of the report body: a type line (its type name), a product line with its figures, or
+// a total line with the sums of the product lines above it.
 struct AnalysisLine {
-    enum class Kind { Type, Product };
+    enum class Kind { Type, Product, Total };
     Kind kind = Kind::Product;
-    QString itemName; // the type name on a type line
+    QString itemName; // the type name on a type line, the caption on a total line
     QList<PeriodFigures> periods;
     common::Decimal day; // the whole day's production minus sales
 
-    // The line's cells: the type name, or two blanks and the product name, then production,
-    // sales and remainder per period and the day's remainder.
+    // Adds a product line's figures into a total line.
+    void add(const AnalysisLine& product);
+
+    // The line's cells: the type name, or two blanks and the product name (a total line: its
+    // caption), then production, sales and remainder per period and the day's remainder.
     QStringList cells() const;
     // The cells in the table notation: joined by "|", ended by ";".
     QString text() const;
@@ -83,5 +87,9 @@ struct AnalysisLine {
 // on the server with one query per table for the day and matched to the products by type
 // number and name. Throws RuntimeError when a query fails.
 QList<AnalysisLine> analysisLines(const AnalysisRequest& request, const QList<AnalysisProduct>& products);
+
+// The body with the totals a manager reads: each type's products end with a "小計" line, and
+// the report with a "總計" line of every product.
+QList<AnalysisLine> withTotals(const QList<AnalysisLine>& lines);
 
 } // namespace reports

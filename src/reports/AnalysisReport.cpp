@@ -130,6 +130,7 @@ bool buildAnalysisReport(const AnalysisPage& page, frmPrintRptF& window, Reading
     request.perPeriodRemainder = page.chkTimeNoTotal->isChecked();
     request.skipZeroProduction = page.chkPrintSkip0->isChecked();
 
+    window.fvStoreID = page.txtStoreID->text().trimmed();
     startAnalysisDocument(window, request);
     const QList<AnalysisProduct> products = analysisProducts(filter);
     if (products.isEmpty()) {
@@ -167,7 +168,7 @@ void finishAnalysisDocument(frmPrintRptF& window, const AnalysisRequest& request
 {
     const QString bodyFormat = analysisLayout(request.periods).bodyFormat;
     const QString separators = window.vsp.TableSeparators();
-    for (const AnalysisLine& line : analysisLines(request, products)) {
+    for (const AnalysisLine& line : withTotals(analysisLines(request, products))) {
         if (line.kind == AnalysisLine::Kind::Product)
             onProduct(line.itemName);
         // The cells go to the page and the buffer as they are, shared by both; a name holding a

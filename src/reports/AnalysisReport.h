@@ -23,6 +23,7 @@ struct AnalysisPage {
     QWidget* mainWindow = nullptr; // disabled while the report is read and shown
     platform::ElasticPanel* elaMsg = nullptr;
     QLineEdit* txtQryDate = nullptr;
+    const QLineEdit* txtStoreID = nullptr;      // the store code printed on every page
     const platform::FlexGrid* fg0 = nullptr;    // the time periods after the heading row
     const platform::FlexGrid* fgType = nullptr; // the type list: column 1 the type number
     QCheckBox* chkTimeNoTotal = nullptr;

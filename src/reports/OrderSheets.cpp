@@ -1,6 +1,7 @@
 #include "reports/OrderSheets.h"
 
 #include "common/ClerkWindows.h"
+#include "common/Decimal.h"
 #include "common/basBase.h"
 #include "order/OrderGrid.h"
 #include "platform/FlexGrid.h"
@@ -60,6 +61,32 @@ bool orderDateMissing(const QString& orderDate)
     return QString(orderDate).remove(u' ').isEmpty();
 }
 
+// The sums of the printed products' totals and of each batch, in exact decimals.
+class SheetTotals {
+public:
+    explicit SheetTotals(int batches)
+        : m_batches(batches)
+    {}
+    void add(const SheetProduct& product)
+    {
+        m_total += common::Decimal::fromLeadingNumber(product.total);
+        for (qsizetype b = 0; b < m_batches.size() && b < product.batches.size(); ++b)
+            m_batches[b] += common::Decimal::fromLeadingNumber(product.batches[b]);
+    }
+    // The total line in the table notation.
+    QString line() const
+    {
+        QString text = QStringLiteral("合計|") + m_total.toString();
+        for (const common::Decimal& batch : m_batches)
+            text += u'|' + batch.toString();
+        return text + u';';
+    }
+
+private:
+    common::Decimal m_total;
+    QList<common::Decimal> m_batches;
+};
+
 } // namespace
 
 QList<SheetProduct> orderSheetProducts(const OrderSheetInput& input)
@@ -117,11 +144,15 @@ void buildA4Sheet(PrintDoc& doc, const OrderSheetInput& input,
     addFGLine(titles);
 
     TypeHeadings headings;
-    for (SheetProduct& product : orderSheetProducts(input)) {
+    const QList<SheetProduct> products = orderSheetProducts(input);
+    SheetTotals totals(batchCount);
+    for (SheetProduct product : products) {
+        totals.add(product);
         if (isZero(product.total))
             product.total.clear();
         if (headings.due(product.typeName)) {
-            doc.addTable(typeFormat, titles, product.typeName, platform::ShadeYellow, platform::NoShade);
+            doc.addHeadedTable(typeFormat, format, titles, product.typeName, platform::ShadeYellow,
+                               platform::NoShade);
             addFGLine(product.typeName);
         }
         QString line = product.itemName + u'|' + product.total;
@@ -130,6 +161,10 @@ void buildA4Sheet(PrintDoc& doc, const OrderSheetInput& input,
         line += u';';
         doc.addTable(format, titles, line + QStringLiteral("  "), platform::ShadeYellow, platform::NoShade);
         addFGLine(line.trimmed());
+    }
+    if (!products.isEmpty()) {
+        doc.addTable(format, titles, totals.line(), platform::ShadeYellow, platform::ShadeYellow);
+        addFGLine(totals.line());
     }
     doc.setColumns(1);
     doc.EndDoc();
@@ -153,8 +188,8 @@ void buildReceiptSheet(PrintDoc& doc, const FlexGrid& fgTemp, const OrderSheetIn
     for (int row = fgTemp.fixedRows(); row < fgTemp.rows(); ++row) {
         const QString typeName = fgTemp.textMatrix(row, 0);
         if (headings.due(typeName))
-            doc.addTable(ReceiptTypeFormat, ReceiptTitles, typeName, platform::ShadeYellow,
-                         platform::NoShade);
+            doc.addHeadedTable(ReceiptTypeFormat, ReceiptFormat, ReceiptTitles, typeName,
+                               platform::ShadeYellow, platform::NoShade);
         doc.addTable(ReceiptFormat, ReceiptTitles,
                      fgTemp.textMatrix(row, 1) + u'|' + fgTemp.textMatrix(row, 2) + QStringLiteral(";  "),
                      platform::ShadeYellow, platform::NoShade);

@@ -8,9 +8,11 @@
 #include "platform/Twips.h"
 #include "platform/Ui.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -47,6 +49,14 @@ private:
     QWidget* m_button;
 };
 
+// The system's general date format: the date, and the time when there is one.
+QString generalDateTime(const QDateTime& moment)
+{
+    return moment.toString(QStringLiteral("yyyy/M/d AP hh:mm:ss"))
+        .replace(QStringLiteral("AM"), QStringLiteral("上午"))
+        .replace(QStringLiteral("PM"), QStringLiteral("下午"));
+}
+
 } // namespace
 
 PreviewWindow::PreviewWindow(const QString& name, QWidget* parent)
@@ -54,7 +64,9 @@ PreviewWindow::PreviewWindow(const QString& name, QWidget* parent)
 {
     setObjectName(name);
     fgList.setParent(this);
-    setStyleSheet(QStringLiteral("QDialog { background: rgb(0,0,128); }"));
+    // Only this window is navy: a bare type selector would reach the save and print dialogs
+    // opened over it too, and leave their black texts on navy.
+    setStyleSheet(u"QDialog#" + name + u" { background: rgb(0,0,128); }");
 
     vsFrame = new QFrame(this);
     vsFrame->setObjectName(QStringLiteral("vsFrame"));
@@ -72,15 +84,24 @@ PreviewWindow::PreviewWindow(const QString& name, QWidget* parent)
     cmdNext->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
     cmdLast = toolButton(QStringLiteral("cmdLast"), {}, QStringLiteral("最後一頁"));
     cmdLast->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
+    lblPage = new QLabel(vsFrame);
+    lblPage->setObjectName(QStringLiteral("lblPage"));
+    lblPage->setStyleSheet(QStringLiteral("color: white;"));
+    lblPage->setMinimumWidth(platform::twipsToPixels(900));
+    lblPage->setAlignment(Qt::AlignCenter);
+    cmdZoomPage = toolButton(QStringLiteral("cmdZoomPage"), QStringLiteral("整頁"));
+    cmdZoomWidth = toolButton(QStringLiteral("cmdZoomWidth"), QStringLiteral("頁寬"));
+    cmdZoom100 = toolButton(QStringLiteral("cmdZoom100"), QStringLiteral("100%"));
     cmdSaveDoc = toolButton(QStringLiteral("cmdSaveDoc"), QStringLiteral("存檔"));
     cmdSaveDoc->hide();
     cmdSavePdf = toolButton(QStringLiteral("cmdSavePdf"), QStringLiteral("存成PDF"));
     cmdPrintPage = toolButton(QStringLiteral("cmdPrintPage"), QStringLiteral("列印本頁"));
     cmdPrint = toolButton(QStringLiteral("cmdPrint"), QStringLiteral("&P 列印"));
     cmdExit = toolButton(QStringLiteral("cmdExit"), QStringLiteral("離開"));
-    for (QPushButton* button : {cmdSetupPrinter, cmdFirst, cmdPrevious, cmdNext, cmdLast, cmdSaveDoc,
-                                cmdSavePdf, cmdPrintPage, cmdPrint, cmdExit})
-        bar->addWidget(button);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             cmdSetupPrinter, cmdFirst, cmdPrevious, cmdNext, cmdLast, lblPage, cmdZoomPage, cmdZoomWidth,
+             cmdZoom100, cmdSaveDoc, cmdSavePdf, cmdPrintPage, cmdPrint, cmdExit})
+        bar->addWidget(control);
     bar->addStretch();
 
     connect(cmdSetupPrinter, &QPushButton::clicked, this, &PreviewWindow::cmdSetupPrinter_Click);
@@ -88,6 +109,11 @@ PreviewWindow::PreviewWindow(const QString& name, QWidget* parent)
     connect(cmdPrevious, &QPushButton::clicked, this, &PreviewWindow::cmdPrevious_Click);
     connect(cmdNext, &QPushButton::clicked, this, &PreviewWindow::cmdNext_Click);
     connect(cmdLast, &QPushButton::clicked, this, &PreviewWindow::cmdLast_Click);
+    connect(cmdZoomPage, &QPushButton::clicked, this,
+            [this] { m_preview->setFit(platform::PrintPreview::Fit::WholePage); });
+    connect(cmdZoomWidth, &QPushButton::clicked, this,
+            [this] { m_preview->setFit(platform::PrintPreview::Fit::Width); });
+    connect(cmdZoom100, &QPushButton::clicked, this, [this] { m_preview->setZoom(100); });
     connect(cmdSaveDoc, &QPushButton::clicked, this, &PreviewWindow::cmdSaveDoc_Click);
     connect(cmdSavePdf, &QPushButton::clicked, this, &PreviewWindow::cmdSavePdf_Click);
     connect(cmdPrintPage, &QPushButton::clicked, this, &PreviewWindow::cmdPrintPage_Click);
@@ -100,6 +126,10 @@ PreviewWindow::PreviewWindow(const QString& name, QWidget* parent)
     area->setContentsMargins(0, 0, 0, 0);
     m_preview = new platform::PrintPreview(elaMin);
     m_preview->setObjectName(QStringLiteral("vsp"));
+    connect(m_preview, &platform::PrintPreview::pageShown, this, [this](int page, int pageCount) {
+        lblPage->setText(pageCount > 0 ? QString::number(page) + u" / " + QString::number(pageCount)
+                                       : QString());
+    });
     m_preview->setDocument(&vsp);
     area->addWidget(m_preview);
 
@@ -134,6 +164,25 @@ void PreviewWindow::resetBuffer(std::optional<int> columns)
     cmdSaveDoc->setVisible(columns.has_value());
     fgList.setFixedRows(0);
     fgList.setRows(0);
+}
+
+void PreviewWindow::drawPageMarks(const QString& footerLeft, const QString& fontName)
+{
+    const int pages = vsp.PageCount();
+    const QString printed = QStringLiteral("列印時間: ") + generalDateTime(QDateTime::currentDateTime());
+    const platform::PrintFont small{fontName, 8, true};
+    const int height = platform::PrintDoc::lineHeight(small);
+    const int left = vsp.MarginLeft();
+    const int width = vsp.PageWidth() - vsp.MarginLeft() - vsp.MarginRight();
+    const QRect footer(left, vsp.PageHeight() - vsp.MarginBottom() + 150 - height, width, height);
+    for (int page = 1; page <= pages; ++page) {
+        vsp.drawText(page, QRect(left, vsp.MarginTop() - 300, width, height), printed, small,
+                     platform::PrintAlign::Right);
+        vsp.drawText(page, footer, footerLeft, small, platform::PrintAlign::Left, true);
+        vsp.drawText(page, footer,
+                     QStringLiteral("頁次:") + QString::number(page) + u'/' + QString::number(pages), small,
+                     platform::PrintAlign::Right, true);
+    }
 }
 
 void PreviewWindow::showDocument()

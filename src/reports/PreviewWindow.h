@@ -7,6 +7,7 @@
 #include <optional>
 
 class QFrame;
+class QLabel;
 class QPrinter;
 class QPushButton;
 
@@ -69,6 +70,10 @@ protected:
     void resetBuffer(std::optional<int> columns);
     // Shows the document as it now stands, from page 1.
     void showDocument();
+    // On every finished page: the print time right-aligned above the top margin and, on the
+    // footer line, `footerLeft` at the left and the page over the page count at the right, in
+    // `fontName` 8 pt bold.
+    void drawPageMarks(const QString& footerLeft, const QString& fontName);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QFrame* vsFrame;
@@ -77,6 +82,10 @@ protected:
     QPushButton* cmdPrevious;
     QPushButton* cmdNext;
     QPushButton* cmdLast;
+    QLabel* lblPage; // the page on show over the page count
+    QPushButton* cmdZoomPage;
+    QPushButton* cmdZoomWidth;
+    QPushButton* cmdZoom100;
     QPushButton* cmdSaveDoc;
     QPushButton* cmdSavePdf;
     QPushButton* cmdPrintPage;

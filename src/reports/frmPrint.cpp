@@ -2,9 +2,7 @@
 
 #include "common/basBase.h"
 
-#include <QDateTime>
 #include <QImage>
-#include <QLocale>
 
 namespace reports {
 
@@ -14,14 +12,6 @@ using platform::PrintFont;
 namespace {
 
 const QString BodyFont = QStringLiteral("標楷體");
-
-// The system's general date format: the date, and the time when there is one.
-QString generalDateTime(const QDateTime& moment)
-{
-    return moment.toString(QStringLiteral("yyyy/M/d AP hh:mm:ss"))
-        .replace(QStringLiteral("AM"), QStringLiteral("上午"))
-        .replace(QStringLiteral("PM"), QStringLiteral("下午"));
-}
 
 // A picture's own size in twips, from its resolution (96 dpi when it gives none).
 QSize twipsSize(const QImage& image)
@@ -98,30 +88,18 @@ void frmPrint::Show()
 void frmPrint::vsp_EndDoc()
 {
     common::Trap(QStringLiteral("frmPrint_vsp_EndDoc"), [&] {
-        const int pages = vsp.PageCount();
-        const QString printed = QStringLiteral("列印時間: ") + generalDateTime(QDateTime::currentDateTime());
         const int left = vsp.MarginLeft();
         const int width = vsp.PageWidth() - vsp.MarginLeft() - vsp.MarginRight();
         const PrintFont title{BodyFont, 15, true};
-        const PrintFont small{BodyFont, 8, true};
-        for (int page = 1; page <= pages; ++page) {
+        const int titleHeight = platform::PrintDoc::lineHeight(title);
+        for (int page = 1; page <= vsp.PageCount(); ++page) {
             // The customer-name texts of the store system are blank here and draw nothing.
-            const int titleHeight = platform::PrintDoc::lineHeight(title);
             vsp.drawText(page, QRect(left, 700 - titleHeight, width, titleHeight), fvHeader, title,
                          PrintAlign::Center, true);
-            vsp.drawText(page,
-                         QRect(left, vsp.MarginTop() - 300, width, platform::PrintDoc::lineHeight(small)),
-                         printed, small, PrintAlign::Right);
-            const int footerBottom = vsp.PageHeight() - vsp.MarginBottom() + 150;
-            const int smallHeight = platform::PrintDoc::lineHeight(small);
-            const QRect footer(left, footerBottom - smallHeight, width, smallHeight);
-            vsp.drawText(page, footer, QStringLiteral("程式編號:") + fvProgID, small, PrintAlign::Left, true);
-            vsp.drawText(page, footer,
-                         QStringLiteral("頁次:") + QString::number(page) + u'/' + QString::number(pages),
-                         small, PrintAlign::Right, true);
             if (!m_logoFile.isEmpty())
                 vsp.drawPicture(page, QRect(QPoint(800, 500), m_logoSize), m_logoFile);
         }
+        drawPageMarks(QStringLiteral("程式編號:") + fvProgID, BodyFont);
     });
 }
 

@@ -4,10 +4,15 @@
 
 namespace reports {
 
+namespace {
+const QString BodyFont = QStringLiteral("細明體");
+} // namespace
+
 frmPrintRptF::frmPrintRptF(QWidget* parent)
     : PreviewWindow(QStringLiteral("frmPrintRptF"), parent)
 {
     vsp.setNewPageHook([this](platform::PrintDoc&) { vsp_NewPage(); });
+    vsp.setEndDocHook([this](platform::PrintDoc&) { vsp_EndDoc(); });
     Form_Load();
 }
 
@@ -32,7 +37,7 @@ void frmPrintRptF::ResetPage(std::optional<int> columns)
             vsp.setTableBorder(true);
             vsp.setMarginTop(1200);
             vsp.setMarginBottom(1000);
-            vsp.setFontName(QStringLiteral("細明體"));
+            vsp.setFontName(BodyFont);
             vsp.setFontSize(10);
             vsp.setFontBold(false);
             vsp.setTextAlign(platform::PrintAlign::Left);
@@ -44,8 +49,17 @@ void frmPrintRptF::ResetPage(std::optional<int> columns)
 void frmPrintRptF::vsp_NewPage()
 {
     // Page 1 gets its headings from the report itself.
-    if (vsp.PageCount() >= 2)
-        vsp.addTable(fvFmtH1, QString(), fvHead1, platform::NoShade, platform::ShadeYellow);
+    if (vsp.PageCount() < 2)
+        return;
+    vsp.addTable(fvFmtH1, QString(), fvHead1, platform::NoShade, platform::ShadeYellow);
+    if (!fvHead2.isEmpty())
+        vsp.addTable(fvFmtH2, QString(), fvHead2, platform::NoShade, platform::ShadeYellow);
+}
+
+void frmPrintRptF::vsp_EndDoc()
+{
+    common::Trap(QStringLiteral("frmPrintRptF_vsp_EndDoc"),
+                 [&] { drawPageMarks(QStringLiteral("分店別:") + fvStoreID, BodyFont); });
 }
 
 int frmPrintRptF::exec()

@@ -5,7 +5,9 @@
 namespace reports {
 
 // The analysis preview: a fresh window per report, shown modally (exec()). Every page after
-// the first begins with the heading line fvHead1 in format fvFmtH1, shaded yellow.
+// the first begins with the heading lines fvHead1 and fvHead2 in their formats, shaded yellow,
+// so that each page names its columns; every page carries the print time, the store code and
+// its page number.
 class frmPrintRptF : public PreviewWindow {
     Q_OBJECT
 public:
@@ -15,6 +17,7 @@ public:
     QString fvHead1;
     QString fvFmtH2;
     QString fvHead2;
+    QString fvStoreID; // the store code in the page footer
 
     // As frmPrint::ResetPage, with this window's page defaults.
     void ResetPage(std::optional<int> columns = {});
@@ -25,6 +28,7 @@ public:
 private:
     void Form_Load();
     void vsp_NewPage();
+    void vsp_EndDoc();
 };
 
 } // namespace reports

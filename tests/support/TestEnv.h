@@ -3,6 +3,9 @@
 #include "support/ScriptedClerk.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -50,6 +53,15 @@ QString sqliteConnectionString(const QString& file);
 
 // The text of a PDF as pdftotext reads it ("" when it cannot).
 QString pdfText(const QString& path);
+
+// A word of a PDF as pdftotext -bbox reads it: its box in points from the top left corner of
+// its page, and that page's size.
+struct PdfWord {
+    QString text;
+    QRectF box;
+    QSizeF page;
+};
+QList<PdfWord> pdfWords(const QString& path);
 
 } // namespace testsupport
 
