@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QtTest>
+#include <functional>
 
 using testsupport::HostProcess;
 using Kind = ScriptedClerk::Kind;
@@ -36,6 +37,20 @@ struct Client {
         return exchange::basSOCKET::ConnectProfile(session, profile, Loopback, password);
     }
 };
+
+// The order send of the fixture's grid through the client's session.
+exchange::OrderSendInput orderSend(const QString& orderDate, const QString& storeCode,
+                                   testsupport::OrderPageFixture& fixture, Client& client,
+                                   std::function<bool()> connect)
+{
+    exchange::OrderSendInput input;
+    input.orderDate = orderDate;
+    input.storeCode = storeCode;
+    input.grid = &fixture.grid();
+    input.session = &client.session;
+    input.connectHeadOffice = std::move(connect);
+    return input;
+}
 
 QStringList messages(const ScriptedClerk& clerk, Kind kind)
 {
@@ -198,8 +213,8 @@ private Q_SLOTS:
         fixture.addProduct(u"10"_qs, u"吐司"_qs, u"雜糧"_qs, {u"-2"_qs});
 
         Client client;
-        exchange::cmdSend({u"2024/03/05"_qs, u"001"_qs, &fixture.grid(), &client.session,
-                           [&client] { return client.connect(); }});
+        exchange::cmdSend(
+            orderSend(u"2024/03/05"_qs, u"001"_qs, fixture, client, [&client] { return client.connect(); }));
         QCOMPARE(readAll(path(u"capture.bin"_qs)), QByteArray("JVX TCPCNT004826\x03"));
         QCOMPARE(messages(m_world->clerk, Kind::SureShowMsg), QStringList{u"本批次未訂貨:-1"_qs});
     }
@@ -235,8 +250,8 @@ private Q_SLOTS:
         fixture.addType(u"吐司"_qs);
         fixture.addProduct(u"10"_qs, u"吐司"_qs, u"白吐司"_qs, {u"2"_qs});
         Client client;
-        exchange::cmdSend({orderDate, storeCode, &fixture.grid(), &client.session,
-                           [&] { return client.connect(exchange::JvxProfile, password); }});
+        exchange::cmdSend(orderSend(orderDate, storeCode, fixture, client,
+                                    [&] { return client.connect(exchange::JvxProfile, password); }));
 
         QCOMPARE(messages(m_world->clerk, Kind::MsgShowMsg),
                  timedMessage.isEmpty() ? QStringList() : QStringList{timedMessage});
@@ -258,8 +273,8 @@ private Q_SLOTS:
         fixture.addType(u"吐司"_qs);
         fixture.addProduct(u"10"_qs, u"吐司"_qs, u"白吐司"_qs, {u"2"_qs, u"4"_qs});
         Client client;
-        exchange::cmdSend({u"2024/03/05"_qs, u"001"_qs, &fixture.grid(), &client.session,
-                           [&client] { return client.connect(); }});
+        exchange::cmdSend(
+            orderSend(u"2024/03/05"_qs, u"001"_qs, fixture, client, [&client] { return client.connect(); }));
 
         QCOMPARE(messages(m_world->clerk, Kind::SureShowMsg),
                  (QStringList{u"傳送失敗:240305S001-1.txt\r\n主機沒有回覆"_qs,
@@ -322,10 +337,27 @@ private Q_SLOTS:
                 QTest::qWait(1000);
         });
         Client client;
-        exchange::cmdSend({u"2024/03/05"_qs, u"001"_qs, &fixture.grid(), &client.session,
-                           [&client] { return client.connect(); }});
+        exchange::OrderSendInput input =
+            orderSend(u"2024/03/05"_qs, u"001"_qs, fixture, client, [&client] { return client.connect(); });
+        QStringList reported;
+        input.batchDone = [&reported](int batch, const exchange::BatchOutcome& outcome) {
+            reported << QString::number(batch) + (outcome.answered ? u" answered: " : u" failed: ") +
+                            outcome.text;
+        };
+        exchange::cmdSend(input);
 
         QCOMPARE(messages(m_world->clerk, Kind::SureShowMsg), shown);
+        // Each batch that went out is reported as the clerk is told it, and none that did not.
+        QStringList told;
+        for (const QString& message : shown) {
+            if (!message.startsWith(u"以下批次未傳送:"))
+                told << message.section(u"\r\n"_qs, 1, -1);
+        }
+        QCOMPARE(reported.size(), told.size());
+        for (qsizetype i = 0; i < reported.size(); ++i)
+            QCOMPARE(reported[i], QString::number(i + 1) +
+                                      (shown[i].startsWith(u"批次訂單:") ? u" answered: " : u" failed: ") +
+                                      told[i]);
         QCOMPARE(messages(m_world->clerk, Kind::MsgBox), boxes);
         QVERIFY(client.session.pendingBytes().isEmpty());
     }

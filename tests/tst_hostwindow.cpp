@@ -11,6 +11,7 @@
 #include "support/TestEnv.h"
 #include "support/WindowControls.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -40,6 +41,11 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    static QStringList sendStatusLines(const QWidget& window)
+    {
+        return control<QLabel>(window, u"lblSendStatus"_qs).text().split(u'\n');
+    }
 
     std::unique_ptr<app::fmZOZE> remoteWindow(const HostProcess& host,
                                               const QString& address = u"127.0.0.1"_qs)
@@ -259,6 +265,58 @@ private Q_SLOTS:
         QVERIFY(
             sent.contains(u"JVX UPDPOD00001\t2024/03/05\t-2;"_qs + grid.textMatrix(2, order::col::TypeNo)));
         QVERIFY(!sent.contains(u"\t-1;"_qs));
+    }
+
+    // Each batch's last result shows on the order page for the day on screen, is still there
+    // when the program starts again, and a batch changed since it went out says so.
+    void sendStatusOutlivesARestart_data()
+    {
+        QTest::addColumn<QStringList>("fault");
+        QTest::addColumn<QString>("afterSend");
+        QTest::addColumn<QString>("afterEdit");
+        QTest::newRow("answered") << QStringList()
+                                  << u"批次2: 已傳送 \\d\\d/\\d\\d \\d\\d:\\d\\d 總部回覆: 總部已收到.*"_qs
+                                  << u"批次2: 傳送後已修改\\(.*"_qs;
+        QTest::newRow("failure status")
+            << QStringList{u"--fault"_qs, u"status=07"_qs, u"--fault-on"_qs, u"UPDPOD"_qs}
+            << u"批次2: 傳送失敗 .*: 主機回覆失敗\\(狀態 07\\).*"_qs << u"批次2: 傳送失敗 .*"_qs;
+    }
+    void sendStatusOutlivesARestart()
+    {
+        QFETCH(QStringList, fault);
+        QFETCH(QString, afterSend);
+        QFETCH(QString, afterEdit);
+        const QString catalogue = path(u"catalogue.txt"_qs);
+        QVERIFY(HostProcess::makeCatalogue(catalogue));
+        HostProcess host(QStringList{u"--catalogue"_qs, catalogue} + fault);
+        ZOZE_REQUIRE_HOST(host);
+        auto window = remoteWindow(host);
+        control<QPushButton>(*window, u"cmdLoadMenu"_qs).click();
+        platform::FlexGrid& grid = testsupport::grid(*window, u"fgOrder"_qs);
+        QVERIFY(grid.rows() > 2);
+        QTRY_COMPARE(sendStatusLines(*window), QStringList({u"批次1: 未訂貨"_qs, u"批次2: 未訂貨"_qs}));
+        grid.setTextMatrix(2, order::batchColumn(2), u"4"_qs);
+        QTRY_COMPARE(sendStatusLines(*window), QStringList({u"批次1: 未訂貨"_qs, u"批次2: 未傳送"_qs}));
+        m_world->clerk.queueSure(true);
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdSaveOrder"_qs), Qt::LeftButton);
+        const QRegularExpression sent(QRegularExpression::anchoredPattern(afterSend));
+        QTRY_VERIFY2(sent.match(sendStatusLines(*window).value(1)).hasMatch(),
+                     qPrintable(sendStatusLines(*window).join(u" | "_qs)));
+        const QString orderDate = control<QLineEdit>(*window, u"txtOrderDate"_qs).text();
+        const QString statusFile = m_world->sandbox.path(
+            QDate::fromString(orderDate, u"yyyy/MM/dd"_qs).toString(u"yyMMdd"_qs) + u"S001.sent"_qs);
+        QVERIFY(QFileInfo::exists(statusFile));
+
+        window.reset();
+        window = remoteWindow(host);
+        const QStringList restarted = sendStatusLines(*window);
+        QCOMPARE(restarted.value(0), u"批次1: 未訂貨"_qs);
+        QVERIFY2(sent.match(restarted.value(1)).hasMatch(), qPrintable(restarted.join(u" | "_qs)));
+
+        testsupport::grid(*window, u"fgOrder"_qs).setTextMatrix(2, order::batchColumn(2), u"5"_qs);
+        const QRegularExpression edited(QRegularExpression::anchoredPattern(afterEdit));
+        QTRY_VERIFY2(edited.match(sendStatusLines(*window).value(1)).hasMatch(),
+                     qPrintable(sendStatusLines(*window).join(u" | "_qs)));
     }
 };
 

@@ -90,6 +90,7 @@ void HostExchange::cmdSend_Click()
     input.grid = m_controls.fgOrder;
     input.session = m_session;
     input.connectHeadOffice = [this] { return ConnectHost(exchange::JvxProfile); };
+    input.batchDone = m_controls.batchDone;
     exchange::cmdSend(input);
 }
 

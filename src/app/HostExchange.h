@@ -13,7 +13,8 @@ class QWidget;
 
 namespace exchange {
 class HostSession;
-}
+struct BatchOutcome;
+} // namespace exchange
 
 namespace platform {
 class ElasticPanel;
@@ -41,6 +42,8 @@ struct HostExchangeControls {
     QList<QWidget*> lockedControls;
     // Fills the order grid again once a new product file is in.
     std::function<void()> LoadItem;
+    // Keeps what head office made of each batch the order send sent.
+    std::function<void(int batch, const exchange::BatchOutcome& outcome)> batchDone;
 };
 
 // The main window's side of the exchanges with the two hosts: ConnectHost, the buttons that

@@ -8,14 +8,17 @@
 #include "common/SystemSettings.h"
 #include "common/basBase.h"
 #include "common/basVS.h"
+#include "db/basADODB.h"
 #include "db/basADOFG.h"
 #include "db/globals.h"
+#include "exchange/OrderSend.h"
 #include "exchange/SendJVX.h"
 #include "order/Batches.h"
 #include "order/Catalogue.h"
 #include "order/OrderFiles.h"
 #include "order/OrderGrid.h"
 #include "order/OrderGridEvents.h"
+#include "order/SendStatus.h"
 #include "order/Suggestion.h"
 #include "platform/ElasticPanel.h"
 #include "platform/FlexGridView.h"
@@ -39,6 +42,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app {
@@ -222,8 +226,15 @@ QWidget* fmZOZE::buildOrderPage()
         buttons->addWidget(w);
     buttons->addStretch(1);
 
+    lblSendStatus = named(new QLabel, QStringLiteral("lblSendStatus"));
+    // The host's answers are text from outside.
+    lblSendStatus->setTextFormat(Qt::PlainText);
+    auto* gridColumn = new QVBoxLayout;
+    gridColumn->addWidget(fgOrder, 1);
+    gridColumn->addWidget(lblSendStatus);
+
     auto* body = new QHBoxLayout;
-    body->addWidget(fgOrder, 1);
+    body->addLayout(gridColumn, 1);
     body->addLayout(buttons);
 
     auto* layout = new QVBoxLayout(page);
@@ -374,6 +385,7 @@ void fmZOZE::InitFrom()
         order::loadCatalogueAndRecall(m_orderPage, txtOrderDate->text().trimmed(),
                                       txtStoreID->text().trimmed());
         m_orderDateBox->setLastRecalled(txtOrderDate->text());
+        showSendStatus();
         // Last, so that the mode and the recall do not cover it.
         if (!order::readBatchCount(txtBatchCount->text())) {
             common::gMsgText = order::tooManyBatchesMessage() + u",未排批次欄";
@@ -517,6 +529,12 @@ HostExchangeControls fmZOZE::hostExchangeControls()
                                cmdSelectPath,  txtSavePath,      cmdPingTest, cmdTestHinet, cmdSetting,
                                chkTimeNoTotal, chkNotPrintByZero};
     exchange.LoadItem = [this] { LoadItem(); };
+    exchange.batchDone = [this](int batch, const exchange::BatchOutcome& outcome) {
+        using Outcome = order::BatchSendRecord::Outcome;
+        recordSend(batch,
+                   {outcome.answered ? Outcome::Answered : Outcome::Failed, QDateTime::currentDateTime(),
+                    outcome.text, order::batchDigest(fgOrder->grid(), batch), QString()});
+    };
     return exchange;
 }
 
@@ -560,6 +578,62 @@ void fmZOZE::wireOrderPage()
     connect(cmdPrintTM, &QPushButton::clicked, this,
             [this] { reports::cmdPrintTM_Click(orderSheetInput(), fgTemp->grid()); });
     m_orderDateBox = new order::OrderDateBox(m_orderPage, this);
+
+    m_sendStatusTimer = new QTimer(this);
+    m_sendStatusTimer->setSingleShot(true);
+    m_sendStatusTimer->setInterval(0);
+    connect(m_sendStatusTimer, &QTimer::timeout, this, &fmZOZE::showSendStatus);
+    // A recall, a copy, an edit or a cleared page: each may change where a batch stands.
+    const auto lookAgain = [this] { m_sendStatusTimer->start(); };
+    connect(&grid, &QAbstractItemModel::dataChanged, this, lookAgain);
+    connect(&grid, &QAbstractItemModel::modelReset, this, lookAgain);
+    connect(&grid, &QAbstractItemModel::rowsInserted, this, lookAgain);
+    connect(&grid, &QAbstractItemModel::rowsRemoved, this, lookAgain);
+    connect(txtStoreID, &QLineEdit::editingFinished, this, lookAgain);
+}
+
+QString fmZOZE::sendStatusFile() const
+{
+    const QString orderDate = txtOrderDate->text().trimmed();
+    const QString storeCode = txtStoreID->text().trimmed();
+    if (!db::basADODB::readAsDate(orderDate).isValid() || storeCode.isEmpty() ||
+        !order::storeCodeFault(storeCode).isEmpty())
+        return QString();
+    return order::sendStatusPath(order::orderFilePath(m_orderPage, orderDate, storeCode));
+}
+
+void fmZOZE::showSendStatus()
+{
+    const QString path = sendStatusFile();
+    lblSendStatus->setText(
+        path.isEmpty() ? QString()
+                       : order::sendStatusLines(order::readSendStatus(path), fgOrder->grid()).join(u'\n'));
+}
+
+void fmZOZE::recordSend(int batch, const order::BatchSendRecord& record)
+{
+    const QString path = sendStatusFile();
+    // The send itself went as it went; only what the page shows of it is lost.
+    if (path.isEmpty() || !order::recordBatchSend(path, batch, record))
+        common::WriteLog(u"無法記錄批次傳送結果:" + path);
+    m_sendStatusTimer->start();
+}
+
+// The upload sends what the posting wrote, which is the day's order file, not the grid's
+// entries since.
+void fmZOZE::recordUpload(const exchange::PoFileOutcome& outcome)
+{
+    common::Trap(QStringLiteral("fmZOZE_recordUpload"), [&] {
+        const int batch = order::batchOfOrderNumber(outcome.orderNo);
+        platform::FlexGrid saved;
+        const QString orderFile =
+            order::orderFilePath(m_orderPage, txtOrderDate->text().trimmed(), txtStoreID->text().trimmed());
+        const bool fromFile = saved.loadGrid(orderFile) && batch <= order::batchCount(saved);
+        using Outcome = order::BatchSendRecord::Outcome;
+        recordSend(batch, {outcome.uploaded ? Outcome::Uploaded : Outcome::Failed,
+                           QDateTime::currentDateTime(), outcome.failure,
+                           order::batchDigest(fromFile ? saved : fgOrder->grid(), batch), outcome.path});
+    });
 }
 
 reports::OrderSheetInput fmZOZE::orderSheetInput() const
@@ -641,6 +715,7 @@ void fmZOZE::cmdSendJVX_Click()
         elaMsg->setCaption(message);
         elaMsg->repaint();
     };
+    page.fileDone = [this](const exchange::PoFileOutcome& outcome) { recordUpload(outcome); };
     exchange::cmdSendJVX(page);
 }
 

@@ -14,8 +14,14 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTcpSocket;
+class QTimer;
+
+namespace exchange {
+struct PoFileOutcome;
+}
 
 namespace order {
+struct BatchSendRecord;
 class OrderDateBox;
 class OrderGridEvents;
 } // namespace order
@@ -95,6 +101,7 @@ private:
     QPushButton* cmdPrintTM;
     QPushButton* cmdPrint;
     QCheckBox* chkNotPrintByZero;
+    QLabel* lblSendStatus; // where each batch of the day on screen stands with head office
 
     // Page 1: analysis.
     platform::FlexGridView* fg0;
@@ -149,6 +156,13 @@ private:
     void wireAnalysisPage();
     void fillAnalysisGrids();
 
+    // The send-status file of the order date and store on screen; empty when they name no
+    // order file.
+    QString sendStatusFile() const;
+    void showSendStatus();
+    void recordSend(int batch, const order::BatchSendRecord& record);
+    void recordUpload(const exchange::PoFileOutcome& outcome);
+
     order::OrderPage m_orderPage;
     // The helpers that watch the controls' events; they go before the controls do.
     SettingsPage* m_settingsPage = nullptr;
@@ -160,6 +174,8 @@ private:
     bool m_dbConnected = false;
     QString m_menuTitle;
     int m_currentPage = 0;
+    // Gathers the grid's changes into one look at the send status once events settle.
+    QTimer* m_sendStatusTimer = nullptr;
 };
 
 } // namespace app

@@ -81,18 +81,6 @@ void takeRows(platform::FlexGrid& grid, const platform::FlexGrid& file)
     }
 }
 
-// The batch is the number after the last "-": the store code before it may hold one too. A
-// number without one reads as a whole.
-int batchOfOrderNumber(const QString& orderNo)
-{
-    const qsizetype dash = orderNo.lastIndexOf(u'-');
-    const double batch = leadingNumber(QStringView(orderNo).mid(dash + 1));
-    if (batch > MaxBatchCount)
-        common::Raise(platform::errnum::SubscriptOutOfRange,
-                      u"訂單號 " + orderNo + u" 的批次號超過 " + QString::number(MaxBatchCount));
-    return static_cast<int>(batch);
-}
-
 // The first row of each product name. Names are compared without their blanks: the posting
 // writes them trimmed, and a store whose names sit in fixed-width columns reads them back padded.
 QHash<QString, int> firstRowOfEachName(const platform::FlexGrid& grid)
