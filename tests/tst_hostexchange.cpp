@@ -362,6 +362,47 @@ private Q_SLOTS:
         QVERIFY(client.session.pendingBytes().isEmpty());
     }
 
+    // A send of some batches only: the others are passed over without a word, and a line
+    // lost on the way names only the chosen batches it kept from head office.
+    void chosenBatchesOnly_data()
+    {
+        QTest::addColumn<QStringList>("fault");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("sentLabels");
+        QTest::newRow("answered")
+            << QStringList()
+            << QStringList{u"批次訂單:240305S001-1.txt\r\n總部已收到 001 2024/03/05 第1批 共1項"_qs,
+                           u"批次訂單:240305S001-3.txt\r\n總部已收到 001 2024/03/05 第3批 共1項"_qs}
+            << QStringList{u"-1"_qs, u"-3"_qs};
+        QTest::newRow("hung up") << QStringList{u"--fault"_qs, u"hangup"_qs, u"--fault-on"_qs, u"UPDPOD"_qs}
+                                 << QStringList{u"傳送失敗:240305S001-1.txt\r\n連線中斷"_qs,
+                                                u"以下批次未傳送:\r\n240305S001-3.txt"_qs}
+                                 << QStringList{u"-1"_qs};
+    }
+    void chosenBatchesOnly()
+    {
+        QFETCH(QStringList, fault);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, sentLabels);
+        HostProcess host(QStringList{u"--capture"_qs, path(u"capture.bin"_qs)} + fault);
+        ZOZE_REQUIRE_HOST(host);
+        pointAt(host);
+        testsupport::OrderPageFixture fixture(3);
+        fixture.addType(u"吐司"_qs);
+        fixture.addProduct(u"10"_qs, u"吐司"_qs, u"白吐司"_qs, {u"2"_qs, u"4"_qs, u"6"_qs});
+        Client client;
+        exchange::OrderSendInput input =
+            orderSend(u"2024/03/05"_qs, u"001"_qs, fixture, client, [&client] { return client.connect(); });
+        input.batches = {1, 3};
+        exchange::cmdSend(input);
+
+        QCOMPARE(messages(m_world->clerk, Kind::SureShowMsg), shown);
+        const QByteArray sent = readAll(path(u"capture.bin"_qs));
+        for (const QString& label : {u"-1"_qs, u"-2"_qs, u"-3"_qs})
+            QCOMPARE(sent.contains(platform::toAnsi(QString(u"2024/03/05\t"_qs + label + u';'))),
+                     sentLabels.contains(label));
+    }
+
     void productDownload_data()
     {
         QTest::addColumn<int>("products"); // -1: a list of the heading only

@@ -318,6 +318,64 @@ private Q_SLOTS:
         QTRY_VERIFY2(edited.match(sendStatusLines(*window).value(1)).hasMatch(),
                      qPrintable(sendStatusLines(*window).join(u" | "_qs)));
     }
+
+    // Once head office has answered some batches, a send offers to leave out those that have
+    // not changed since, in one question; the clerk may send everything instead.
+    void sendOffersOnlyWhatHeadOfficeLacks_data()
+    {
+        QTest::addColumn<bool>("changeFirst");
+        QTest::addColumn<bool>("onlyNeeded");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QList<int>>("timesSent"); // per batch, both sends together
+        const QString changed =
+            u"總部已收到且傳送後未修改: 批次2\r\n只傳送未傳送、失敗或已修改的批次: 批次1 ?"_qs;
+        const QString unchanged = u"總部已收到且傳送後未修改: 批次1、批次2\r\n沒有其他批次需要傳送"_qs;
+        QTest::newRow("changed batch only") << true << true << changed << QList<int>{2, 1};
+        QTest::newRow("changed, everything again") << true << false << changed << QList<int>{2, 2};
+        QTest::newRow("nothing changed: nothing sent") << false << true << unchanged << QList<int>{1, 1};
+        QTest::newRow("nothing changed, everything again") << false << false << unchanged << QList<int>{2, 2};
+    }
+    void sendOffersOnlyWhatHeadOfficeLacks()
+    {
+        QFETCH(bool, changeFirst);
+        QFETCH(bool, onlyNeeded);
+        QFETCH(QString, question);
+        QFETCH(QList<int>, timesSent);
+        const QString catalogue = path(u"catalogue.txt"_qs);
+        QVERIFY(HostProcess::makeCatalogue(catalogue));
+        HostProcess host({u"--catalogue"_qs, catalogue, u"--capture"_qs, path(u"capture.bin"_qs)});
+        ZOZE_REQUIRE_HOST(host);
+        const auto window = remoteWindow(host);
+        control<QPushButton>(*window, u"cmdLoadMenu"_qs).click();
+        platform::FlexGrid& grid = testsupport::grid(*window, u"fgOrder"_qs);
+        QVERIFY(grid.rows() > 2);
+        grid.setTextMatrix(2, order::batchColumn(1), u"3"_qs);
+        grid.setTextMatrix(2, order::batchColumn(2), u"4"_qs);
+        const int beforeSend = m_world->clerk.count(Kind::SureShowMsg);
+        control<QPushButton>(*window, u"cmdSend"_qs).click();
+        const int firstSend = m_world->clerk.count(Kind::SureShowMsg);
+        // Nothing answered yet: nothing asked, both batches told.
+        QCOMPARE(firstSend - beforeSend, 2);
+        if (changeFirst)
+            grid.setTextMatrix(2, order::batchColumn(1), u"5"_qs);
+        m_world->clerk.queueSure(onlyNeeded);
+
+        control<QPushButton>(*window, u"cmdSend"_qs).click();
+
+        const QList<ScriptedClerk::Call> asked = m_world->clerk.calls(Kind::SureShowMsg).mid(firstSend);
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first().message, question);
+        for (const ScriptedClerk::Call& call : asked.mid(1))
+            QVERIFY2(call.message.startsWith(u"批次訂單:"_qs), qPrintable(call.message));
+        const QByteArray sent = readAll(path(u"capture.bin"_qs));
+        const QString orderDate = control<QLineEdit>(*window, u"txtOrderDate"_qs).text();
+        for (int batch = 1; batch <= 2; ++batch)
+            QCOMPARE(int(sent.count(platform::toAnsi(
+                         QString(u"UPDPOD00001\t"_qs + orderDate + u"\t-%1;"_qs.arg(batch))))),
+                     timesSent[batch - 1]);
+        if (timesSent == QList<int>{1, 1})
+            QCOMPARE(testsupport::statusLine(*window), u"沒有需要傳送的批次"_qs);
+    }
 };
 
 QTEST_MAIN(TestHostWindow)

@@ -68,7 +68,8 @@ public:
     // Connects and logs in to profile `index` and says so on the status line.
     bool ConnectHost(int index);
 
-    void cmdSend_Click();
+    // Sends the order's batches numbered in `batches`; every batch when it is empty.
+    void cmdSend_Click(const QList<int>& batches = {});
     void cmdLoadMenu_Click();
     void cmdQryProdRpt_Click();
 

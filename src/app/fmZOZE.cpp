@@ -92,6 +92,14 @@ template <class W> W* placed(W* widget, int left, int top, int width = 0, int he
     return widget;
 }
 
+QString batchNames(const QList<int>& batches)
+{
+    QStringList names;
+    for (const int batch : batches)
+        names << QStringLiteral("批次%1").arg(batch);
+    return names.join(u'、');
+}
+
 QString ru35(const QString& key, const QString& defaultValue = {})
 {
     return platform::Settings::get(QStringLiteral("RU35"), platform::programName(), key, defaultValue);
@@ -697,7 +705,44 @@ bool fmZOZE::ConnectHost(int index)
 
 void fmZOZE::cmdSend_Click()
 {
-    m_hostExchange->cmdSend_Click();
+    if (const std::optional<QList<int>> batches = batchesForSend())
+        m_hostExchange->cmdSend_Click(*batches);
+}
+
+// Head office keeps the last order of a batch; one it has answered and that has not changed
+// since need not go again, but the clerk may still send it.
+std::optional<QList<int>> fmZOZE::batchesForSend()
+{
+    const QString path = sendStatusFile();
+    if (path.isEmpty())
+        return QList<int>();
+    const platform::FlexGrid& grid = fgOrder->grid();
+    const order::SendStatus status = order::readSendStatus(path);
+    QList<int> answered;
+    for (int batch = 1; batch <= order::batchCount(grid); ++batch) {
+        if (order::batchState(status, grid, batch) == order::BatchState::Answered)
+            answered << batch;
+    }
+    if (answered.isEmpty())
+        return QList<int>();
+    const QList<int> needed = order::batchesToSend(status, grid);
+    const QString known = u"總部已收到且傳送後未修改: " + batchNames(answered) + u"\r\n";
+    const bool onlyNeeded =
+        needed.isEmpty()
+            ? common::clerk().sureShowMsg(known + u"沒有其他批次需要傳送", QStringLiteral("訊息視窗"),
+                                          QStringLiteral("Y"), nullptr, QStringLiteral("不傳送"),
+                                          QStringLiteral("全部重送"), false)
+            : common::clerk().sureShowMsg(known + u"只傳送未傳送、失敗或已修改的批次: " + batchNames(needed) +
+                                              u" ?",
+                                          QStringLiteral("訊息視窗"), QStringLiteral("Y"), nullptr,
+                                          QStringLiteral("只傳送這些"), QStringLiteral("全部重送"), false);
+    if (!onlyNeeded)
+        return QList<int>();
+    if (needed.isEmpty()) {
+        common::DispElaMsg(elaMsg, QStringLiteral("沒有需要傳送的批次"));
+        return std::nullopt;
+    }
+    return needed;
 }
 
 void fmZOZE::cmdSendJVX_Click()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -162,6 +163,9 @@ private:
     void showSendStatus();
     void recordSend(int batch, const order::BatchSendRecord& record);
     void recordUpload(const exchange::PoFileOutcome& outcome);
+    // The batches a send goes out with, as the clerk chose them: every batch (empty), only
+    // those head office lacks, or none (nullopt).
+    std::optional<QList<int>> batchesForSend();
 
     order::OrderPage m_orderPage;
     // The helpers that watch the controls' events; they go before the controls do.

@@ -64,14 +64,20 @@ QString batchMessage(const BatchOutcome& outcome, const QString& fileName)
     return (outcome.answered ? QStringLiteral("批次訂單:") : Failed) + fileName + CrLf + outcome.text;
 }
 
-// The batches from `column` on that have something to send: those a lost connection keeps
-// from head office.
-QStringList batchesFrom(const platform::FlexGrid& grid, int column, const QString& orderDate,
+bool isChosen(const OrderSendInput& input, int batch)
+{
+    return input.batches.isEmpty() || input.batches.contains(batch);
+}
+
+// The chosen batches from `column` on that have something to send: those a lost connection
+// keeps from head office.
+QStringList batchesFrom(const OrderSendInput& input, int column, const QString& orderDate,
                         const QString& storeCode)
 {
+    const platform::FlexGrid& grid = *input.grid;
     QStringList names;
     for (; column < grid.cols(); ++column) {
-        if (batchTotal(grid, column) > 0)
+        if (isChosen(input, column - order::col::Total) && batchTotal(grid, column) > 0)
             names << batchFileName(orderDate, storeCode, column - order::col::Total);
     }
     return names;
@@ -121,6 +127,8 @@ void cmdSend(const OrderSendInput& input)
 
         for (int column = order::col::FirstBatch; column < grid.cols(); ++column) {
             const int batch = column - order::col::Total;
+            if (!isChosen(input, batch))
+                continue;
             const QString label = batchLabel(batch);
             const QString fileName = batchFileName(orderDate, storeCode, batch);
             if (batchTotal(grid, column) <= 0) {
@@ -131,7 +139,7 @@ void cmdSend(const OrderSendInput& input)
             // next batch goes on a new one, so that no late reply is taken for its answer.
             if (!session.isConnected() && !input.connectHeadOffice()) {
                 common::gMsgText = QStringLiteral("以下批次未傳送:") + CrLf +
-                                   batchesFrom(grid, column, orderDate, storeCode).join(CrLf);
+                                   batchesFrom(input, column, orderDate, storeCode).join(CrLf);
                 return inform(common::gMsgText);
             }
             state.replyArrived = false;
