@@ -376,6 +376,74 @@ private Q_SLOTS:
         if (timesSent == QList<int>{1, 1})
             QCOMPARE(testsupport::statusLine(*window), u"沒有需要傳送的批次"_qs);
     }
+
+    // Leaving a saved order that head office lacks a batch of, for another date or by ending
+    // the program, asks once, naming the batch; the clerk may stay.
+    void leavingAnOrderHeadOfficeLacksAsks_data()
+    {
+        QTest::addColumn<bool>("firstFails");
+        QTest::addColumn<bool>("endProgram");
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("other date, stay") << true << false << false;
+        QTest::newRow("other date, leave") << true << false << true;
+        QTest::newRow("end, stay") << true << true << false;
+        QTest::newRow("end, leave") << true << true << true;
+        QTest::newRow("all answered: other date unasked") << false << false << true;
+        QTest::newRow("all answered: end unasked") << false << true << true;
+    }
+    void leavingAnOrderHeadOfficeLacksAsks()
+    {
+        QFETCH(bool, firstFails);
+        QFETCH(bool, endProgram);
+        QFETCH(bool, leave);
+        const QString catalogue = path(u"catalogue.txt"_qs);
+        QVERIFY(HostProcess::makeCatalogue(catalogue));
+        QStringList arguments{u"--catalogue"_qs, catalogue};
+        if (firstFails)
+            arguments << u"--fault"_qs << u"status=07"_qs << u"--fault-on"_qs << u"UPDPOD"_qs
+                      << u"--fault-count"_qs << u"1"_qs;
+        HostProcess host(arguments);
+        ZOZE_REQUIRE_HOST(host);
+        const auto window = remoteWindow(host);
+        control<QPushButton>(*window, u"cmdLoadMenu"_qs).click();
+        platform::FlexGrid& grid = testsupport::grid(*window, u"fgOrder"_qs);
+        QVERIFY(grid.rows() > 2);
+        grid.setTextMatrix(2, order::batchColumn(1), u"3"_qs);
+        grid.setTextMatrix(2, order::batchColumn(2), u"4"_qs);
+        m_world->clerk.queueSure(true);
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdSaveOrder"_qs), Qt::LeftButton);
+        QLineEdit& date = control<QLineEdit>(*window, u"txtOrderDate"_qs);
+        const QString orderDate = date.text();
+        const int before = m_world->clerk.count(Kind::SureShowMsg);
+        m_world->clerk.queueSure(leave);
+
+        bool left = true;
+        if (endProgram) {
+            left = window->close();
+        } else {
+            date.setText(u"2024/03/05"_qs);
+            QFocusEvent focusOut(QEvent::FocusOut);
+            QCoreApplication::sendEvent(&date, &focusOut);
+            left = date.text() != orderDate;
+        }
+
+        const QList<ScriptedClerk::Call> asked = m_world->clerk.calls(Kind::SureShowMsg).mid(before);
+        QCOMPARE(asked.size(), firstFails ? 1 : 0);
+        QCOMPARE(left, leave);
+        if (firstFails) {
+            const QString& question = asked.constFirst().message;
+            QVERIFY2(question.startsWith(u"以下批次已存檔, 但總部沒有收到:\r\n批次1: 傳送失敗 "_qs),
+                     qPrintable(question));
+            QVERIFY2(question.contains(u"主機回覆失敗(狀態 07)"_qs), qPrintable(question));
+            QVERIFY2(!question.contains(u"批次2"_qs), qPrintable(question));
+            QVERIFY2(question.endsWith(endProgram ? u"\r\n確定要結束嗎?"_qs : u"\r\n確定要換日期嗎?"_qs),
+                     qPrintable(question));
+        }
+        // The order stays on the page for a clerk who stays, and gives way to the other
+        // date's for one who leaves.
+        if (!endProgram)
+            QCOMPARE(grid.textMatrix(2, order::batchColumn(1)), leave ? QString() : u"3"_qs);
+    }
 };
 
 QTEST_MAIN(TestHostWindow)

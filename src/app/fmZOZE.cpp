@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -561,6 +562,9 @@ void fmZOZE::wireOrderPage()
     m_orderPage.chkCollapsed = chkCollapsed;
     m_orderPage.storeParameterID = [] { return fdVE3::gVE3.StoreID; };
     m_orderPage.posID = [] { return fdVE3::gVE3.POSID; };
+    m_orderPage.mayLeaveOrder = [this](const QString& orderDate) {
+        return mayLeaveOrder(orderDate, QStringLiteral("確定要換日期嗎?"));
+    };
 
     platform::FlexGrid& grid = fgOrder->grid();
     grid.setSelectionMode(platform::FlexGrid::SelectionMode::Free);
@@ -600,14 +604,20 @@ void fmZOZE::wireOrderPage()
     connect(txtStoreID, &QLineEdit::editingFinished, this, lookAgain);
 }
 
-QString fmZOZE::sendStatusFile() const
+QString fmZOZE::orderFileOf(const QString& orderDate) const
 {
-    const QString orderDate = txtOrderDate->text().trimmed();
+    const QString date = orderDate.trimmed();
     const QString storeCode = txtStoreID->text().trimmed();
-    if (!db::basADODB::readAsDate(orderDate).isValid() || storeCode.isEmpty() ||
+    if (!db::basADODB::readAsDate(date).isValid() || storeCode.isEmpty() ||
         !order::storeCodeFault(storeCode).isEmpty())
         return QString();
-    return order::sendStatusPath(order::orderFilePath(m_orderPage, orderDate, storeCode));
+    return order::orderFilePath(m_orderPage, date, storeCode);
+}
+
+QString fmZOZE::sendStatusFile() const
+{
+    const QString orderFile = orderFileOf(txtOrderDate->text());
+    return orderFile.isEmpty() ? QString() : order::sendStatusPath(orderFile);
 }
 
 void fmZOZE::showSendStatus()
@@ -777,11 +787,40 @@ void fmZOZE::cmdSuggest_Click()
 
 bool fmZOZE::mayEnd()
 {
-    if (!m_orderPage.unsaved)
+    if (m_orderPage.unsaved &&
+        common::clerk().msgBox(QStringLiteral("尚未存檔,確定要結束嗎?"),
+                               QString::fromUtf16(common::ProgramTitle), common::MsgIcon::Question,
+                               common::MsgButtons::YesNo) != common::MsgAnswer::Yes)
+        return false;
+    return mayLeaveOrder(m_orderDateBox->lastRecalled(), QStringLiteral("確定要結束嗎?"));
+}
+
+// What head office has is what was saved and sent: entries not saved yet are the unsaved
+// question's concern.
+QStringList fmZOZE::unsentSavedBatches(const QString& orderDate) const
+{
+    const QString orderFile = orderFileOf(orderDate);
+    platform::FlexGrid saved;
+    if (txtIP[0]->text().trimmed().isEmpty() || orderFile.isEmpty() || !QFileInfo(orderFile).isFile() ||
+        !saved.loadGrid(orderFile))
+        return {};
+    const order::SendStatus status = order::readSendStatus(order::sendStatusPath(orderFile));
+    const QStringList lines = order::sendStatusLines(status, saved);
+    QStringList unsent;
+    for (const int batch : order::batchesToSend(status, saved))
+        unsent << lines.value(batch - 1);
+    return unsent;
+}
+
+bool fmZOZE::mayLeaveOrder(const QString& orderDate, const QString& question)
+{
+    const QStringList unsent = unsentSavedBatches(orderDate);
+    if (unsent.isEmpty())
         return true;
-    return common::clerk().msgBox(QStringLiteral("尚未存檔,確定要結束嗎?"),
-                                  QString::fromUtf16(common::ProgramTitle), common::MsgIcon::Question,
-                                  common::MsgButtons::YesNo) == common::MsgAnswer::Yes;
+    return common::clerk().sureShowMsg(u"以下批次已存檔, 但總部沒有收到:\r\n" + unsent.join(u"\r\n") +
+                                           u"\r\n" + question,
+                                       QStringLiteral("訊息視窗"), QStringLiteral("Y"), nullptr,
+                                       QStringLiteral("確定"), QStringLiteral("取消"), false);
 }
 
 void fmZOZE::closeEvent(QCloseEvent* event)

@@ -157,6 +157,8 @@ private:
     void wireAnalysisPage();
     void fillAnalysisGrids();
 
+    // The order file of `orderDate` and the store on screen; empty when they name none.
+    QString orderFileOf(const QString& orderDate) const;
     // The send-status file of the order date and store on screen; empty when they name no
     // order file.
     QString sendStatusFile() const;
@@ -166,6 +168,12 @@ private:
     // The batches a send goes out with, as the clerk chose them: every batch (empty), only
     // those head office lacks, or none (nullopt).
     std::optional<QList<int>> batchesForSend();
+    // The saved order's batches of `orderDate` that head office lacks, each as the page
+    // tells it; none when there is no head office to send to.
+    QStringList unsentSavedBatches(const QString& orderDate) const;
+    // True when the order of `orderDate` has no such batch, or the clerk still wants to
+    // leave it, asked once with `question`.
+    bool mayLeaveOrder(const QString& orderDate, const QString& question);
 
     order::OrderPage m_orderPage;
     // The helpers that watch the controls' events; they go before the controls do.

@@ -471,11 +471,20 @@ bool OrderDateBox::txtOrderDate_Validate()
             accepted = false;
             return;
         }
+        if (!mayRecall(date)) {
+            box->setText(m_lastRecalled);
+            return;
+        }
         box->setText(date);
         m_lastRecalled = date;
         recallOrder(m_page, date, m_page.txtStoreID->text());
     });
     return accepted;
+}
+
+bool OrderDateBox::mayRecall(const QString& date) const
+{
+    return date == m_lastRecalled || !m_page.mayLeaveOrder || m_page.mayLeaveOrder(m_lastRecalled);
 }
 
 void OrderDateBox::txtOrderDate_DblClick()
@@ -485,6 +494,8 @@ void OrderDateBox::txtOrderDate_DblClick()
     if (!common::clerk().pickDate(QVariant(), picked))
         return;
     const QString date = picked.toString(DateFormat);
+    if (!mayRecall(date))
+        return;
     m_page.txtOrderDate->setText(date);
     m_lastRecalled = date;
     recallOrder(m_page, date, m_page.txtStoreID->text());
