@@ -188,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(poFile));
         grid.setTextMatrix(2, order::batchColumn(1), u"5"_qs);
         QCOMPARE(order::sendStatusLines(status, grid),
-                 QStringList({u"批次1: 傳送後已修改(03/04 17:05 送出的數量與畫面不同)"_qs,
+                 QStringList({u"批次1: 傳送後已修改(03/04 17:05 送出)"_qs,
                               u"批次2: 傳送失敗 03/04 17:05: 無法登入FTP:127.0.0.1/clerk"_qs}));
     }
 };

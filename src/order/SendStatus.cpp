@@ -80,7 +80,7 @@ QString stateText(BatchState state, const BatchSendRecord* record)
     case BatchState::Failed:
         return u"傳送失敗 " + timeText(record->at) + u": " + oneLine(record->text);
     case BatchState::Changed:
-        return u"傳送後已修改(" + timeText(record->at) + u" 送出的數量與畫面不同)";
+        return u"傳送後已修改(" + timeText(record->at) + u" 送出)";
     }
     return QString();
 }
