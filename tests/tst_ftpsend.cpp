@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -521,6 +522,21 @@ private Q_SLOTS:
             QCOMPARE(testsupport::statusLine(window), u"檔案傳送完畢"_qs);
         }
         QVERIFY(window.isEnabled());
+        // The order page tells each batch's upload, and a file still waiting in the working
+        // folder for the next send.
+        const QString result = loginRefused ? u"傳送失敗 "_qs : u"已上傳 "_qs;
+        const auto lines = [&window] {
+            return control<QLabel>(window, u"lblSendStatus"_qs).text().split(u'\n');
+        };
+        QTRY_COMPARE(lines().size(), order::batchCount(grid));
+        QTRY_VERIFY2(lines().constFirst().startsWith(u"批次1: "_qs + result),
+                     qPrintable(lines().join(u" | "_qs)));
+        for (int n = 1; n <= order::batchCount(grid); ++n) {
+            const QString line = lines()[n - 1];
+            QVERIFY2(line.startsWith(u"批次%1: "_qs.arg(n) + result), qPrintable(line));
+            QCOMPARE(line.contains(u", 檔案仍在工作目錄: PO"_qs), loginRefused);
+            QCOMPARE(line.endsWith(u"-%1.txt"_qs.arg(n)), loginRefused);
+        }
         common::setClerk(&m_world->clerk);
     }
 };

@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QtTest>
+#include <functional>
 
 using testsupport::HostProcess;
 using Kind = ScriptedClerk::Kind;
@@ -36,6 +37,20 @@ struct Client {
         return exchange::basSOCKET::ConnectProfile(session, profile, Loopback, password);
     }
 };
+
+// The order send of the fixture's grid through the client's session.
+exchange::OrderSendInput orderSend(const QString& orderDate, const QString& storeCode,
+                                   testsupport::OrderPageFixture& fixture, Client& client,
+                                   std::function<bool()> connect)
+{
+    exchange::OrderSendInput input;
+    input.orderDate = orderDate;
+    input.storeCode = storeCode;
+    input.grid = &fixture.grid();
+    input.session = &client.session;
+    input.connectHeadOffice = std::move(connect);
+    return input;
+}
 
 QStringList messages(const ScriptedClerk& clerk, Kind kind)
 {
@@ -198,8 +213,8 @@ private Q_SLOTS:
         fixture.addProduct(u"10"_qs, u"吐司"_qs, u"雜糧"_qs, {u"-2"_qs});
 
         Client client;
-        exchange::cmdSend({u"2024/03/05"_qs, u"001"_qs, &fixture.grid(), &client.session,
-                           [&client] { return client.connect(); }});
+        exchange::cmdSend(
+            orderSend(u"2024/03/05"_qs, u"001"_qs, fixture, client, [&client] { return client.connect(); }));
         QCOMPARE(readAll(path(u"capture.bin"_qs)), QByteArray("JVX TCPCNT004826\x03"));
         QCOMPARE(messages(m_world->clerk, Kind::SureShowMsg), QStringList{u"本批次未訂貨:-1"_qs});
     }
@@ -235,8 +250,8 @@ private Q_SLOTS:
         fixture.addType(u"吐司"_qs);
         fixture.addProduct(u"10"_qs, u"吐司"_qs, u"白吐司"_qs, {u"2"_qs});
         Client client;
-        exchange::cmdSend({orderDate, storeCode, &fixture.grid(), &client.session,
-                           [&] { return client.connect(exchange::JvxProfile, password); }});
+        exchange::cmdSend(orderSend(orderDate, storeCode, fixture, client,
+                                    [&] { return client.connect(exchange::JvxProfile, password); }));
 
         QCOMPARE(messages(m_world->clerk, Kind::MsgShowMsg),
                  timedMessage.isEmpty() ? QStringList() : QStringList{timedMessage});
@@ -258,8 +273,8 @@ private Q_SLOTS:
         fixture.addType(u"吐司"_qs);
         fixture.addProduct(u"10"_qs, u"吐司"_qs, u"白吐司"_qs, {u"2"_qs, u"4"_qs});
         Client client;
-        exchange::cmdSend({u"2024/03/05"_qs, u"001"_qs, &fixture.grid(), &client.session,
-                           [&client] { return client.connect(); }});
+        exchange::cmdSend(
+            orderSend(u"2024/03/05"_qs, u"001"_qs, fixture, client, [&client] { return client.connect(); }));
 
         QCOMPARE(messages(m_world->clerk, Kind::SureShowMsg),
                  (QStringList{u"傳送失敗:240305S001-1.txt\r\n主機沒有回覆"_qs,
@@ -322,12 +337,70 @@ private Q_SLOTS:
                 QTest::qWait(1000);
         });
         Client client;
-        exchange::cmdSend({u"2024/03/05"_qs, u"001"_qs, &fixture.grid(), &client.session,
-                           [&client] { return client.connect(); }});
+        exchange::OrderSendInput input =
+            orderSend(u"2024/03/05"_qs, u"001"_qs, fixture, client, [&client] { return client.connect(); });
+        QStringList reported;
+        input.batchDone = [&reported](int batch, const exchange::BatchOutcome& outcome) {
+            reported << QString::number(batch) + (outcome.answered ? u" answered: " : u" failed: ") +
+                            outcome.text;
+        };
+        exchange::cmdSend(input);
 
         QCOMPARE(messages(m_world->clerk, Kind::SureShowMsg), shown);
+        // Each batch that went out is reported as the clerk is told it, and none that did not.
+        QStringList told;
+        for (const QString& message : shown) {
+            if (!message.startsWith(u"以下批次未傳送:"))
+                told << message.section(u"\r\n"_qs, 1, -1);
+        }
+        QCOMPARE(reported.size(), told.size());
+        for (qsizetype i = 0; i < reported.size(); ++i)
+            QCOMPARE(reported[i], QString::number(i + 1) +
+                                      (shown[i].startsWith(u"批次訂單:") ? u" answered: " : u" failed: ") +
+                                      told[i]);
         QCOMPARE(messages(m_world->clerk, Kind::MsgBox), boxes);
         QVERIFY(client.session.pendingBytes().isEmpty());
+    }
+
+    // A send of some batches only: the others are passed over without a word, and a line
+    // lost on the way names only the chosen batches it kept from head office.
+    void chosenBatchesOnly_data()
+    {
+        QTest::addColumn<QStringList>("fault");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("sentLabels");
+        QTest::newRow("answered")
+            << QStringList()
+            << QStringList{u"批次訂單:240305S001-1.txt\r\n總部已收到 001 2024/03/05 第1批 共1項"_qs,
+                           u"批次訂單:240305S001-3.txt\r\n總部已收到 001 2024/03/05 第3批 共1項"_qs}
+            << QStringList{u"-1"_qs, u"-3"_qs};
+        QTest::newRow("hung up") << QStringList{u"--fault"_qs, u"hangup"_qs, u"--fault-on"_qs, u"UPDPOD"_qs}
+                                 << QStringList{u"傳送失敗:240305S001-1.txt\r\n連線中斷"_qs,
+                                                u"以下批次未傳送:\r\n240305S001-3.txt"_qs}
+                                 << QStringList{u"-1"_qs};
+    }
+    void chosenBatchesOnly()
+    {
+        QFETCH(QStringList, fault);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, sentLabels);
+        HostProcess host(QStringList{u"--capture"_qs, path(u"capture.bin"_qs)} + fault);
+        ZOZE_REQUIRE_HOST(host);
+        pointAt(host);
+        testsupport::OrderPageFixture fixture(3);
+        fixture.addType(u"吐司"_qs);
+        fixture.addProduct(u"10"_qs, u"吐司"_qs, u"白吐司"_qs, {u"2"_qs, u"4"_qs, u"6"_qs});
+        Client client;
+        exchange::OrderSendInput input =
+            orderSend(u"2024/03/05"_qs, u"001"_qs, fixture, client, [&client] { return client.connect(); });
+        input.batches = {1, 3};
+        exchange::cmdSend(input);
+
+        QCOMPARE(messages(m_world->clerk, Kind::SureShowMsg), shown);
+        const QByteArray sent = readAll(path(u"capture.bin"_qs));
+        for (const QString& label : {u"-1"_qs, u"-2"_qs, u"-3"_qs})
+            QCOMPARE(sent.contains(platform::toAnsi(QString(u"2024/03/05\t"_qs + label + u';'))),
+                     sentLabels.contains(label));
     }
 
     void productDownload_data()

@@ -11,6 +11,7 @@
 #include "support/TestEnv.h"
 #include "support/WindowControls.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -40,6 +41,11 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    static QStringList sendStatusLines(const QWidget& window)
+    {
+        return control<QLabel>(window, u"lblSendStatus"_qs).text().split(u'\n');
+    }
 
     std::unique_ptr<app::fmZOZE> remoteWindow(const HostProcess& host,
                                               const QString& address = u"127.0.0.1"_qs)
@@ -259,6 +265,184 @@ private Q_SLOTS:
         QVERIFY(
             sent.contains(u"JVX UPDPOD00001\t2024/03/05\t-2;"_qs + grid.textMatrix(2, order::col::TypeNo)));
         QVERIFY(!sent.contains(u"\t-1;"_qs));
+    }
+
+    // Each batch's last result shows on the order page for the day on screen, is still there
+    // when the program starts again, and a batch changed since it went out says so.
+    void sendStatusOutlivesARestart_data()
+    {
+        QTest::addColumn<QStringList>("fault");
+        QTest::addColumn<QString>("afterSend");
+        QTest::addColumn<QString>("afterEdit");
+        QTest::newRow("answered") << QStringList()
+                                  << u"批次2: 已傳送 \\d\\d/\\d\\d \\d\\d:\\d\\d 總部回覆: 總部已收到.*"_qs
+                                  << u"批次2: 傳送後已修改\\(.*"_qs;
+        QTest::newRow("failure status")
+            << QStringList{u"--fault"_qs, u"status=07"_qs, u"--fault-on"_qs, u"UPDPOD"_qs}
+            << u"批次2: 傳送失敗 .*: 主機回覆失敗\\(狀態 07\\).*"_qs << u"批次2: 傳送失敗 .*"_qs;
+    }
+    void sendStatusOutlivesARestart()
+    {
+        QFETCH(QStringList, fault);
+        QFETCH(QString, afterSend);
+        QFETCH(QString, afterEdit);
+        const QString catalogue = path(u"catalogue.txt"_qs);
+        QVERIFY(HostProcess::makeCatalogue(catalogue));
+        HostProcess host(QStringList{u"--catalogue"_qs, catalogue} + fault);
+        ZOZE_REQUIRE_HOST(host);
+        auto window = remoteWindow(host);
+        control<QPushButton>(*window, u"cmdLoadMenu"_qs).click();
+        platform::FlexGrid& grid = testsupport::grid(*window, u"fgOrder"_qs);
+        QVERIFY(grid.rows() > 2);
+        QTRY_COMPARE(sendStatusLines(*window), QStringList({u"批次1: 未訂貨"_qs, u"批次2: 未訂貨"_qs}));
+        grid.setTextMatrix(2, order::batchColumn(2), u"4"_qs);
+        QTRY_COMPARE(sendStatusLines(*window), QStringList({u"批次1: 未訂貨"_qs, u"批次2: 未傳送"_qs}));
+        m_world->clerk.queueSure(true);
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdSaveOrder"_qs), Qt::LeftButton);
+        const QRegularExpression sent(QRegularExpression::anchoredPattern(afterSend));
+        QTRY_VERIFY2(sent.match(sendStatusLines(*window).value(1)).hasMatch(),
+                     qPrintable(sendStatusLines(*window).join(u" | "_qs)));
+        const QString orderDate = control<QLineEdit>(*window, u"txtOrderDate"_qs).text();
+        const QString statusFile = m_world->sandbox.path(
+            QDate::fromString(orderDate, u"yyyy/MM/dd"_qs).toString(u"yyMMdd"_qs) + u"S001.sent"_qs);
+        QVERIFY(QFileInfo::exists(statusFile));
+
+        window.reset();
+        window = remoteWindow(host);
+        const QStringList restarted = sendStatusLines(*window);
+        QCOMPARE(restarted.value(0), u"批次1: 未訂貨"_qs);
+        QVERIFY2(sent.match(restarted.value(1)).hasMatch(), qPrintable(restarted.join(u" | "_qs)));
+
+        testsupport::grid(*window, u"fgOrder"_qs).setTextMatrix(2, order::batchColumn(2), u"5"_qs);
+        const QRegularExpression edited(QRegularExpression::anchoredPattern(afterEdit));
+        QTRY_VERIFY2(edited.match(sendStatusLines(*window).value(1)).hasMatch(),
+                     qPrintable(sendStatusLines(*window).join(u" | "_qs)));
+    }
+
+    // Once head office has answered some batches, a send offers to leave out those that have
+    // not changed since, in one question; the clerk may send everything instead.
+    void sendOffersOnlyWhatHeadOfficeLacks_data()
+    {
+        QTest::addColumn<bool>("changeFirst");
+        QTest::addColumn<bool>("onlyNeeded");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QList<int>>("timesSent"); // per batch, both sends together
+        const QString changed =
+            u"總部已收到且傳送後未修改: 批次2\r\n只傳送未傳送、失敗或已修改的批次: 批次1 ?"_qs;
+        const QString unchanged = u"總部已收到且傳送後未修改: 批次1、批次2\r\n沒有其他批次需要傳送"_qs;
+        QTest::newRow("changed batch only") << true << true << changed << QList<int>{2, 1};
+        QTest::newRow("changed, everything again") << true << false << changed << QList<int>{2, 2};
+        QTest::newRow("nothing changed: nothing sent") << false << true << unchanged << QList<int>{1, 1};
+        QTest::newRow("nothing changed, everything again") << false << false << unchanged << QList<int>{2, 2};
+    }
+    void sendOffersOnlyWhatHeadOfficeLacks()
+    {
+        QFETCH(bool, changeFirst);
+        QFETCH(bool, onlyNeeded);
+        QFETCH(QString, question);
+        QFETCH(QList<int>, timesSent);
+        const QString catalogue = path(u"catalogue.txt"_qs);
+        QVERIFY(HostProcess::makeCatalogue(catalogue));
+        HostProcess host({u"--catalogue"_qs, catalogue, u"--capture"_qs, path(u"capture.bin"_qs)});
+        ZOZE_REQUIRE_HOST(host);
+        const auto window = remoteWindow(host);
+        control<QPushButton>(*window, u"cmdLoadMenu"_qs).click();
+        platform::FlexGrid& grid = testsupport::grid(*window, u"fgOrder"_qs);
+        QVERIFY(grid.rows() > 2);
+        grid.setTextMatrix(2, order::batchColumn(1), u"3"_qs);
+        grid.setTextMatrix(2, order::batchColumn(2), u"4"_qs);
+        const int beforeSend = m_world->clerk.count(Kind::SureShowMsg);
+        control<QPushButton>(*window, u"cmdSend"_qs).click();
+        const int firstSend = m_world->clerk.count(Kind::SureShowMsg);
+        // Nothing answered yet: nothing asked, both batches told.
+        QCOMPARE(firstSend - beforeSend, 2);
+        if (changeFirst)
+            grid.setTextMatrix(2, order::batchColumn(1), u"5"_qs);
+        m_world->clerk.queueSure(onlyNeeded);
+
+        control<QPushButton>(*window, u"cmdSend"_qs).click();
+
+        const QList<ScriptedClerk::Call> asked = m_world->clerk.calls(Kind::SureShowMsg).mid(firstSend);
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first().message, question);
+        for (const ScriptedClerk::Call& call : asked.mid(1))
+            QVERIFY2(call.message.startsWith(u"批次訂單:"_qs), qPrintable(call.message));
+        const QByteArray sent = readAll(path(u"capture.bin"_qs));
+        const QString orderDate = control<QLineEdit>(*window, u"txtOrderDate"_qs).text();
+        for (int batch = 1; batch <= 2; ++batch)
+            QCOMPARE(int(sent.count(platform::toAnsi(
+                         QString(u"UPDPOD00001\t"_qs + orderDate + u"\t-%1;"_qs.arg(batch))))),
+                     timesSent[batch - 1]);
+        if (timesSent == QList<int>{1, 1})
+            QCOMPARE(testsupport::statusLine(*window), u"沒有需要傳送的批次"_qs);
+    }
+
+    // Leaving a saved order that head office lacks a batch of, for another date or by ending
+    // the program, asks once, naming the batch; the clerk may stay.
+    void leavingAnOrderHeadOfficeLacksAsks_data()
+    {
+        QTest::addColumn<bool>("firstFails");
+        QTest::addColumn<bool>("endProgram");
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("other date, stay") << true << false << false;
+        QTest::newRow("other date, leave") << true << false << true;
+        QTest::newRow("end, stay") << true << true << false;
+        QTest::newRow("end, leave") << true << true << true;
+        QTest::newRow("all answered: other date unasked") << false << false << true;
+        QTest::newRow("all answered: end unasked") << false << true << true;
+    }
+    void leavingAnOrderHeadOfficeLacksAsks()
+    {
+        QFETCH(bool, firstFails);
+        QFETCH(bool, endProgram);
+        QFETCH(bool, leave);
+        const QString catalogue = path(u"catalogue.txt"_qs);
+        QVERIFY(HostProcess::makeCatalogue(catalogue));
+        QStringList arguments{u"--catalogue"_qs, catalogue};
+        if (firstFails)
+            arguments << u"--fault"_qs << u"status=07"_qs << u"--fault-on"_qs << u"UPDPOD"_qs
+                      << u"--fault-count"_qs << u"1"_qs;
+        HostProcess host(arguments);
+        ZOZE_REQUIRE_HOST(host);
+        const auto window = remoteWindow(host);
+        control<QPushButton>(*window, u"cmdLoadMenu"_qs).click();
+        platform::FlexGrid& grid = testsupport::grid(*window, u"fgOrder"_qs);
+        QVERIFY(grid.rows() > 2);
+        grid.setTextMatrix(2, order::batchColumn(1), u"3"_qs);
+        grid.setTextMatrix(2, order::batchColumn(2), u"4"_qs);
+        m_world->clerk.queueSure(true);
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdSaveOrder"_qs), Qt::LeftButton);
+        QLineEdit& date = control<QLineEdit>(*window, u"txtOrderDate"_qs);
+        const QString orderDate = date.text();
+        const int before = m_world->clerk.count(Kind::SureShowMsg);
+        m_world->clerk.queueSure(leave);
+
+        bool left = true;
+        if (endProgram) {
+            left = window->close();
+        } else {
+            date.setText(u"2024/03/05"_qs);
+            QFocusEvent focusOut(QEvent::FocusOut);
+            QCoreApplication::sendEvent(&date, &focusOut);
+            left = date.text() != orderDate;
+        }
+
+        const QList<ScriptedClerk::Call> asked = m_world->clerk.calls(Kind::SureShowMsg).mid(before);
+        QCOMPARE(asked.size(), firstFails ? 1 : 0);
+        QCOMPARE(left, leave);
+        if (firstFails) {
+            const QString& question = asked.constFirst().message;
+            QVERIFY2(question.startsWith(u"以下批次已存檔, 但總部沒有收到:\r\n批次1: 傳送失敗 "_qs),
+                     qPrintable(question));
+            QVERIFY2(question.contains(u"主機回覆失敗(狀態 07)"_qs), qPrintable(question));
+            QVERIFY2(!question.contains(u"批次2"_qs), qPrintable(question));
+            QVERIFY2(question.endsWith(endProgram ? u"\r\n確定要結束嗎?"_qs : u"\r\n確定要換日期嗎?"_qs),
+                     qPrintable(question));
+        }
+        // The order stays on the page for a clerk who stays, and gives way to the other
+        // date's for one who leaves.
+        if (!endProgram)
+            QCOMPARE(grid.textMatrix(2, order::batchColumn(1)), leave ? QString() : u"3"_qs);
     }
 };
 

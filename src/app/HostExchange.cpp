@@ -81,7 +81,7 @@ bool HostExchange::ConnectHost(int index)
     return result;
 }
 
-void HostExchange::cmdSend_Click()
+void HostExchange::cmdSend_Click(const QList<int>& batches)
 {
     const ExchangeLock lock(*this);
     exchange::OrderSendInput input;
@@ -90,6 +90,8 @@ void HostExchange::cmdSend_Click()
     input.grid = m_controls.fgOrder;
     input.session = m_session;
     input.connectHeadOffice = [this] { return ConnectHost(exchange::JvxProfile); };
+    input.batchDone = m_controls.batchDone;
+    input.batches = batches;
     exchange::cmdSend(input);
 }
 

@@ -13,7 +13,8 @@ class QWidget;
 
 namespace exchange {
 class HostSession;
-}
+struct BatchOutcome;
+} // namespace exchange
 
 namespace platform {
 class ElasticPanel;
@@ -41,6 +42,8 @@ struct HostExchangeControls {
     QList<QWidget*> lockedControls;
     // Fills the order grid again once a new product file is in.
     std::function<void()> LoadItem;
+    // Keeps what head office made of each batch the order send sent.
+    std::function<void(int batch, const exchange::BatchOutcome& outcome)> batchDone;
 };
 
 // The main window's side of the exchanges with the two hosts: ConnectHost, the buttons that
@@ -65,7 +68,8 @@ public:
     // Connects and logs in to profile `index` and says so on the status line.
     bool ConnectHost(int index);
 
-    void cmdSend_Click();
+    // Sends the order's batches numbered in `batches`; every batch when it is empty.
+    void cmdSend_Click(const QList<int>& batches = {});
     void cmdLoadMenu_Click();
     void cmdQryProdRpt_Click();
 

@@ -8,14 +8,17 @@
 #include "common/SystemSettings.h"
 #include "common/basBase.h"
 #include "common/basVS.h"
+#include "db/basADODB.h"
 #include "db/basADOFG.h"
 #include "db/globals.h"
+#include "exchange/OrderSend.h"
 #include "exchange/SendJVX.h"
 #include "order/Batches.h"
 #include "order/Catalogue.h"
 #include "order/OrderFiles.h"
 #include "order/OrderGrid.h"
 #include "order/OrderGridEvents.h"
+#include "order/SendStatus.h"
 #include "order/Suggestion.h"
 #include "platform/ElasticPanel.h"
 #include "platform/FlexGridView.h"
@@ -28,6 +31,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -39,6 +43,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app {
@@ -86,6 +91,14 @@ template <class W> W* placed(W* widget, int left, int top, int width = 0, int he
     else
         widget->move(platform::twipsToPixels(left), platform::twipsToPixels(top));
     return widget;
+}
+
+QString batchNames(const QList<int>& batches)
+{
+    QStringList names;
+    for (const int batch : batches)
+        names << QStringLiteral("批次%1").arg(batch);
+    return names.join(u'、');
 }
 
 QString ru35(const QString& key, const QString& defaultValue = {})
@@ -222,8 +235,15 @@ QWidget* fmZOZE::buildOrderPage()
         buttons->addWidget(w);
     buttons->addStretch(1);
 
+    lblSendStatus = named(new QLabel, QStringLiteral("lblSendStatus"));
+    // The host's answers are text from outside.
+    lblSendStatus->setTextFormat(Qt::PlainText);
+    auto* gridColumn = new QVBoxLayout;
+    gridColumn->addWidget(fgOrder, 1);
+    gridColumn->addWidget(lblSendStatus);
+
     auto* body = new QHBoxLayout;
-    body->addWidget(fgOrder, 1);
+    body->addLayout(gridColumn, 1);
     body->addLayout(buttons);
 
     auto* layout = new QVBoxLayout(page);
@@ -374,6 +394,7 @@ void fmZOZE::InitFrom()
         order::loadCatalogueAndRecall(m_orderPage, txtOrderDate->text().trimmed(),
                                       txtStoreID->text().trimmed());
         m_orderDateBox->setLastRecalled(txtOrderDate->text());
+        showSendStatus();
         // Last, so that the mode and the recall do not cover it.
         if (!order::readBatchCount(txtBatchCount->text())) {
             common::gMsgText = order::tooManyBatchesMessage() + u",未排批次欄";
@@ -517,6 +538,12 @@ HostExchangeControls fmZOZE::hostExchangeControls()
                                cmdSelectPath,  txtSavePath,      cmdPingTest, cmdTestHinet, cmdSetting,
                                chkTimeNoTotal, chkNotPrintByZero};
     exchange.LoadItem = [this] { LoadItem(); };
+    exchange.batchDone = [this](int batch, const exchange::BatchOutcome& outcome) {
+        using Outcome = order::BatchSendRecord::Outcome;
+        recordSend(batch,
+                   {outcome.answered ? Outcome::Answered : Outcome::Failed, QDateTime::currentDateTime(),
+                    outcome.text, order::batchDigest(fgOrder->grid(), batch), QString()});
+    };
     return exchange;
 }
 
@@ -535,6 +562,9 @@ void fmZOZE::wireOrderPage()
     m_orderPage.chkCollapsed = chkCollapsed;
     m_orderPage.storeParameterID = [] { return fdVE3::gVE3.StoreID; };
     m_orderPage.posID = [] { return fdVE3::gVE3.POSID; };
+    m_orderPage.mayLeaveOrder = [this](const QString& orderDate) {
+        return mayLeaveOrder(orderDate, QStringLiteral("確定要換日期嗎?"));
+    };
 
     platform::FlexGrid& grid = fgOrder->grid();
     grid.setSelectionMode(platform::FlexGrid::SelectionMode::Free);
@@ -560,6 +590,68 @@ void fmZOZE::wireOrderPage()
     connect(cmdPrintTM, &QPushButton::clicked, this,
             [this] { reports::cmdPrintTM_Click(orderSheetInput(), fgTemp->grid()); });
     m_orderDateBox = new order::OrderDateBox(m_orderPage, this);
+
+    m_sendStatusTimer = new QTimer(this);
+    m_sendStatusTimer->setSingleShot(true);
+    m_sendStatusTimer->setInterval(0);
+    connect(m_sendStatusTimer, &QTimer::timeout, this, &fmZOZE::showSendStatus);
+    // A recall, a copy, an edit or a cleared page: each may change where a batch stands.
+    const auto lookAgain = [this] { m_sendStatusTimer->start(); };
+    connect(&grid, &QAbstractItemModel::dataChanged, this, lookAgain);
+    connect(&grid, &QAbstractItemModel::modelReset, this, lookAgain);
+    connect(&grid, &QAbstractItemModel::rowsInserted, this, lookAgain);
+    connect(&grid, &QAbstractItemModel::rowsRemoved, this, lookAgain);
+    connect(txtStoreID, &QLineEdit::editingFinished, this, lookAgain);
+}
+
+QString fmZOZE::orderFileOf(const QString& orderDate) const
+{
+    const QString date = orderDate.trimmed();
+    const QString storeCode = txtStoreID->text().trimmed();
+    if (!db::basADODB::readAsDate(date).isValid() || storeCode.isEmpty() ||
+        !order::storeCodeFault(storeCode).isEmpty())
+        return QString();
+    return order::orderFilePath(m_orderPage, date, storeCode);
+}
+
+QString fmZOZE::sendStatusFile() const
+{
+    const QString orderFile = orderFileOf(txtOrderDate->text());
+    return orderFile.isEmpty() ? QString() : order::sendStatusPath(orderFile);
+}
+
+void fmZOZE::showSendStatus()
+{
+    const QString path = sendStatusFile();
+    lblSendStatus->setText(
+        path.isEmpty() ? QString()
+                       : order::sendStatusLines(order::readSendStatus(path), fgOrder->grid()).join(u'\n'));
+}
+
+void fmZOZE::recordSend(int batch, const order::BatchSendRecord& record)
+{
+    const QString path = sendStatusFile();
+    // The send itself went as it went; only what the page shows of it is lost.
+    if (path.isEmpty() || !order::recordBatchSend(path, batch, record))
+        common::WriteLog(u"無法記錄批次傳送結果:" + path);
+    m_sendStatusTimer->start();
+}
+
+// The upload sends what the posting wrote, which is the day's order file, not the grid's
+// entries since.
+void fmZOZE::recordUpload(const exchange::PoFileOutcome& outcome)
+{
+    common::Trap(QStringLiteral("fmZOZE_recordUpload"), [&] {
+        const int batch = order::batchOfOrderNumber(outcome.orderNo);
+        platform::FlexGrid saved;
+        const QString orderFile =
+            order::orderFilePath(m_orderPage, txtOrderDate->text().trimmed(), txtStoreID->text().trimmed());
+        const bool fromFile = saved.loadGrid(orderFile) && batch <= order::batchCount(saved);
+        using Outcome = order::BatchSendRecord::Outcome;
+        recordSend(batch, {outcome.uploaded ? Outcome::Uploaded : Outcome::Failed,
+                           QDateTime::currentDateTime(), outcome.failure,
+                           order::batchDigest(fromFile ? saved : fgOrder->grid(), batch), outcome.path});
+    });
 }
 
 reports::OrderSheetInput fmZOZE::orderSheetInput() const
@@ -624,7 +716,44 @@ bool fmZOZE::ConnectHost(int index)
 
 void fmZOZE::cmdSend_Click()
 {
-    m_hostExchange->cmdSend_Click();
+    if (const std::optional<QList<int>> batches = batchesForSend())
+        m_hostExchange->cmdSend_Click(*batches);
+}
+
+// Head office keeps the last order of a batch; one it has answered and that has not changed
+// since need not go again, but the clerk may still send it.
+std::optional<QList<int>> fmZOZE::batchesForSend()
+{
+    const QString path = sendStatusFile();
+    if (path.isEmpty())
+        return QList<int>();
+    const platform::FlexGrid& grid = fgOrder->grid();
+    const order::SendStatus status = order::readSendStatus(path);
+    QList<int> answered;
+    for (int batch = 1; batch <= order::batchCount(grid); ++batch) {
+        if (order::batchState(status, grid, batch) == order::BatchState::Answered)
+            answered << batch;
+    }
+    if (answered.isEmpty())
+        return QList<int>();
+    const QList<int> needed = order::batchesToSend(status, grid);
+    const QString known = u"總部已收到且傳送後未修改: " + batchNames(answered) + u"\r\n";
+    const bool onlyNeeded =
+        needed.isEmpty()
+            ? common::clerk().sureShowMsg(known + u"沒有其他批次需要傳送", QStringLiteral("訊息視窗"),
+                                          QStringLiteral("Y"), nullptr, QStringLiteral("不傳送"),
+                                          QStringLiteral("全部重送"), false)
+            : common::clerk().sureShowMsg(known + u"只傳送未傳送、失敗或已修改的批次: " + batchNames(needed) +
+                                              u" ?",
+                                          QStringLiteral("訊息視窗"), QStringLiteral("Y"), nullptr,
+                                          QStringLiteral("只傳送這些"), QStringLiteral("全部重送"), false);
+    if (!onlyNeeded)
+        return QList<int>();
+    if (needed.isEmpty()) {
+        common::DispElaMsg(elaMsg, QStringLiteral("沒有需要傳送的批次"));
+        return std::nullopt;
+    }
+    return needed;
 }
 
 void fmZOZE::cmdSendJVX_Click()
@@ -642,6 +771,7 @@ void fmZOZE::cmdSendJVX_Click()
         elaMsg->setCaption(message);
         elaMsg->repaint();
     };
+    page.fileDone = [this](const exchange::PoFileOutcome& outcome) { recordUpload(outcome); };
     exchange::cmdSendJVX(page);
 }
 
@@ -658,11 +788,40 @@ void fmZOZE::cmdSuggest_Click()
 
 bool fmZOZE::mayEnd()
 {
-    if (!m_orderPage.unsaved)
+    if (m_orderPage.unsaved &&
+        common::clerk().msgBox(QStringLiteral("尚未存檔,確定要結束嗎?"),
+                               QString::fromUtf16(common::ProgramTitle), common::MsgIcon::Question,
+                               common::MsgButtons::YesNo) != common::MsgAnswer::Yes)
+        return false;
+    return mayLeaveOrder(m_orderDateBox->lastRecalled(), QStringLiteral("確定要結束嗎?"));
+}
+
+// What head office has is what was saved and sent: entries not saved yet are the unsaved
+// question's concern.
+QStringList fmZOZE::unsentSavedBatches(const QString& orderDate) const
+{
+    const QString orderFile = orderFileOf(orderDate);
+    platform::FlexGrid saved;
+    if (txtIP[0]->text().trimmed().isEmpty() || orderFile.isEmpty() || !QFileInfo(orderFile).isFile() ||
+        !saved.loadGrid(orderFile))
+        return {};
+    const order::SendStatus status = order::readSendStatus(order::sendStatusPath(orderFile));
+    const QStringList lines = order::sendStatusLines(status, saved);
+    QStringList unsent;
+    for (const int batch : order::batchesToSend(status, saved))
+        unsent << lines.value(batch - 1);
+    return unsent;
+}
+
+bool fmZOZE::mayLeaveOrder(const QString& orderDate, const QString& question)
+{
+    const QStringList unsent = unsentSavedBatches(orderDate);
+    if (unsent.isEmpty())
         return true;
-    return common::clerk().msgBox(QStringLiteral("尚未存檔,確定要結束嗎?"),
-                                  QString::fromUtf16(common::ProgramTitle), common::MsgIcon::Question,
-                                  common::MsgButtons::YesNo) == common::MsgAnswer::Yes;
+    return common::clerk().sureShowMsg(u"以下批次已存檔, 但總部沒有收到:\r\n" + unsent.join(u"\r\n") +
+                                           u"\r\n" + question,
+                                       QStringLiteral("訊息視窗"), QStringLiteral("Y"), nullptr,
+                                       QStringLiteral("確定"), QStringLiteral("取消"), false);
 }
 
 void fmZOZE::closeEvent(QCloseEvent* event)

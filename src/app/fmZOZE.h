@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -14,8 +15,14 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTcpSocket;
+class QTimer;
+
+namespace exchange {
+struct PoFileOutcome;
+}
 
 namespace order {
+struct BatchSendRecord;
 class OrderDateBox;
 class OrderGridEvents;
 } // namespace order
@@ -95,6 +102,7 @@ private:
     QPushButton* cmdPrintTM;
     QPushButton* cmdPrint;
     QCheckBox* chkNotPrintByZero;
+    QLabel* lblSendStatus; // where each batch of the day on screen stands with head office
 
     // Page 1: analysis.
     platform::FlexGridView* fg0;
@@ -149,6 +157,24 @@ private:
     void wireAnalysisPage();
     void fillAnalysisGrids();
 
+    // The order file of `orderDate` and the store on screen; empty when they name none.
+    QString orderFileOf(const QString& orderDate) const;
+    // The send-status file of the order date and store on screen; empty when they name no
+    // order file.
+    QString sendStatusFile() const;
+    void showSendStatus();
+    void recordSend(int batch, const order::BatchSendRecord& record);
+    void recordUpload(const exchange::PoFileOutcome& outcome);
+    // The batches a send goes out with, as the clerk chose them: every batch (empty), only
+    // those head office lacks, or none (nullopt).
+    std::optional<QList<int>> batchesForSend();
+    // The saved order's batches of `orderDate` that head office lacks, each as the page
+    // tells it; none when there is no head office to send to.
+    QStringList unsentSavedBatches(const QString& orderDate) const;
+    // True when the order of `orderDate` has no such batch, or the clerk still wants to
+    // leave it, asked once with `question`.
+    bool mayLeaveOrder(const QString& orderDate, const QString& question);
+
     order::OrderPage m_orderPage;
     // The helpers that watch the controls' events; they go before the controls do.
     SettingsPage* m_settingsPage = nullptr;
@@ -160,6 +186,8 @@ private:
     bool m_dbConnected = false;
     QString m_menuTitle;
     int m_currentPage = 0;
+    // Gathers the grid's changes into one look at the send status once events settle.
+    QTimer* m_sendStatusTimer = nullptr;
 };
 
 } // namespace app

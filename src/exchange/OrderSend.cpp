@@ -43,30 +43,41 @@ bool isStatus(const QString& status)
     return status.size() == 2 && status[0].isDigit() && status[1].isDigit();
 }
 
-// What the clerk is told of one sent batch. Only an order reply with status "00" means head
-// office has the batch; anything else is a failure, with the host's text where it gave one.
-QString batchResult(const HostSession& session, bool replied, const QString& fileName)
+// Only an order reply with status "00" means head office has the batch; anything else is a
+// failure, with the host's text where it gave one.
+BatchOutcome batchOutcome(const HostSession& session, bool replied)
 {
     if (!replied)
-        return Failed + fileName + CrLf + session.noReplyText();
+        return {false, session.noReplyText()};
     const ReplyState& state = session.state();
     if (state.replyCommand.compare(protocol::command::Order, Qt::CaseInsensitive) != 0 ||
         !isStatus(state.replyStatus))
-        return Failed + fileName + CrLf + QStringLiteral("主機回覆無法辨識");
+        return {false, QStringLiteral("主機回覆無法辨識")};
     if (state.replyStatus != protocol::Success)
-        return Failed + fileName + CrLf + QStringLiteral("主機回覆失敗(狀態 %1)").arg(state.replyStatus) +
-               (state.replyText.isEmpty() ? QString() : QString(CrLf + state.replyText));
-    return QStringLiteral("批次訂單:") + fileName + CrLf + state.replyText;
+        return {false, QStringLiteral("主機回覆失敗(狀態 %1)").arg(state.replyStatus) +
+                           (state.replyText.isEmpty() ? QString() : QString(CrLf + state.replyText))};
+    return {true, state.replyText};
 }
 
-// The batches from `column` on that have something to send: those a lost connection keeps
-// from head office.
-QStringList batchesFrom(const platform::FlexGrid& grid, int column, const QString& orderDate,
+QString batchMessage(const BatchOutcome& outcome, const QString& fileName)
+{
+    return (outcome.answered ? QStringLiteral("批次訂單:") : Failed) + fileName + CrLf + outcome.text;
+}
+
+bool isChosen(const OrderSendInput& input, int batch)
+{
+    return input.batches.isEmpty() || input.batches.contains(batch);
+}
+
+// The chosen batches from `column` on that have something to send: those a lost connection
+// keeps from head office.
+QStringList batchesFrom(const OrderSendInput& input, int column, const QString& orderDate,
                         const QString& storeCode)
 {
+    const platform::FlexGrid& grid = *input.grid;
     QStringList names;
     for (; column < grid.cols(); ++column) {
-        if (batchTotal(grid, column) > 0)
+        if (isChosen(input, column - order::col::Total) && batchTotal(grid, column) > 0)
             names << batchFileName(orderDate, storeCode, column - order::col::Total);
     }
     return names;
@@ -116,6 +127,8 @@ void cmdSend(const OrderSendInput& input)
 
         for (int column = order::col::FirstBatch; column < grid.cols(); ++column) {
             const int batch = column - order::col::Total;
+            if (!isChosen(input, batch))
+                continue;
             const QString label = batchLabel(batch);
             const QString fileName = batchFileName(orderDate, storeCode, batch);
             if (batchTotal(grid, column) <= 0) {
@@ -126,7 +139,7 @@ void cmdSend(const OrderSendInput& input)
             // next batch goes on a new one, so that no late reply is taken for its answer.
             if (!session.isConnected() && !input.connectHeadOffice()) {
                 common::gMsgText = QStringLiteral("以下批次未傳送:") + CrLf +
-                                   batchesFrom(grid, column, orderDate, storeCode).join(CrLf);
+                                   batchesFrom(input, column, orderDate, storeCode).join(CrLf);
                 return inform(common::gMsgText);
             }
             state.replyArrived = false;
@@ -138,7 +151,10 @@ void cmdSend(const OrderSendInput& input)
             const bool replied =
                 session.waitUntil([&state] { return state.replyArrived; }, wait::OrderSteps,
                                   wait::OrderStepMs, QStringLiteral("等待總部回覆批次") + label);
-            inform(batchResult(session, replied, fileName));
+            const BatchOutcome outcome = batchOutcome(session, replied);
+            if (input.batchDone)
+                input.batchDone(batch, outcome);
+            inform(batchMessage(outcome, fileName));
         }
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -21,6 +22,12 @@ QString batchFileName(const QString& orderDate, const QString& storeCode, int ba
 // unit price as numbers. The product number is not sent.
 QStringList orderItemFields(const platform::FlexGrid& grid, int row, int batchColumn);
 
+// What head office made of one sent batch: its answer, or why the batch is not taken as sent.
+struct BatchOutcome {
+    bool answered = false;
+    QString text;
+};
+
 // What the order send works on: the boxes' texts as they stand, the order grid, the session
 // and the window's ConnectHost for the head-office profile.
 struct OrderSendInput {
@@ -29,10 +36,14 @@ struct OrderSendInput {
     const platform::FlexGrid* grid = nullptr;
     HostSession* session = nullptr;
     std::function<bool()> connectHeadOffice;
+    // The batches to send, by number; empty: every batch of the grid.
+    QList<int> batches;
+    // Told of each batch that went out, before the clerk is.
+    std::function<void(int batch, const BatchOutcome& outcome)> batchDone;
 };
 
-// "傳送總部(工廠)": logs in once and sends each batch of the order grid as one order message,
-// telling the clerk the host's answer, a failure or an empty batch before the next batch.
+// "傳送總部(工廠)": logs in once and sends each chosen batch of the order grid as one order
+// message, telling the clerk the host's answer, a failure or an empty batch before the next.
 void cmdSend(const OrderSendInput& input);
 
 } // namespace exchange

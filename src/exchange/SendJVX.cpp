@@ -211,6 +211,7 @@ void cmdSendJVX(const SendJVXPage& page)
 
     // From here on one order's failure does not stop the others.
     QStringList fileNames;
+    QStringList filedOrderNos;
     for (const QString& orderNo : orderNos) {
         const QString fileName = u"PO" + orderNo + u".txt";
         if (!staysInFolder(fileName)) {
@@ -220,6 +221,7 @@ void cmdSendJVX(const SendJVXPage& page)
             continue;
         }
         fileNames << fileName;
+        filedOrderNos << orderNo;
         QFile::remove(common::pathAddSep(folder, QStringLiteral("/")) + fileName);
         GenPOFile(folder, fileName, orderNo);
     }
@@ -228,7 +230,13 @@ void cmdSendJVX(const SendJVXPage& page)
 
     common::gMsgText.clear();
     QString failure;
-    if (!SendFileByFTP(folder, fileNames, failure, page.showProgress))
+    const bool uploaded = SendFileByFTP(folder, fileNames, failure, page.showProgress);
+    if (page.fileDone) {
+        for (qsizetype i = 0; i < fileNames.size(); ++i)
+            page.fileDone({filedOrderNos[i], common::pathAddSep(folder, QStringLiteral("/")) + fileNames[i],
+                           uploaded, failure});
+    }
+    if (!uploaded)
         return tellResult(page, failure, false);
     QStringList stayed;
     for (const QString& fileName : fileNames) {

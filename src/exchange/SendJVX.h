@@ -37,13 +37,24 @@ using UploadStep = std::function<void(const QString& step)>;
 bool SendFileByFTP(const QString& pvLocalPath, const QStringList& parFileName, QString& pvRtnMsg,
                    const UploadStep& step = {});
 
+// What became of one purchase-order file of an upload. One connection takes all files and a
+// failure stops it; the next send sends them all again, so each file of a failed send is told
+// as failed, whatever went up before the failure.
+struct PoFileOutcome {
+    QString orderNo;
+    QString path; // in the working folder, where it stays until it is moved to LOG
+    bool uploaded = false;
+    QString failure;
+};
+
 // What the FTP send reads from the main window and how it reports back.
 struct SendJVXPage {
     QString orderDate; // txtOrderDate
     QString savePath;  // txtSavePath
     QString menuTitle;
-    std::function<void(const QString&)> showStatus;   // a result on the status line (DispElaMsg)
-    std::function<void(const QString&)> showProgress; // progress on the status line, quietly
+    std::function<void(const QString&)> showStatus;     // a result on the status line (DispElaMsg)
+    std::function<void(const QString&)> showProgress;   // progress on the status line, quietly
+    std::function<void(const PoFileOutcome&)> fileDone; // each file once the upload has ended
 };
 
 // "FTP傳送總部": the purchase orders of the order date become one file each in the working

@@ -81,18 +81,6 @@ void takeRows(platform::FlexGrid& grid, const platform::FlexGrid& file)
     }
 }
 
-// The batch is the number after the last "-": the store code before it may hold one too. A
-// number without one reads as a whole.
-int batchOfOrderNumber(const QString& orderNo)
-{
-    const qsizetype dash = orderNo.lastIndexOf(u'-');
-    const double batch = leadingNumber(QStringView(orderNo).mid(dash + 1));
-    if (batch > MaxBatchCount)
-        common::Raise(platform::errnum::SubscriptOutOfRange,
-                      u"訂單號 " + orderNo + u" 的批次號超過 " + QString::number(MaxBatchCount));
-    return static_cast<int>(batch);
-}
-
 // The first row of each product name. Names are compared without their blanks: the posting
 // writes them trimmed, and a store whose names sit in fixed-width columns reads them back padded.
 QHash<QString, int> firstRowOfEachName(const platform::FlexGrid& grid)
@@ -483,11 +471,20 @@ bool OrderDateBox::txtOrderDate_Validate()
             accepted = false;
             return;
         }
+        if (!mayRecall(date)) {
+            box->setText(m_lastRecalled);
+            return;
+        }
         box->setText(date);
         m_lastRecalled = date;
         recallOrder(m_page, date, m_page.txtStoreID->text());
     });
     return accepted;
+}
+
+bool OrderDateBox::mayRecall(const QString& date) const
+{
+    return date == m_lastRecalled || !m_page.mayLeaveOrder || m_page.mayLeaveOrder(m_lastRecalled);
 }
 
 void OrderDateBox::txtOrderDate_DblClick()
@@ -497,6 +494,8 @@ void OrderDateBox::txtOrderDate_DblClick()
     if (!common::clerk().pickDate(QVariant(), picked))
         return;
     const QString date = picked.toString(DateFormat);
+    if (!mayRecall(date))
+        return;
     m_page.txtOrderDate->setText(date);
     m_lastRecalled = date;
     recallOrder(m_page, date, m_page.txtStoreID->text());

@@ -50,12 +50,16 @@ public:
 
     // The date whose order the grid holds, recalled without the box (at start-up).
     void setLastRecalled(const QString& date);
+    QString lastRecalled() const { return m_lastRecalled; }
 
     // Checks the box's text; false keeps the focus in the box.
     bool txtOrderDate_Validate();
     void txtOrderDate_DblClick();
 
 private:
+    // Whether the grid's order may give way to the order of `date`.
+    bool mayRecall(const QString& date) const;
+
     OrderPage& m_page;
     QString m_lastRecalled; // the box's text at the last recall, set only once checked
 };

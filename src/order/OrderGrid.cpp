@@ -1,6 +1,7 @@
 #include "order/OrderGrid.h"
 
 #include "common/Decimal.h"
+#include "common/basBase.h"
 #include "platform/FlexGrid.h"
 #include "platform/RuntimeError.h"
 
@@ -46,6 +47,16 @@ int batchColumn(int batch)
 int batchCount(const platform::FlexGrid& grid)
 {
     return qMax(0, grid.cols() - col::FirstBatch);
+}
+
+int batchOfOrderNumber(const QString& orderNo)
+{
+    const qsizetype dash = orderNo.lastIndexOf(u'-');
+    const double batch = leadingNumber(QStringView(orderNo).mid(dash + 1));
+    if (batch > MaxBatchCount)
+        common::Raise(platform::errnum::SubscriptOutOfRange,
+                      u"訂單號 " + orderNo + u" 的批次號超過 " + QString::number(MaxBatchCount));
+    return static_cast<int>(batch);
 }
 
 std::optional<int> readBatchCount(QStringView text)

@@ -44,6 +44,10 @@ bool isTypeRow(const platform::FlexGrid& grid, int row);
 int batchColumn(int batch);
 // The number of batch columns the grid is laid out with.
 int batchCount(const platform::FlexGrid& grid);
+// The batch of a purchase-order number: the number after its last "-" (the store code before
+// it may hold one too); a number without one reads as a whole. One beyond MaxBatchCount raises
+// run-time error 9.
+int batchOfOrderNumber(const QString& orderNo);
 
 // The system's one number-to-text rule (grid cells, SQL, exported files).
 using db::basADODB::decimalText;

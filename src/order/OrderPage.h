@@ -43,6 +43,9 @@ struct OrderPage {
     // StoreID and the workstation identifier POSID.
     std::function<QString()> storeParameterID;
     std::function<QString()> posID;
+    // Asked before the order of `orderDate` on the grid is left for another date's; false
+    // keeps it. Unset: always left.
+    std::function<bool(const QString& orderDate)> mayLeaveOrder;
 };
 
 } // namespace order
