@@ -5,7 +5,9 @@
 # `scripts/cups.sh stop <folder>` stops it and removes the folder.
 #
 # The cups-pdf backend reads its settings from /etc/cups only, so the queue uses a small
-# backend of ours instead: Qt hands CUPS a PDF, and the raw queue passes it on unchanged.
+# backend of ours instead: Qt hands CUPS a PDF, and the queue passes it on unchanged.
+# CPrinter is the store's receipt printer: its PPD offers one paper, an 80 mm roll cut at
+# 297 mm with 4 mm on each side that the head cannot reach, a size no standard names.
 set -euo pipefail
 
 case "${1:-start}" in
@@ -28,6 +30,42 @@ out=${DEVICE_URI#zoze-pdf:}
 if [ -n "$6" ]; then cat "$6"; else cat; fi >"$out/$1.part" && mv "$out/$1.part" "$out/$1.pdf"
 SH
   chmod 755 "$dir/bin/backend/zoze-pdf"
+  cat >"$dir/receipt.ppd" <<'PPD'
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "ZOZERCPT.PPD"
+*Manufacturer: "zureze"
+*Product: "(Receipt Roll 80)"
+*ModelName: "zureze Receipt Roll 80"
+*ShortNickName: "zureze Receipt Roll 80"
+*NickName: "zureze Receipt Roll 80"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter: "application/pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: RP80x297
+*PageSize RP80x297/Roll Paper 80 x 297 mm: "<</PageSize[226.77 841.89]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: RP80x297
+*PageRegion RP80x297/Roll Paper 80 x 297 mm: "<</PageSize[226.77 841.89]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: RP80x297
+*ImageableArea RP80x297/Roll Paper 80 x 297 mm: "11.34 0 215.43 841.89"
+*DefaultPaperDimension: RP80x297
+*PaperDimension RP80x297/Roll Paper 80 x 297 mm: "226.77 841.89"
+PPD
   chown lp "$dir/out" "$dir/spool" "$dir/spool/tmp"
   cat >"$dir/etc/cupsd.conf" <<CONF
 Listen $dir/cups.sock
@@ -59,7 +97,7 @@ CONF
     [ -S "$dir/cups.sock" ] && break
     sleep 0.1
   done
-  CUPS_SERVER="$dir/cups.sock" lpadmin -p CPrinter -E -v "zoze-pdf:$dir/out" >/dev/null 2>&1
+  CUPS_SERVER="$dir/cups.sock" lpadmin -p CPrinter -E -v "zoze-pdf:$dir/out" -P "$dir/receipt.ppd" >/dev/null 2>&1
   echo "export ZOZE_TEST_CUPSDIR='$dir'"
   echo "export CUPS_SERVER='$dir/cups.sock'"
   echo "export ZOZE_TEST_PRINTOUT='$dir/out'"

@@ -3,6 +3,7 @@
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
 #include "platform/PrintDoc.h"
+#include "platform/PrintPreview.h"
 #include "platform/PrintRender.h"
 #include "reports/OrderSheets.h"
 #include "reports/frmPrint.h"
@@ -114,7 +115,8 @@ private Q_SLOTS:
     void continuationPageOpeningWithAType();
     void missingOrderDate_data();
     void missingOrderDate();
-    void receiptPrintsOnCPrinter();
+    void receiptPrintsOnCPrintersPaper();
+    void receiptPaperWithoutCPrinter();
     void missingCPrinterIsToldAndChosen();
     void mainWindowButtons();
 };
@@ -389,9 +391,10 @@ void TestOrderSheets::missingOrderDate()
     QCOMPARE(work.rows(), work.fixedRows());
 }
 
-// Prints the receipt sheet from its preview on the private CUPS queue and reads the PDF
-// that reached the queue.
-void TestOrderSheets::receiptPrintsOnCPrinter()
+// Prints the receipt sheet from its preview on the private CUPS queue, whose paper is an 80 mm
+// roll that the printer cannot reach 4 mm into at either side, and reads back the PDF that
+// reached the queue: the roll's page, every word within the reach of the head.
+void TestOrderSheets::receiptPrintsOnCPrintersPaper()
 {
     const QString out = qEnvironmentVariable("ZOZE_TEST_PRINTOUT");
     if (out.isEmpty() || QPrinterInfo::printerInfo(QStringLiteral("CPrinter")).isNull()) {
@@ -403,15 +406,22 @@ void TestOrderSheets::receiptPrintsOnCPrinter()
     platform::FlexGrid grid;
     platform::FlexGrid types;
     platform::FlexGrid work;
-    fillOrderGrid(grid, bakeryOrder());
+    QList<Row> rows = bakeryOrder();
+    rows.append({false, "蛋糕", "特級北海道十勝紅豆生乳捲禮盒(12入)", "-1237.5", {"", ""}});
+    fillOrderGrid(grid, rows);
     const OrderSheetInput input{&grid, &types, false, false, "2026/12/14", "S01"};
     const QStringList before = QDir(out).entryList({QStringLiteral("*.pdf")}, QDir::Files);
 
+    constexpr double RollWidth = 226.77; // points
+    constexpr double RollLength = 841.89;
+    constexpr double Unreachable = 11.34;
     bool printed = false;
+    QSizeF previewShape;
     QTimer::singleShot(0, [&] {
         reports::frmVSPBlank& window = reports::frmVSPBlank::instance();
         QVERIFY(window.isVisible());
         QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("cmdSaveDoc"))->isVisibleTo(&window));
+        previewShape = window.preview()->pageSize();
         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdPrint")), Qt::LeftButton);
         printed = true;
         window.findChild<QPushButton*>(QStringLiteral("cmdExit"))->click();
@@ -419,6 +429,9 @@ void TestOrderSheets::receiptPrintsOnCPrinter()
     reports::cmdPrintTM_Click(input, work);
     QVERIFY(printed);
     QCOMPARE(world.clerk.calls().size(), 0);
+    // The preview shows the roll, not a sheet of A4.
+    QVERIFY2(qAbs(previewShape.width() / previewShape.height() - RollWidth / RollLength) < 0.01,
+             qPrintable(QStringLiteral("%1 x %2").arg(previewShape.width()).arg(previewShape.height())));
 
     QString job;
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -435,6 +448,35 @@ void TestOrderSheets::receiptPrintsOnCPrinter()
     QVERIFY2(text.contains(QStringLiteral("分店訂貨表")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("紅豆麵包")));
     QVERIFY(text.contains(QStringLiteral("分店別：S01")));
+
+    const QList<testsupport::PdfWord> words = testsupport::pdfWords(job);
+    QVERIFY(!words.isEmpty());
+    for (const testsupport::PdfWord& word : words) {
+        const QString where = word.text + QStringLiteral(" at %1..%2 on %3 x %4")
+                                              .arg(word.box.left())
+                                              .arg(word.box.right())
+                                              .arg(word.page.width())
+                                              .arg(word.page.height());
+        QVERIFY2(qAbs(word.page.width() - RollWidth) < 1 && qAbs(word.page.height() - RollLength) < 1,
+                 qPrintable(where));
+        QVERIFY2(word.box.left() >= Unreachable - 0.5 && word.box.right() <= RollWidth - Unreachable + 0.5,
+                 qPrintable(where));
+    }
+}
+
+// Without the receipt printer the sheet is laid out on A4, whatever paper the window's last
+// sheet had: the clerk then picks a printer, and any takes A4.
+void TestOrderSheets::receiptPaperWithoutCPrinter()
+{
+    platform::PrintDoc doc;
+    doc.setPaperSize(QSize(4535, 16838));
+    doc.setMarginLeft(227);
+    doc.setMarginTop(0);
+    platform::selectPrinter(doc, QStringLiteral("沒有這台印表機"));
+    QCOMPARE(doc.Device(), QStringLiteral("沒有這台印表機"));
+    QCOMPARE(doc.PaperSize(), QSize(platform::PrintDoc::A4Width, platform::PrintDoc::A4Height));
+    QCOMPARE(doc.MarginLeft(), 1440);
+    QCOMPARE(doc.MarginTop(), 1440);
 }
 
 // Without the receipt printer the clerk is told and chooses; nothing prints unasked.

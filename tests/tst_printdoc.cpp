@@ -53,6 +53,8 @@ private Q_SLOTS:
     void landscapeSwapsThePage();
     void drawingOnFinishedPages();
     void pdfHoldsTheChineseText();
+    void pdfTakesThePaper_data();
+    void pdfTakesThePaper();
     void cellTextIsNeverCut_data();
     void cellTextIsNeverCut();
 };
@@ -348,6 +350,43 @@ void TestPrintDoc::pdfHoldsTheChineseText()
     QVERIFY(text.contains(QStringLiteral("分店訂貨表")));
     // Two pages, the form feed between them.
     QCOMPARE(text.count(u'\f'), 2);
+}
+
+void TestPrintDoc::pdfTakesThePaper_data()
+{
+    QTest::addColumn<QSize>("paper"); // twips, portrait
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QSizeF>("page"); // points, as the PDF says
+    QTest::newRow("A4") << QSize(PrintDoc::A4Width, PrintDoc::A4Height) << false << QSizeF(595.3, 841.9);
+    QTest::newRow("A4 turned") << QSize(PrintDoc::A4Width, PrintDoc::A4Height) << true
+                               << QSizeF(841.9, 595.3);
+    QTest::newRow("80 mm roll") << QSize(4535, 16838) << false << QSizeF(226.8, 841.9);
+}
+
+// The page sent out is the document's paper, and a line laid out between its margins stays on it.
+void TestPrintDoc::pdfTakesThePaper()
+{
+    QFETCH(QSize, paper);
+    QFETCH(bool, landscape);
+    QFETCH(QSizeF, page);
+    QTemporaryDir dir;
+    PrintDoc doc;
+    doc.setPaperSize(paper);
+    doc.setOrientation(landscape ? platform::PrintOrientation::Landscape
+                                 : platform::PrintOrientation::Portrait);
+    doc.setMarginLeft(227);
+    doc.setMarginRight(227);
+    doc.StartDoc();
+    doc.setTextAlign(PrintAlign::Right);
+    doc.addText(QStringLiteral("分店訂貨表"));
+    const QString path = dir.filePath(QStringLiteral("paper.pdf"));
+    QVERIFY(platform::saveDocumentPdf(doc, path));
+    const QList<testsupport::PdfWord> words = pdfWords(path);
+    QCOMPARE(words.size(), 1);
+    QVERIFY2(qAbs(words[0].page.width() - page.width()) < 1 &&
+                 qAbs(words[0].page.height() - page.height()) < 1,
+             qPrintable(QStringLiteral("%1 x %2").arg(words[0].page.width()).arg(words[0].page.height())));
+    QVERIFY(qAbs(words[0].box.right() - (page.width() - 227 / 20.0)) < 1);
 }
 
 void TestPrintDoc::cellTextIsNeverCut_data()

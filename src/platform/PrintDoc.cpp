@@ -85,12 +85,12 @@ int PrintDoc::rowHeight(const PrintFont& font)
 
 int PrintDoc::PageWidth() const
 {
-    return m_orientation == PrintOrientation::Portrait ? A4Width : A4Height;
+    return m_orientation == PrintOrientation::Portrait ? m_paperSize.width() : m_paperSize.height();
 }
 
 int PrintDoc::PageHeight() const
 {
-    return m_orientation == PrintOrientation::Portrait ? A4Height : A4Width;
+    return m_orientation == PrintOrientation::Portrait ? m_paperSize.height() : m_paperSize.width();
 }
 
 void PrintDoc::StartDoc()

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -71,9 +72,9 @@ struct PrintPage {
     QStringList texts() const;
 };
 
-// A paged document laid out in twips on A4 paper: text lines and tables flow down the pages
-// from the current vertical position, and a table that runs over the bottom margin goes on
-// at the top of a new page under its header rows. Nothing here draws; the renderer puts the
+// A paged document laid out in twips on its paper (A4 unless told): text lines and tables flow
+// down the pages from the current vertical position, and a table that runs over the bottom
+// margin goes on at the top of a new page under its header rows. Nothing here draws; the renderer puts the
 // laid-out items on a preview, a printer or a PDF file.
 class PrintDoc {
 public:
@@ -100,6 +101,9 @@ public:
     void setEndDocHook(std::function<void(PrintDoc&)> hook) { m_endDocHook = std::move(hook); }
 
     // --- Page set-up (twips) -------------------------------------------------------------
+    // The paper as it stands in portrait; the orientation turns it.
+    QSize PaperSize() const { return m_paperSize; }
+    void setPaperSize(const QSize& twips) { m_paperSize = twips; }
     PrintOrientation Orientation() const { return m_orientation; }
     void setOrientation(PrintOrientation orientation) { m_orientation = orientation; }
     int PageWidth() const;
@@ -197,6 +201,7 @@ private:
     std::function<void(PrintDoc&)> m_newPageHook;
     std::function<void(PrintDoc&)> m_endDocHook;
 
+    QSize m_paperSize{A4Width, A4Height};
     PrintOrientation m_orientation = PrintOrientation::Portrait;
     int m_marginLeft = 1440;
     int m_marginRight = 1440;

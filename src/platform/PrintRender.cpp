@@ -8,10 +8,15 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QtMath>
 
 namespace platform {
 
 namespace {
+
+constexpr double TwipsPerPoint = 20;
+constexpr int OneInch = 1440;
 
 Qt::Alignment horizontal(PrintAlign align)
 {
@@ -97,10 +102,11 @@ bool printDocument(const PrintDoc& doc, QPrinter& printer, int fromPage, int toP
     if (toPage < 1 || toPage > doc.PageCount())
         toPage = doc.PageCount();
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(
-        QPageSize(QPageSize::A4),
-        doc.Orientation() == PrintOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-        QMarginsF()));
+    printer.setPageOrientation(doc.Orientation() == PrintOrientation::Landscape ? QPageLayout::Landscape
+                                                                                : QPageLayout::Portrait);
+    // A printer refuses a whole layout whose margins lie inside what it cannot reach; the size
+    // alone it takes, matched to its own paper of that size.
+    printer.setPageSize(QPageSize(QSizeF(doc.PaperSize()) / TwipsPerPoint, QPageSize::Point));
     printer.setDocName(QStringLiteral("zureze"));
     QPainter painter;
     if (!painter.begin(&printer))
@@ -112,6 +118,33 @@ bool printDocument(const PrintDoc& doc, QPrinter& printer, int fromPage, int toP
         renderPage(painter, doc, page, unitsPerTwip);
     }
     return painter.end();
+}
+
+void selectPrinter(PrintDoc& doc, const QString& printerName)
+{
+    doc.setDevice(printerName);
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
+    const QPageSize paper = info.isNull() ? QPageSize() : info.defaultPageSize();
+    if (!paper.isValid()) {
+        doc.setPaperSize(QSize(PrintDoc::A4Width, PrintDoc::A4Height));
+        doc.setMarginLeft(OneInch);
+        doc.setMarginRight(OneInch);
+        doc.setMarginTop(OneInch);
+        doc.setMarginBottom(OneInch);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(info.printerName());
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageSize(paper);
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    const QMarginsF unreachable = layout.minimumMargins() * TwipsPerPoint;
+    doc.setPaperSize((paper.size(QPageSize::Point) * TwipsPerPoint).toSize());
+    doc.setMarginLeft(qCeil(unreachable.left()));
+    doc.setMarginRight(qCeil(unreachable.right()));
+    doc.setMarginTop(qCeil(unreachable.top()));
+    doc.setMarginBottom(qCeil(unreachable.bottom()));
 }
 
 bool saveDocumentPdf(const PrintDoc& doc, const QString& path)

@@ -6,6 +6,7 @@
 #include "order/OrderGrid.h"
 #include "platform/FlexGrid.h"
 #include "platform/PrintDoc.h"
+#include "platform/PrintRender.h"
 #include "platform/ProgramFolder.h"
 #include "reports/frmPrint.h"
 #include "reports/frmVSPBlank.h"
@@ -234,7 +235,7 @@ void cmdPrintTM_Click(const OrderSheetInput& input, FlexGrid& fgTemp)
             return;
         frmVSPBlank& window = frmVSPBlank::instance();
         window.vsp.setTableSeparators(QStringLiteral("|;"));
-        window.vsp.setDevice(QStringLiteral("CPrinter"));
+        platform::selectPrinter(window.vsp, QStringLiteral("CPrinter"));
         buildReceiptSheet(window.vsp, fgTemp, input);
         window.exec();
     });
