@@ -595,13 +595,14 @@ void fmZOZE::wireOrderPage()
     m_sendStatusTimer->setSingleShot(true);
     m_sendStatusTimer->setInterval(0);
     connect(m_sendStatusTimer, &QTimer::timeout, this, &fmZOZE::showSendStatus);
-    // A recall, a copy, an edit or a cleared page: each may change where a batch stands.
-    const auto lookAgain = [this] { m_sendStatusTimer->start(); };
-    connect(&grid, &QAbstractItemModel::dataChanged, this, lookAgain);
-    connect(&grid, &QAbstractItemModel::modelReset, this, lookAgain);
-    connect(&grid, &QAbstractItemModel::rowsInserted, this, lookAgain);
-    connect(&grid, &QAbstractItemModel::rowsRemoved, this, lookAgain);
-    connect(txtStoreID, &QLineEdit::editingFinished, this, lookAgain);
+    // A recall, a copy, an edit or a cleared page: each may change where a batch stands. The
+    // timer itself receives them, because the grid still signals while the window is torn down.
+    const auto lookAgain = qOverload<>(&QTimer::start);
+    connect(&grid, &QAbstractItemModel::dataChanged, m_sendStatusTimer, lookAgain);
+    connect(&grid, &QAbstractItemModel::modelReset, m_sendStatusTimer, lookAgain);
+    connect(&grid, &QAbstractItemModel::rowsInserted, m_sendStatusTimer, lookAgain);
+    connect(&grid, &QAbstractItemModel::rowsRemoved, m_sendStatusTimer, lookAgain);
+    connect(txtStoreID, &QLineEdit::editingFinished, m_sendStatusTimer, lookAgain);
 }
 
 QString fmZOZE::orderFileOf(const QString& orderDate) const
