@@ -828,11 +828,11 @@ GridFileRecords readGridFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return refused(QStringLiteral("無法讀取"));
     try {
-        const QByteArray bytes = file.read(gridfile::MaxBytes + 1);
+        // What the file held when it was looked at, within the bound: asking for the bound itself
+        // would reserve 64 MB for every small file.
+        const QByteArray bytes = file.read(info.size());
         if (file.error() != QFileDevice::NoError)
             return refused(QStringLiteral("無法讀取"));
-        if (bytes.size() > gridfile::MaxBytes)
-            return refused(QStringLiteral("檔案超過 %1 MB").arg(gridfile::MaxBytes / (1024 * 1024)));
         const std::optional<QString> text = fromAnsiExact(bytes);
         if (!text)
             return refused(QStringLiteral("含有不是 Big5 字元的位元組"));

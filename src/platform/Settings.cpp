@@ -195,8 +195,9 @@ std::optional<QByteArray> readProfile(const QString& file)
     QFile profile(file);
     if (!profile.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray bytes = profile.read(MaxProfileBytes + 1);
-    if (profile.error() != QFileDevice::NoError || bytes.size() > MaxProfileBytes)
+    // What the file held when it was looked at, within the bound, however it grows meanwhile.
+    QByteArray bytes = profile.read(info.size());
+    if (profile.error() != QFileDevice::NoError)
         return std::nullopt;
     return bytes;
 }
