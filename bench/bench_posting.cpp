@@ -1,7 +1,8 @@
 // Saving an order into the store database: the save's posting (WriteProd's and WritePO's
-// batches in one transaction, under the order date's lock) against the floor of the same rows
-// inserted with one prepared statement per table in one transaction, for 6 batches of 400 lines
-// and 3 batches of 5,000 lines (every product of the catalogue ordered in every batch).
+// batches in one transaction, under the order date's lock) against two floors of the same rows
+// in one transaction: inserted with one prepared statement per table, and (PostgreSQL) loaded
+// with one COPY per table, the database's own bulk load. For 6 batches of 400 lines and 3
+// batches of 5,000 lines (every product of the catalogue ordered in every batch).
 //
 // PostgreSQL runs on the server named by ZOZE_TEST_PG* (skipped when unset), SQLite on a file.
 #include "db/TableChecks.h"
@@ -17,10 +18,13 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <memory>
 
 namespace {
@@ -339,6 +343,153 @@ void BM_PreparedFloor(benchmark::State& state, Dialect dialect, OrderSize size)
     setRowCounters(state, size);
 }
 
+// The rows of the four tables in COPY's text format, as the save writes them.
+class CopyRows {
+public:
+    // Values are written as they come; a text is escaped for the format.
+    CopyRows& operator<<(const QVariant& value)
+    {
+        if (!m_row.isEmpty())
+            m_row += '\t';
+        if (value.typeId() == QMetaType::QString)
+            appendEscaped(value.toString().toUtf8());
+        else
+            m_row += value.toString().toUtf8();
+        return *this;
+    }
+    void endRow(const QString& table)
+    {
+        m_tables[table] += m_row + '\n';
+        m_row.clear();
+    }
+    const QByteArray& rows(const QString& table) const { return m_tables[table]; }
+
+private:
+    void appendEscaped(const QByteArray& text)
+    {
+        for (const char c : text) {
+            if (c == '\\' || c == '\t' || c == '\n' || c == '\r')
+                m_row += '\\';
+            m_row += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : c;
+        }
+    }
+
+    QByteArray m_row;
+    mutable QHash<QString, QByteArray> m_tables;
+};
+
+const char* const ProdHColumns = "OPDate, ProdID, ProdTime, Remark, UserID, POSID, StoreID, FileDate";
+const char* const ProdIColumns =
+    "OPDate, ProdID, ProdTime, ListNo, ItemName, TypeNo, ItemCode, ItemType, Price, "
+    "Qty, Amt, PriceType, PriceCap, Remark, POSID, StoreID, FileDate";
+const char* const PoHColumns =
+    "SourceID, OrderType, OrderNo, OrderDate, AreaCode, CustName, VIPNo, Addr, TEL1, TEL2, UBNo, "
+    "INVCustName, "
+    "INVType, PayType, ShipDate, ShipTime, ShipCustName, ShipAddr, ShipTerm, ShipTEL1, ShipTEL2, Discount, "
+    "MiscAmt, Amt, Remark, INVMark, PayedAmt, ClearMark, Status, POSID, UserID, UpdUserID, StoreID, FileDate";
+const char* const PoIColumns =
+    "SourceID, OrderType, OrderNo, OrderDate, AreaCode, ShipDate, ShipTime, PayType, ListNo, TypeNo, "
+    "TypeName, "
+    "ItemName, Price, PriceType, PriceCap, Qty, Amt, KPType, ItemType, ItemCode, DelMark, Remark, POSID, "
+    "UserID, UpdUserID, StoreID, FileDate";
+
+// The whole order's rows, batch after batch, each table's lines in list order.
+CopyRows copyRows(const QList<Line>& lines, const OrderPageFixture& order, int batches)
+{
+    const QString day = QStringLiteral("2024-03-05 00:00:00");
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    const QString e;
+    CopyRows rows;
+    for (int n = 1; n <= batches; ++n) {
+        const QString heading = order.fgOrder.textMatrix(0, order::batchColumn(n));
+        const QString prodID = order::productionBatchID(OrderDate, n);
+        const QString orderNo = order::orderNumber(OrderDate, StoreCode, n);
+        rows << day << prodID << heading << e << e << PosID << StoreCode << now;
+        rows.endRow(u"PRODH"_qs);
+        rows << StoreCode << u"1"_qs << orderNo << today;
+        for (int i = 0; i < 9; ++i)
+            rows << e;
+        rows << u"SO"_qs << day << heading << e << e << e << e << e << e << 0 << 0 << e << e << 0 << e << e
+             << PosID << e << e << StoreCode << now;
+        rows.endRow(u"PO_H"_qs);
+        int listNo = 0;
+        for (const Line& line : lines) {
+            ++listNo;
+            const int qty = line.qty(n);
+            const double amount = line.item.price1 * qty;
+            rows << day << prodID << heading << listNo << line.item.itemName << line.item.typeNo << e
+                 << line.item.itemType << line.item.price1 << qty << amount << u"1"_qs << e << e << PosID
+                 << StoreCode << now;
+            rows.endRow(u"PRODI"_qs);
+            rows << StoreCode << u"1"_qs << orderNo << today << e << day << heading << u"SO"_qs << listNo
+                 << line.item.typeNo << line.typeName << line.item.itemName << line.item.price1 << e
+                 << line.priceCap << qty << amount << line.item.kpType << line.item.itemType
+                 << line.item.itemCode << e << e << PosID << e << e << StoreCode << now;
+            rows.endRow(u"PO_I"_qs);
+        }
+    }
+    return rows;
+}
+
+bool copyInto(PGconn* connection, const char* table, const char* columns, const QByteArray& rows)
+{
+    const QByteArray statement = QByteArray("COPY ") + table + " (" + columns + ") FROM STDIN";
+    PGresult* started = PQexec(connection, statement.constData());
+    const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
+    PQclear(started);
+    if (!copying)
+        return false;
+    bool ok = PQputCopyData(connection, rows.constData(), int(rows.size())) == 1 &&
+              PQputCopyEnd(connection, nullptr) == 1;
+    while (PGresult* result = PQgetResult(connection)) {
+        ok = ok && PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+    }
+    return ok;
+}
+
+PGconn* libpqConnection(const QSqlDatabase& database)
+{
+    const QVariant handle = database.driver()->handle();
+    return qstrcmp(handle.typeName(), "pg_conn*") == 0 ? *static_cast<PGconn* const*>(handle.constData())
+                                                       : nullptr;
+}
+
+// The same rows loaded with one COPY per table in one transaction, the rows' text made in the
+// timed part as the save makes its statements.
+void BM_CopyFloor(benchmark::State& state, OrderSize size)
+{
+    BenchStore store;
+    QString reason;
+    if (!store.open(Dialect::PostgreSQL, size, reason)) {
+        state.SkipWithError(qPrintable(reason));
+        return;
+    }
+    const QList<Line> lines = orderLines(size);
+    const OrderPageFixture order(lines, size.batches);
+    QSqlDatabase database = db::gConn->database();
+    PGconn* connection = libpqConnection(database);
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyPostingTables();
+        state.ResumeTiming();
+        const CopyRows rows = copyRows(lines, order, size.batches);
+        const bool ok = database.transaction() &&
+                        copyInto(connection, "PRODH", ProdHColumns, rows.rows(u"PRODH"_qs)) &&
+                        copyInto(connection, "PRODI", ProdIColumns, rows.rows(u"PRODI"_qs)) &&
+                        copyInto(connection, "PO_H", PoHColumns, rows.rows(u"PO_H"_qs)) &&
+                        copyInto(connection, "PO_I", PoIColumns, rows.rows(u"PO_I"_qs)) && database.commit();
+        if (!ok) {
+            state.SkipWithError(PQerrorMessage(connection));
+            return;
+        }
+    }
+    if (!holdsTheWholeOrder(size))
+        state.SkipWithError("the tables do not hold the order");
+    setRowCounters(state, size);
+}
+
 void registerOn(const char* engine, Dialect dialect)
 {
     for (const OrderSize size : {OrderSize{6, 400}, OrderSize{3, 5000}}) {
@@ -355,6 +506,10 @@ void registerOn(const char* engine, Dialect dialect)
         benchmark::RegisterBenchmark(("BM_PreparedFloor" + suffix).c_str(), BM_PreparedFloor, dialect, size)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        if (dialect == Dialect::PostgreSQL)
+            benchmark::RegisterBenchmark(("BM_CopyFloor" + suffix).c_str(), BM_CopyFloor, size)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     }
 }
 

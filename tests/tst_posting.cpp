@@ -907,6 +907,110 @@ private Q_SLOTS:
             lines << QVariantList{line[0].toString(), line[1].toDouble()};
         QCOMPARE(lines, (QList<QVariantList>{{injected, 0.0}, {backslashed, 27.0}}));
     }
+
+    // Every row of the four tables but its record number and stamp, in record-number order.
+    static QList<QVariantList> orderWithoutNumbers()
+    {
+        QList<QVariantList> rows;
+        for (const char* table : {"PRODH", "PRODI", "PO_H", "PO_I"}) {
+            QStringList columns;
+            platform::Recordset probe =
+                db::gConn->execute(u"SELECT * FROM "_qs + QLatin1String(table) + u" WHERE 1 <> 1");
+            for (int i = 0; i < probe.fieldCount(); ++i)
+                if (!QStringList({u"rno"_qs, u"filedate"_qs}).contains(probe.fieldName(i).toLower()))
+                    columns << probe.fieldName(i);
+            rows += select(QString::fromLatin1(table), columns, QString());
+        }
+        return rows;
+    }
+
+    // 300 products in three batches with the texts and numbers that a bulk load could read
+    // otherwise than an insert's values: quotes, backslashes, braces and commas, "NULL", tabs,
+    // CJK, padded and empty texts, fractions into whole-number columns, negative quantities,
+    // products the catalogue lacks or knows without price, type or code.
+    void fillTrickyOrder(Page& order)
+    {
+        const QStringList names = {u"老奶奶's 派"_qs,   uR"(back\slash)"_qs, u"\"quoted\""_qs,
+                                   u"{brace,comma}"_qs, u"NULL"_qs,          u"tab\there"_qs,
+                                   u"  padded  "_qs,    uR"(雙\\反斜線)"_qs, u"E'x' $1 ?"_qs};
+        const QStringList typeNames = {uR"(麵包\類)"_qs, u"\"蛋糕\""_qs, u"NULL"_qs, u"{飲料}"_qs, u""_qs};
+        const QStringList typeNumbers = {u"1"_qs, u"2"_qs, u" 3 "_qs, u"4.5"_qs, u"5"_qs};
+        const QStringList quantities = {u"1"_qs,   u"2.5"_qs, u"-2"_qs, u"0.1"_qs,    u"3個"_qs,
+                                        u" 7 "_qs, QString(), u"0"_qs,  u"12.345"_qs, u"-0.5"_qs};
+        const QStringList priceCaps = {u"大"_qs, QString(), u"a\"b"_qs, uR"(c\d)"_qs};
+        const QStringList kpTypes = {u"K1"_qs, QString(), uR"(K\2)"_qs};
+        const QVariantList prices = {25, 0.1, 12.345, QVariant(), -3.5};
+        const QVariantList codes = {u"C1"_qs, u""_qs, QVariant(), uR"(C\'2)"_qs};
+        for (int product = 0; product < 300; ++product) {
+            const int type = product / 60;
+            if (product % 60 == 0)
+                order.addType(typeNames[type]);
+            const QString name = names[product % names.size()] + u' ' + QString::number(product);
+            QStringList batchQuantities;
+            for (int batch = 0; batch < 3; ++batch)
+                batchQuantities << quantities[(product + 3 * batch) % quantities.size()];
+            order.addProduct(typeNumbers[type], typeNames[type], name, priceCaps[product % priceCaps.size()],
+                             kpTypes[product % kpTypes.size()], batchQuantities);
+            if (product % 7 == 3)
+                continue;
+            db::gConn->execute(u"INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName, Price1, ItemType, ItemCode) "
+                               u"VALUES (?, ?, ?, ?, ?, ?)"_qs,
+                               {qFloor(typeNumbers[type].toDouble()), 1000 + product, name.trimmed(),
+                                prices[product % prices.size()], product % 2 ? QVariant(u"B"_qs) : QVariant(),
+                                codes[product % codes.size()]});
+        }
+    }
+
+    // The lines of a save go into each line table with one statement, and the rows are those
+    // that one insert per line writes, column for column.
+    void linesTogetherWriteWhatEachLineWrites_data()
+    {
+        addDialects();
+        QTest::newRow("PostgreSQL") << "PostgreSQL";
+        QTest::newRow("PostgreSQL over ODBC") << "ODBC";
+    }
+    void linesTogetherWriteWhatEachLineWrites()
+    {
+        QFETCH(QString, dialect);
+        ZOZE_REQUIRE_POSTGRES();
+        openStore(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        Page order(3, {u"08:00"_qs, u"12:00"_qs, u"16:00"_qs});
+        fillTrickyOrder(order);
+        const QString storeCode = uR"(A'\1)"_qs;
+        QStringList statements;
+        db::gConn->setStatementObserver([&](const QString& sql) { statements << sql; });
+        const auto linesInsertedBy = [&](const QString& table) {
+            return statements.filter(QRegularExpression(u"^INSERT INTO "_qs + table + u" \\("_qs)).size();
+        };
+
+        order::PostingInput eachLine = order.input(storeCode);
+        eachLine.linesTogether = false;
+        order::PostingResult result = order::PostOrder(eachLine, *db::gConn);
+        QVERIFY2(result.posted, qPrintable(result.reason));
+        const QList<QVariantList> lineByLine = orderWithoutNumbers();
+        QVERIFY(lineByLine.size() > 1000);
+
+        statements.clear();
+        result = order::PostOrder(order.input(storeCode), *db::gConn);
+        QVERIFY2(result.posted, qPrintable(result.reason));
+        QCOMPARE(linesInsertedBy(u"PRODI"_qs), 1);
+        QCOMPARE(linesInsertedBy(u"PO_I"_qs), 1);
+        QCOMPARE(statements.filter(u"ROLLBACK TO SAVEPOINT"_qs).size(), 0);
+        const QList<QVariantList> together = orderWithoutNumbers();
+        QCOMPARE(together.size(), lineByLine.size());
+        for (qsizetype row = 0; row < together.size(); ++row)
+            QCOMPARE(together[row], lineByLine[row]);
+        // Stamped with the one moment of the save's transaction, as each line's insert was.
+        for (const char* table : {"PRODI", "PO_I"})
+            QCOMPARE(db::gConn
+                         ->execute(u"SELECT COUNT(DISTINCT FileDate) FROM "_qs + QLatin1String(table) +
+                                   u" WHERE FileDate = (SELECT MAX(FileDate) FROM PRODH)")
+                         .value(0)
+                         .toInt(),
+                     1);
+    }
 };
 
 QTEST_MAIN(TestPosting)

@@ -282,6 +282,33 @@ private:
     QElapsedTimer m_clock;
 };
 
+// How a procedure writes its lines: each with its own insert, or all of a table's lines of the
+// run with one statement once every batch has been gone through.
+enum class Lines { EachRow, Together };
+
+// The insert of a line table, for rows one by one or kept to be written together.
+class LineInsert {
+public:
+    LineInsert(platform::Db& connection, QStringView table, Lines lines)
+    {
+        if (lines == Lines::Together)
+            m_together.emplace(connection, table);
+        else
+            m_eachRow.emplace(connection, table);
+    }
+
+    TableInsert& rows() { return m_together ? static_cast<TableInsert&>(*m_together) : *m_eachRow; }
+    void writeKeptRows()
+    {
+        if (m_together)
+            m_together->write();
+    }
+
+private:
+    std::optional<PreparedInsert> m_eachRow;
+    std::optional<BulkInsert> m_together;
+};
+
 // The table pair one procedure writes: its header and line records, kept for the whole run
 // and set again for every batch, and their inserts, prepared once for the run.
 class BatchWriter {
@@ -292,6 +319,8 @@ public:
     // The inserts throw; the batch writes their failure once it is rolled back.
     virtual void addHeader() = 0;
     virtual void addLine(int listNo, const ProductLine& line, double qty, const MenuItemFacts& facts) = 0;
+    // Writes the lines kept to be written together. Throws.
+    virtual void writeKeptLines() = 0;
     // The insert procedures' names, under which their failures are written.
     virtual QString headerProcedure() const = 0;
     virtual QString lineProcedure() const = 0;
@@ -303,10 +332,10 @@ public:
 // The production tables carry the store parameter StoreID, not the store-code box.
 class ProductionWriter final : public BatchWriter {
 public:
-    ProductionWriter(const PostingInput& input, platform::Db& connection)
+    ProductionWriter(const PostingInput& input, platform::Db& connection, Lines lines)
         : m_input(input)
         , m_headInsert(connection, u"PRODH")
-        , m_lineInsert(connection, u"PRODI")
+        , m_lineInsert(connection, u"PRODI", lines)
     {}
 
     void startBatch(int batch, const QString& batchHeading) override
@@ -348,8 +377,9 @@ public:
         m_line.Remark.clear();
         m_line.POSID = m_head.POSID;
         m_line.StoreID = m_head.StoreID;
-        fdPRODI::ADD_PRODI(m_line, m_lineInsert);
+        fdPRODI::ADD_PRODI(m_line, m_lineInsert.rows());
     }
+    void writeKeptLines() override { m_lineInsert.writeKeptRows(); }
 
     QString headerProcedure() const override { return QStringLiteral("ADD_PRODH"); }
     QString lineProcedure() const override { return QStringLiteral("ADD_PRODI"); }
@@ -361,16 +391,16 @@ private:
     fdPRODH::PRODH_REC m_head;
     fdPRODI::PRODI_REC m_line;
     PreparedInsert m_headInsert;
-    PreparedInsert m_lineInsert;
+    LineInsert m_lineInsert;
 };
 
 // The purchase orders carry the store code of the store-code box.
 class PurchaseOrderWriter final : public BatchWriter {
 public:
-    PurchaseOrderWriter(const PostingInput& input, platform::Db& connection)
+    PurchaseOrderWriter(const PostingInput& input, platform::Db& connection, Lines lines)
         : m_input(input)
         , m_headInsert(connection, u"PO_H")
-        , m_lineInsert(connection, u"PO_I")
+        , m_lineInsert(connection, u"PO_I", lines)
     {}
 
     void startBatch(int batch, const QString& batchHeading) override
@@ -418,8 +448,9 @@ public:
         m_line.KPType = line.kpType;
         m_line.ItemType = facts.itemType;
         m_line.ItemCode = facts.itemCode;
-        fdPO_I::ADD_PO_I(m_line, m_lineInsert);
+        fdPO_I::ADD_PO_I(m_line, m_lineInsert.rows());
     }
+    void writeKeptLines() override { m_lineInsert.writeKeptRows(); }
 
     QString headerProcedure() const override { return QStringLiteral("ADD_PO_H"); }
     QString lineProcedure() const override { return QStringLiteral("ADD_PO_I"); }
@@ -447,19 +478,19 @@ private:
     fdPO_H::PO_H_REC m_head;
     fdPO_I::PO_I_REC m_line;
     PreparedInsert m_headInsert;
-    PreparedInsert m_lineInsert;
+    LineInsert m_lineInsert;
 };
 
 // A posting procedure: its error-log name and the table pair it writes.
 struct Procedure {
     const char16_t* name;
-    std::unique_ptr<BatchWriter> (*writer)(const PostingInput&, platform::Db&);
+    std::unique_ptr<BatchWriter> (*writer)(const PostingInput&, platform::Db&, Lines);
 };
 
 template <class Writer>
-std::unique_ptr<BatchWriter> makeWriter(const PostingInput& input, platform::Db& connection)
+std::unique_ptr<BatchWriter> makeWriter(const PostingInput& input, platform::Db& connection, Lines lines)
 {
-    return std::make_unique<Writer>(input, connection);
+    return std::make_unique<Writer>(input, connection, lines);
 }
 
 const Procedure Production{u"fmZOZE_WriteProd", &makeWriter<ProductionWriter>};
@@ -484,6 +515,7 @@ public:
         , m_order(*input.grid)
         , m_connection(connection)
         , m_progress(progress, procedures * m_order.batches())
+        , m_linesTogether(input.linesTogether && db::gDBType == u"PG_SQL")
     {}
 
     // The empty batches are told before the posting begins, so that no lock is held while the
@@ -509,12 +541,8 @@ public:
             int step = 0;
             for (const Procedure& procedure : procedures) {
                 failure.procedure = QString::fromUtf16(procedure.name);
-                const std::unique_ptr<BatchWriter> writer = procedure.writer(m_input, m_connection);
-                for (failure.batch = 1; failure.batch <= m_order.batches(); ++failure.batch) {
-                    m_progress.startStep(++step);
-                    if (std::optional<Failure> refused = postBatch(*writer, failure.batch))
-                        return refused;
-                }
+                if (std::optional<Failure> refused = postProcedure(procedure, step, failure.batch))
+                    return refused;
             }
             failure = {0, entry, {}, {}};
             transaction.commit();
@@ -526,6 +554,51 @@ public:
     }
 
 private:
+    // One procedure's batches. Where the lines go together, a failure anywhere sends the
+    // procedure back to where it began and through again line by line, which finds the batch
+    // and the insert that fail and tells them as a line-by-line posting always has.
+    std::optional<Failure> postProcedure(const Procedure& procedure, int& step, int& batch)
+    {
+        if (m_linesTogether) {
+            const int firstStep = step;
+            const std::unique_ptr<BatchWriter> writer =
+                procedure.writer(m_input, m_connection, Lines::Together);
+            m_connection.execute(QStringLiteral("SAVEPOINT order_lines"));
+            if (postedTogether(*writer, step, batch)) {
+                m_connection.execute(QStringLiteral("RELEASE SAVEPOINT order_lines"));
+                return std::nullopt;
+            }
+            m_connection.execute(QStringLiteral("ROLLBACK TO SAVEPOINT order_lines"));
+            step = firstStep;
+        }
+        const std::unique_ptr<BatchWriter> writer = procedure.writer(m_input, m_connection, Lines::EachRow);
+        return postBatches(*writer, step, batch);
+    }
+
+    // The lines are written once every batch has its header; false when anything failed.
+    bool postedTogether(BatchWriter& writer, int& step, int& batch)
+    {
+        try {
+            if (postBatches(writer, step, batch))
+                return false;
+            writer.writeKeptLines();
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    std::optional<Failure> postBatches(BatchWriter& writer, int& step, int& batch)
+    {
+        for (batch = 1; batch <= m_order.batches(); ++batch) {
+            m_progress.startStep(++step);
+            if (std::optional<Failure> refused = postBatch(writer, batch))
+                return refused;
+        }
+        batch = m_order.batches();
+        return std::nullopt;
+    }
+
     static std::exception_ptr attempt(const std::function<void()>& insert)
     {
         try {
@@ -564,6 +637,7 @@ private:
     OrderToPost m_order;
     platform::Db& m_connection;
     ProgressTicker m_progress;
+    const bool m_linesTogether;
     std::optional<std::vector<MenuItemFacts>> m_facts;
 };
 

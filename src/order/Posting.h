@@ -24,6 +24,9 @@ struct PostingInput {
     QString storeParameterID;                 // the store parameter StoreID loaded at start-up (PRODH, PRODI)
     QString posID;                            // the workstation identifier POSID loaded at start-up
     const platform::FlexGrid* grid = nullptr; // the order grid
+    // Each line table's lines written with one statement where the database takes that
+    // (PostgreSQL); off, each line has its own insert, as on the other databases.
+    bool linesTogether = true;
 };
 
 // What a posting run did. A run stops at the first failure and writes nothing.

@@ -4,6 +4,7 @@
 #include "db/globals.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <cmath>
 
@@ -23,12 +24,12 @@ bool readsNumberTexts()
     return db::gDBType == u"SQLITE" || db::gDBType == u"PG_SQL";
 }
 
-QString numberPlaceholder()
+QString numberExpression()
 {
     return readsNumberTexts() ? QStringLiteral("CAST(? AS NUMERIC)") : QStringLiteral("?");
 }
 
-QString datePlaceholder()
+QString dateExpression()
 {
     return db::gDateQuote == u"TO_DATE" ? QStringLiteral("TO_DATE(?,'YYYY/MM/DD HH24:MI:SS')")
                                         : QStringLiteral("?");
@@ -52,42 +53,61 @@ QVariant boundNumber(double value)
     return text.toDouble();
 }
 
+// A value as an element of a PostgreSQL array's text: quoted, so that no text reads as NULL or
+// as the array's own marks.
+void appendArrayElement(QString& array, const QVariant& value)
+{
+    if (!array.isEmpty())
+        array += u',';
+    if (value.isNull()) {
+        array += u"NULL";
+        return;
+    }
+    array += u'"';
+    for (const QChar c : value.toString()) {
+        if (c == u'"' || c == u'\\')
+            array += u'\\';
+        array += c;
+    }
+    array += u'"';
+}
+
 } // namespace
 
-PreparedInsert::PreparedInsert(platform::Db& connection, QStringView table)
+TableInsert::TableInsert(platform::Db& connection, QStringView table)
     : m_connection(connection)
     , m_table(table.toString())
-    , m_returning(connection.hasReturning())
 {}
 
-PreparedInsert& PreparedInsert::text(QStringView column, const QString& value)
+TableInsert& TableInsert::text(QStringView column, const QString& value)
 {
     add(column, u"?", boundText(value));
     return *this;
 }
 
-PreparedInsert& PreparedInsert::date(QStringView column, const QString& value)
+TableInsert& TableInsert::date(QStringView column, const QString& value)
 {
-    add(column, datePlaceholder(), boundDate(value));
+    add(column, dateExpression(), boundDate(value));
     return *this;
 }
 
-PreparedInsert& PreparedInsert::number(QStringView column, double value)
+TableInsert& TableInsert::number(QStringView column, double value)
 {
-    add(column, numberPlaceholder(), boundNumber(value));
+    add(column, numberExpression(), boundNumber(value));
     return *this;
 }
 
-void PreparedInsert::add(QStringView column, QStringView placeholder, QVariant value)
+void TableInsert::add(QStringView column, QStringView expression, QVariant value)
 {
-    if (!m_statement) {
+    if (!m_columnsKnown) {
         m_columns += u' ' + column + u", ";
-        m_placeholders += placeholder + u", ";
+        m_columnNames << column.toString();
+        m_expressions << expression.toString();
     }
     m_values.append(std::move(value));
 }
 
-QVariant PreparedInsert::boundDate(const QString& value)
+QVariant TableInsert::boundDate(const QString& value)
 {
     const auto position = static_cast<size_t>(m_values.size());
     if (m_dates.size() <= position)
@@ -102,16 +122,34 @@ QVariant PreparedInsert::boundDate(const QString& value)
     return memo.bound;
 }
 
+QVariantList TableInsert::takeRow()
+{
+    m_columnsKnown = true;
+    QVariantList values;
+    values.swap(m_values);
+    m_values.reserve(values.size());
+    return values;
+}
+
+QString TableInsert::intoColumns() const
+{
+    return u"INSERT INTO " + m_table + u" ( " + m_columns + u" FileDate  ) ";
+}
+
+PreparedInsert::PreparedInsert(platform::Db& connection, QStringView table)
+    : TableInsert(connection, table)
+    , m_returning(connection.hasReturning())
+{}
+
 QString PreparedInsert::statementText() const
 {
-    return u"INSERT INTO " + m_table + u" ( " + m_columns + u" FileDate  ) VALUES ( " + m_placeholders +
-           db::gNowFunc + QStringView(m_returning ? u") RETURNING RNo " : u") ");
+    return intoColumns() + u"VALUES ( " + valueExpressions().join(u", ") + u", " + db::gNowFunc +
+           QStringView(m_returning ? u") RETURNING RNo " : u") ");
 }
 
 qint64 PreparedInsert::insert()
 {
-    QVariantList values;
-    values.swap(m_values);
+    const QVariantList values = takeRow();
     if (!m_statement)
         m_statement.emplace(m_connection.prepare(statementText()));
     QVariant rno = m_statement->run(values);
@@ -120,9 +158,72 @@ qint64 PreparedInsert::insert()
             m_identity.emplace(m_connection.prepare(db::gIdentitySQL));
         rno = m_identity->run({});
     }
-    values.clear();
-    m_values.swap(values);
     return rno.isNull() ? 0 : rno.toLongLong();
+}
+
+BulkInsert::BulkInsert(platform::Db& connection, QStringView table)
+    : TableInsert(connection, table)
+{}
+
+qint64 BulkInsert::insert()
+{
+    const QVariantList values = takeRow();
+    if (m_arrays.size() < size_t(values.size()))
+        m_arrays.resize(size_t(values.size()));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        appendArrayElement(m_arrays[size_t(i)], values[i]);
+    ++m_rows;
+    return 0;
+}
+
+QStringList BulkInsert::valueTypes() const
+{
+    QHash<QString, QString> typeOfColumn;
+    platform::Recordset columns =
+        m_connection.execute(QStringLiteral("SELECT attname, format_type(atttypid, NULL) FROM pg_attribute "
+                                            "WHERE attrelid = CAST(? AS regclass) AND attnum > 0 AND NOT "
+                                            "attisdropped"),
+                             QVariantList{m_table});
+    for (; !columns.eof(); columns.moveNext())
+        typeOfColumn.insert(columns.value(0).toString().toLower(), columns.value(1).toString());
+    QStringList types;
+    for (const QString& column : columnNames())
+        types << typeOfColumn.value(column.toLower());
+    return types;
+}
+
+QString BulkInsert::statementText() const
+{
+    // A bare "?" takes its column's type, as a literal in the VALUES of a single row does; an
+    // expression around it reads the text as the literal's text.
+    const QStringList types = valueTypes();
+    QStringList values;
+    QStringList arrays;
+    QStringList names;
+    for (qsizetype i = 0; i < valueExpressions().size(); ++i) {
+        const QString name = u"c" + QString::number(i + 1);
+        const QString& expression = valueExpressions()[i];
+        const QString& type = types.value(i);
+        values << (expression == u"?" && !type.isEmpty()
+                       ? u"CAST(v." + name + u" AS " + type + u')'
+                       : QString(expression).replace(u'?', QString(u"v." + name)));
+        arrays << QStringLiteral("CAST(? AS text[])");
+        names << name;
+    }
+    return intoColumns() + u"SELECT " + values.join(u", ") + u", " + db::gNowFunc + u" FROM unnest( " +
+           arrays.join(u", ") + u" ) WITH ORDINALITY AS v ( " + names.join(u", ") + u", n ) ORDER BY v.n";
+}
+
+void BulkInsert::write()
+{
+    if (m_rows == 0)
+        return;
+    QVariantList arrays;
+    for (const QString& array : m_arrays)
+        arrays << QString(u'{' + array + u'}');
+    m_connection.execute(statementText(), arrays);
+    m_arrays.clear();
+    m_rows = 0;
 }
 
 } // namespace order

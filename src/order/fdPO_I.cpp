@@ -4,7 +4,7 @@
 
 namespace order::fdPO_I {
 
-void ADD_PO_I(PO_I_REC& record, PreparedInsert& insert)
+void ADD_PO_I(PO_I_REC& record, TableInsert& insert)
 {
     insert.text(u"SourceID", record.SourceID)
         .text(u"OrderType", record.OrderType)

@@ -3,7 +3,7 @@
 #include <QString>
 
 namespace order {
-class PreparedInsert;
+class TableInsert;
 }
 
 // The purchase-order line table PO_I: one row per ordered product of an order.
@@ -40,9 +40,10 @@ struct PO_I_REC {
     qint64 RNo = 0; // filled by the insert
 };
 
-// Inserts the row through the run's insert of PO_I and reads its record number back into
-// `record.RNo`. Throws RuntimeError when either fails; the posting writes the failure under
+// Inserts the row through the run's insert of PO_I, or keeps it there to be written with the
+// run's other lines, and reads its record number back into `record.RNo` (0 when kept). Throws
+// RuntimeError when either fails; the posting writes the failure under
 // "ADD_PO_I" once it has rolled its batch back, so that the error box holds no lock on the table.
-void ADD_PO_I(PO_I_REC& record, PreparedInsert& insert);
+void ADD_PO_I(PO_I_REC& record, TableInsert& insert);
 
 } // namespace order::fdPO_I

@@ -4,7 +4,7 @@
 
 namespace order::fdPRODI {
 
-void ADD_PRODI(PRODI_REC& record, PreparedInsert& insert)
+void ADD_PRODI(PRODI_REC& record, TableInsert& insert)
 {
     insert.date(u"OPDate", record.OPDate)
         .text(u"ProdID", record.ProdID)

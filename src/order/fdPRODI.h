@@ -3,7 +3,7 @@
 #include <QString>
 
 namespace order {
-class PreparedInsert;
+class TableInsert;
 }
 
 // The production line table PRODI: one row per product of a posted batch.
@@ -30,9 +30,10 @@ struct PRODI_REC {
     qint64 RNo = 0; // filled by the insert
 };
 
-// Inserts the row through the run's insert of PRODI and reads its record number back into
-// `record.RNo`. Throws RuntimeError when either fails; the posting writes the failure under
+// Inserts the row through the run's insert of PRODI, or keeps it there to be written with the
+// run's other lines, and reads its record number back into `record.RNo` (0 when kept). Throws
+// RuntimeError when either fails; the posting writes the failure under
 // "ADD_PRODI" once it has rolled its batch back, so that the error box holds no lock on the table.
-void ADD_PRODI(PRODI_REC& record, PreparedInsert& insert);
+void ADD_PRODI(PRODI_REC& record, TableInsert& insert);
 
 } // namespace order::fdPRODI
