@@ -796,6 +796,33 @@ private Q_SLOTS:
         QCOMPARE(wholeOrder(), before);
     }
 
+    // The connection lost while the lines are written: the clerk reads what the server said,
+    // and the order stays as the save before left it.
+    void connectionLostWhileTheLinesGoInIsTold()
+    {
+        ZOZE_REQUIRE_POSTGRES();
+        openStore(u"PostgreSQL"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        Page order(3, {u"08:00"_qs, u"12:00"_qs, u"16:00"_qs});
+        fillThreeBatches(order);
+        QVERIFY(order.post(u"PostOrder"_qs, u"A01"_qs).posted);
+        const QList<QVariantList> before = wholeOrder();
+        db::gConn->execute(u"CREATE FUNCTION hang_up() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+                           u"pg_terminate_backend(pg_backend_pid()); RETURN NULL; END $$"_qs);
+        db::gConn->execute(
+            u"CREATE TRIGGER hang_up BEFORE INSERT ON PO_I FOR EACH STATEMENT EXECUTE FUNCTION hang_up()"_qs);
+
+        order.setQuantities(order.grid().rows() - 1, {u"9"_qs, u"9"_qs, u"9"_qs});
+        const order::PostingResult result = order.post(u"PostOrder"_qs, u"A01"_qs);
+        QVERIFY(!result.posted);
+        QCOMPARE(result.procedure, u"fmZOZE_WritePO"_qs);
+        QVERIFY2(result.reason.contains(u"terminating connection"_qs), qPrintable(result.reason));
+
+        QVERIFY(db::basADODB::ConnectADO(m_connectionString, db::gConn));
+        QCOMPARE(wholeOrder(), before);
+    }
+
     // Two workstations save the same store's order of a day at once: the second waits for the
     // first and then replaces it whole, never doubling or mixing the two.
     void simultaneousSavesOfADayQueue_data() { addBothDialects(); }

@@ -564,27 +564,42 @@ private:
             const std::unique_ptr<BatchWriter> writer =
                 procedure.writer(m_input, m_connection, Lines::Together);
             m_connection.execute(QStringLiteral("SAVEPOINT order_lines"));
-            if (postedTogether(*writer, step, batch)) {
+            const std::optional<std::exception_ptr> failed = postTogether(*writer, step, batch);
+            if (!failed) {
                 m_connection.execute(QStringLiteral("RELEASE SAVEPOINT order_lines"));
                 return std::nullopt;
             }
-            m_connection.execute(QStringLiteral("ROLLBACK TO SAVEPOINT order_lines"));
+            goBackTo(QStringLiteral("order_lines"), *failed);
             step = firstStep;
         }
         const std::unique_ptr<BatchWriter> writer = procedure.writer(m_input, m_connection, Lines::EachRow);
         return postBatches(*writer, step, batch);
     }
 
-    // The lines are written once every batch has its header; false when anything failed.
-    bool postedTogether(BatchWriter& writer, int& step, int& batch)
+    // The lines are written once every batch has its header. What failed, if anything: the
+    // error, or none for a refused insert.
+    std::optional<std::exception_ptr> postTogether(BatchWriter& writer, int& step, int& batch)
     {
         try {
             if (postBatches(writer, step, batch))
-                return false;
+                return std::exception_ptr();
             writer.writeKeptLines();
-            return true;
+            return std::nullopt;
         } catch (...) {
-            return false;
+            return std::current_exception();
+        }
+    }
+
+    // A connection that cannot go back to the savepoint is lost: the failure that lost it is
+    // the one to tell, not the refused step back.
+    void goBackTo(const QString& savepoint, const std::exception_ptr& failure)
+    {
+        try {
+            m_connection.execute(u"ROLLBACK TO SAVEPOINT " + savepoint);
+        } catch (...) {
+            if (failure)
+                std::rethrow_exception(failure);
+            throw;
         }
     }
 
