@@ -19,21 +19,39 @@ same_addresses=(setarch "$(uname -m)" -R)
 # addresses, which differ from run to run; the open-ended runs by hand keep it.
 fixed_road=(-use_cmp=0)
 
+# Each run sees the same arguments and environment wherever the checkout lies and whoever calls
+# it: the target, its corpus, a copy to fuzz from and its findings in a fresh folder, named by
+# relative paths, and only the variables the target needs. The arguments and the environment
+# sit at the top of the stack, so their length shifts every address below them, and with the
+# addresses the road a fixed seed takes.
+fixed_run() {
+  (cd "$stage" && env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen QT_HASH_SEED=0 \
+    LSAN_OPTIONS=suppressions=lsan.supp:print_suppressions=0 "${same_addresses[@]}" ./target \
+    "${common_options[@]}" -artifact_prefix=findings/ "$@")
+}
+
+# Copies a failed run's inputs to the findings folder and fails.
+keep_findings() {
+  local target=$1
+  for artifact in "$stage/findings/"*; do
+    [ -e "$artifact" ] && cp "$artifact" "$findings/$target-$(basename "$artifact")"
+  done
+  rm -rf "$stage"
+  report_finding "$target" "$findings/$target.log"
+}
+
 for target in "${targets[@]}"; do
-  program="$build/tests/fuzz/$target"
   log="$findings/$target.log"
-  inputs=("$corpora/$target"/*)
   rm -f "$findings/$target-"*
+  stage=$(mktemp -d /tmp/zoze-fuzz.XXXXXX)
+  mkdir "$stage/findings" "$stage/corpus"
+  cp "$build/tests/fuzz/$target" "$stage/target"
+  cp "$root/tests/fuzz/lsan.supp" "$stage/lsan.supp"
+  cp -r "$corpora/$target/." "$stage/corpus/"
+  inputs=("$stage/corpus/"*)
   echo "== $target: ${#inputs[@]} corpus inputs, then $runs runs from seed 1"
-  "$program" "${common_options[@]}" -artifact_prefix="$findings/$target-" "${inputs[@]}" >"$log" 2>&1 ||
-    report_finding "$target" "$log"
-  work=$(mktemp -d /tmp/zoze-fuzz.XXXXXX)
-  cp -r "$corpora/$target/." "$work/"
-  "${same_addresses[@]}" "$program" "${common_options[@]}" "${fixed_road[@]}" -seed=1 -runs="$runs" -artifact_prefix="$findings/$target-" "$work" \
-    >"$log" 2>&1 || {
-    rm -rf "$work"
-    report_finding "$target" "$log"
-  }
-  rm -rf "$work"
+  fixed_run "${inputs[@]#"$stage/"}" >"$log" 2>&1 || keep_findings "$target"
+  fixed_run "${fixed_road[@]}" -seed=1 -runs="$runs" corpus >"$log" 2>&1 || keep_findings "$target"
+  rm -rf "$stage"
   grep -E '^stat::number_of_executed_units' "$log" || true
 done
