@@ -100,19 +100,6 @@ QHash<QString, ServerSums> periodSums(const QString& table, const QString& dateC
     return sums;
 }
 
-// The type names by type number; the first row of a number counts.
-QHash<QString, QString> typeNames()
-{
-    db::gSQL = QStringLiteral("Select TypeNo , TypeName From MenuType ");
-    QHash<QString, QString> names;
-    for (platform::Recordset records = db::basADODB::Execute(db::gSQL); !records.eof(); records.moveNext()) {
-        const QString key = productKey(db::basADODB::fieldText(records.value(0)), {});
-        if (!key.isEmpty() && !names.contains(key))
-            names.insert(key, db::basADODB::fieldText(records.value(1)));
-    }
-    return names;
-}
-
 AnalysisLine productLine(const AnalysisRequest& request, const QString& itemName,
                          const ServerSums* production, const ServerSums* sales)
 {
@@ -193,6 +180,23 @@ QList<AnalysisProduct> analysisProducts(const QString& typeFilter)
     return products;
 }
 
+QHash<QString, QString> typeNames()
+{
+    db::gSQL = QStringLiteral("Select TypeNo , TypeName From MenuType ");
+    QHash<QString, QString> names;
+    for (platform::Recordset records = db::basADODB::Execute(db::gSQL); !records.eof(); records.moveNext()) {
+        const QString key = productKey(db::basADODB::fieldText(records.value(0)), {});
+        if (!key.isEmpty() && !names.contains(key))
+            names.insert(key, db::basADODB::fieldText(records.value(1)));
+    }
+    return names;
+}
+
+QString typeNameOf(const QHash<QString, QString>& names, const QString& typeNo)
+{
+    return names.value(productKey(typeNo, {}));
+}
+
 QList<AnalysisLine> analysisLines(const AnalysisRequest& request, const QList<AnalysisProduct>& products)
 {
     const QHash<QString, ServerSums> production =
@@ -212,7 +216,7 @@ QList<AnalysisLine> analysisLines(const AnalysisRequest& request, const QList<An
         if (lastType.isEmpty() || product.typeNo != lastType) {
             AnalysisLine typeLine;
             typeLine.kind = AnalysisLine::Kind::Type;
-            typeLine.itemName = names.value(productKey(product.typeNo, {}));
+            typeLine.itemName = typeNameOf(names, product.typeNo);
             lines << typeLine;
             lastType = product.typeNo;
         }

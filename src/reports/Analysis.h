@@ -2,6 +2,7 @@
 
 #include "common/Decimal.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,13 @@ struct AnalysisProduct {
 // The products of the report, in type and product-number order (one query on gConn).
 // Throws RuntimeError when the query fails.
 QList<AnalysisProduct> analysisProducts(const QString& typeFilter);
+
+// The type names of the catalogue by type number (one query on gConn); the first row of a
+// number counts. Throws RuntimeError when the query fails.
+QHash<QString, QString> typeNames();
+
+// The name of the type number among the type names; empty when it has none.
+QString typeNameOf(const QHash<QString, QString>& names, const QString& typeNo);
 
 struct AnalysisRequest {
     QString queryDate;

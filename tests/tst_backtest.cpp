@@ -1,0 +1,298 @@
+#include "db/basADODB.h"
+#include "db/globals.h"
+#include "demostore/PgTestDatabase.h"
+#include "demostore/StoreSchema.h"
+#include "reports/Analysis.h"
+#include "reports/Backtest.h"
+#include "support/TestEnv.h"
+
+#include <QtTest>
+
+using reports::BacktestFigures;
+using reports::BacktestResult;
+using reports::WindowDay;
+
+Q_DECLARE_METATYPE(reports::WindowDay)
+Q_DECLARE_METATYPE(reports::BacktestFigures)
+
+namespace {
+
+const QDate LastDay(2024, 6, 4);
+const QStringList BatchHeadings{u"15:00"_qs, u"08:00"_qs};
+
+// "producedActual/producedSuggested leftoverActual/leftoverSuggested selloutsActual/selloutsSuggested
+// windows soldOutWindows", the figures as a table of cases writes them.
+QString figuresText(const BacktestFigures& f)
+{
+    const auto n = [](double value) { return QString::number(value); };
+    return n(f.producedActual) + u'/' + n(f.producedSuggested) + u' ' + n(f.leftoverActual) + u'/' +
+           n(f.leftoverSuggested) + u' ' + n(f.selloutsActual) + u'/' + n(f.selloutsSuggested) + u' ' +
+           n(f.windows) + u' ' + n(f.soldOutWindows);
+}
+
+// The products of the fixture by letter: A and B bread (type 3), C cake (type 7).
+struct FixtureProduct {
+    int typeNo;
+    QString name;
+};
+
+FixtureProduct productOf(const QString& letter)
+{
+    if (letter == u"A")
+        return {3, u"菠蘿麵包"_qs};
+    if (letter == u"B")
+        return {3, u"奶酥麵包"_qs};
+    return {7, u"起司蛋糕"_qs};
+}
+
+// A line of the fixture, "S MM/dd HH:MM letter qty" for a sale or "P …" for posted production,
+// in 2024; a sale's name keeps trailing blanks, as some tills store it.
+void insertLine(const QString& line)
+{
+    const QStringList parts = line.split(u' ');
+    const QString day = u"2024/"_qs + parts[1];
+    const FixtureProduct product = productOf(parts[3]);
+    const QString values = db::basADODB::QuotDate(day) + u", " + db::basADODB::QuotStr(parts[2]) + u", " +
+                           QString::number(product.typeNo) + u", ";
+    if (parts[0] == u"S")
+        db::gConn->execute(u"INSERT INTO ORDERI (OrderDate, OrderTime, TypeNo, ItemName, Qty) VALUES ("_qs +
+                           values + db::basADODB::QuotStr(QString(product.name + u"  ")) + u", " + parts[4] + u')');
+    else
+        db::gConn->execute(
+            u"INSERT INTO PRODI (OPDate, ProdTime, TypeNo, ItemName, Qty, ProdID) VALUES ("_qs + values +
+            db::basADODB::QuotStr(product.name) + u", " + parts[4] + u", 'P')");
+}
+
+// Product A sold 5 in the morning on three of the four Tuesdays before the last day (05/07 the
+// store was closed): its morning suggestion on 06/04 is 5, its afternoon one nothing.
+const QStringList History{u"S 05/14 09:00 A 5"_qs, u"S 05/21 09:00 A 5"_qs, u"S 05/28 09:00 A 5"_qs};
+
+} // namespace
+
+class TestBacktest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::TestWorld> m_world;
+    std::unique_ptr<demostore::PgTestDatabase> m_pg;
+
+    // The store tables on the dialect, with the catalogue of the fixture's products.
+    void openStore(const QString& dialect)
+    {
+        QString connection;
+        demostore::Dialect tables = demostore::Dialect::SQLite;
+        if (dialect == u"PostgreSQL") {
+            ZOZE_REQUIRE_POSTGRES();
+            m_pg = std::make_unique<demostore::PgTestDatabase>(*demostore::PgServer::fromEnvironment());
+            connection = m_pg->connectionString();
+            tables = demostore::Dialect::PostgreSQL;
+        } else {
+            connection = testsupport::sqliteConnectionString(
+                testsupport::createSqliteFile(m_world->sandbox.path(QString())));
+        }
+        QVERIFY(db::basADODB::ConnectADO(connection, db::gConn));
+        db::basADODB::SetDBType();
+        demostore::createTables(*db::gConn, tables);
+        db::gConn->execute(u"INSERT INTO MENUTYPE (TypeNo, TypeName) VALUES (3, '麵包')"_qs);
+        db::gConn->execute(u"INSERT INTO MENUTYPE (TypeNo, TypeName) VALUES (7, '蛋糕')"_qs);
+        int itemNo = 0;
+        for (const QString& letter : {u"A"_qs, u"B"_qs, u"C"_qs}) {
+            const FixtureProduct product = productOf(letter);
+            db::gConn->execute(
+                u"INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName, Price1, KPType) VALUES ("_qs +
+                QString::number(product.typeNo) + u", " + QString::number(++itemNo) + u", " +
+                db::basADODB::QuotStr(product.name) + u", 30, 'B1')");
+        }
+    }
+
+    static BacktestResult backtest(
+        int days, const reports::BacktestProgress& progress = [](int, int) { return true; })
+    {
+        reports::BacktestRequest request;
+        request.lastDay = LastDay;
+        request.days = days;
+        request.batchHeadings = BatchHeadings;
+        request.products = reports::analysisProducts({});
+        request.typeNames = reports::typeNames();
+        return reports::runBacktest(*db::gConn, request, progress);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        db::gConn.reset();
+        m_world = std::make_unique<testsupport::TestWorld>();
+    }
+    void cleanup()
+    {
+        db::gConn.reset();
+        m_pg.reset();
+        m_world.reset();
+    }
+
+    void rule_data()
+    {
+        QTest::addColumn<WindowDay>("window"); // sold, produced, suggested
+        QTest::addColumn<QString>("figures");
+        QTest::newRow("sold out: suggested leftover is a bound")
+            << WindowDay{4, 4, 5} << u"4/5 0/1 1/0 1 1"_qs;
+        QTest::newRow("both sell out") << WindowDay{5, 4, 5} << u"4/5 0/0 1/1 1 1"_qs;
+        QTest::newRow("leftover both ways") << WindowDay{3, 6, 4} << u"6/4 3/1 0/0 1 0"_qs;
+        QTest::newRow("no production: no actual sell-out") << WindowDay{3, 0, 5} << u"0/5 0/2 0/0 1 0"_qs;
+        QTest::newRow("no suggestion, sales: a suggested sell-out")
+            << WindowDay{2, 3, 0} << u"3/0 1/0 0/1 1 0"_qs;
+        QTest::newRow("nothing sold: no sell-out") << WindowDay{0, 2, 2} << u"2/2 2/2 0/0 1 0"_qs;
+        QTest::newRow("fractions") << WindowDay{1.5, 2.25, 2} << u"2.25/2 0.75/0.5 0/0 1 0"_qs;
+        QTest::newRow("nothing at all is no window") << WindowDay{0, 0, 0} << u"0/0 0/0 0/0 0 0"_qs;
+    }
+    void rule()
+    {
+        QFETCH(WindowDay, window);
+        QFETCH(QString, figures);
+        BacktestFigures sum;
+        sum.add(window);
+        QCOMPARE(figuresText(sum), figures);
+    }
+
+    void store_data()
+    {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("figures");
+        QTest::addColumn<int>("tested");
+        QTest::addColumn<int>("closed");
+        struct Case {
+            const char* name;
+            QStringList lines;
+            int days;
+            const char16_t* figures;
+            int tested;
+            int closed;
+        };
+        const Case cases[] = {
+            {"sold-out day", {u"P 06/04 08:00 A 4"_qs, u"S 06/04 09:00 A 4"_qs}, 1, u"4/5 0/1 1/0 1 1", 1, 0},
+            // The afternoon's sale tells nothing of the morning.
+            {"no production",
+             {u"S 06/04 09:00 A 3"_qs, u"S 06/04 16:00 B 1"_qs},
+             1,
+             u"0/5 0/2 0/1 2 0",
+             1,
+             0},
+            // C never sold before: no suggestion, so its sale would have found the shelf empty.
+            {"product new in the window",
+             {u"P 06/04 08:00 A 6"_qs, u"S 06/04 10:00 A 5"_qs, u"P 06/04 15:00 C 3"_qs,
+              u"S 06/04 16:00 C 2"_qs},
+             1,
+             u"9/5 2/0 0/2 2 0",
+             1,
+             0},
+            // 06/03 posted production but sold nothing: closed, and its production is not counted.
+            {"closed day",
+             {u"P 06/03 08:00 A 10"_qs, u"P 06/04 08:00 A 5"_qs, u"S 06/04 09:00 A 5"_qs},
+             2,
+             u"5/5 0/0 1/1 1 1",
+             1,
+             1},
+            // 05/28 is tested too, its suggestion from 05/14 and 05/21; its own sales feed only 06/04's.
+            {"an earlier tested day",
+             {u"P 06/04 08:00 A 7"_qs, u"S 06/04 09:00 A 5"_qs},
+             8,
+             u"7/10 2/0 0/2 2 0",
+             2,
+             6},
+            // A sale before the first batch belongs to no batch; a sale at 15:00 to the afternoon.
+            {"batch bounds",
+             {u"S 06/04 07:59 A 9"_qs, u"P 06/04 15:00 B 2"_qs, u"S 06/04 15:00 B 2"_qs},
+             1,
+             u"2/5 0/5 1/1 2 1",
+             1,
+             0},
+        };
+        for (const char* dialect : {"PostgreSQL", "SQLite"})
+            for (const Case& c : cases)
+                QTest::addRow("%s %s", dialect, c.name)
+                    << QString::fromLatin1(dialect) << History + c.lines << c.days
+                    << QString::fromUtf16(c.figures) << c.tested << c.closed;
+    }
+    void store()
+    {
+        QFETCH(QString, dialect);
+        QFETCH(QStringList, lines);
+        QFETCH(int, days);
+        QFETCH(QString, figures);
+        QFETCH(int, tested);
+        QFETCH(int, closed);
+        openStore(dialect);
+        if (QTest::currentTestFailed() || !db::gConn)
+            return;
+        for (const QString& line : lines)
+            insertLine(line);
+        const BacktestResult result = backtest(days);
+        QCOMPARE(result.outcome, BacktestResult::Outcome::Done);
+        QCOMPARE(figuresText(result.store), figures);
+        QCOMPARE(result.testedDays.size(), tested);
+        QCOMPARE(result.closedDays.size(), closed);
+        QCOMPARE(result.testedDays.last(), LastDay);
+        BacktestFigures typesSummed;
+        for (const reports::BacktestType& type : result.types)
+            typesSummed.add(type.figures);
+        QCOMPARE(typesSummed, result.store);
+    }
+
+    // The grid and the CSV file: a row per type in catalogue order with its name, then the store.
+    void rowsPerType()
+    {
+        openStore(u"SQLite"_qs);
+        for (const QString& line : History + QStringList{u"P 06/04 08:00 A 6"_qs, u"S 06/04 10:00 A 5"_qs,
+                                                         u"P 06/04 15:00 C 3"_qs, u"S 06/04 16:00 C 2"_qs})
+            insertLine(line);
+        const QList<QStringList> rows = reports::backtestRows(backtest(1));
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0].first(), u"類別"_qs);
+        QCOMPARE(rows[1], (QStringList{u"麵包"_qs, u"6"_qs, u"5"_qs, u"1"_qs, u"0"_qs, u"0"_qs, u"1"_qs,
+                                       u"1"_qs, u"0"_qs}));
+        QCOMPARE(rows[2], (QStringList{u"蛋糕"_qs, u"3"_qs, u"0"_qs, u"1"_qs, u"0"_qs, u"0"_qs, u"1"_qs,
+                                       u"1"_qs, u"0"_qs}));
+        QCOMPARE(rows[3].first(), u"全店"_qs);
+        QCOMPARE(rows[3][1], u"9"_qs);
+    }
+
+    void stops_data()
+    {
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<int>("cancelAt"); // -1: never
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("no batch times")
+            << QStringList{u"第一批"_qs} << -1 << int(BacktestResult::Outcome::NoBatchTimes);
+        QTest::newRow("no open day") << BatchHeadings << -1 << int(BacktestResult::Outcome::NoOpenDay);
+        QTest::newRow("cancelled before reading")
+            << BatchHeadings << 0 << int(BacktestResult::Outcome::Cancelled);
+        QTest::newRow("cancelled between days")
+            << BatchHeadings << 2 << int(BacktestResult::Outcome::Cancelled);
+    }
+    void stops()
+    {
+        QFETCH(QStringList, headings);
+        QFETCH(int, cancelAt);
+        QFETCH(int, outcome);
+        openStore(u"SQLite"_qs);
+        insertLine(u"S 05/28 09:00 A 5"_qs);
+        reports::BacktestRequest request;
+        request.lastDay = LastDay;
+        request.days = 3;
+        request.batchHeadings = headings;
+        request.products = reports::analysisProducts({});
+        QList<int> told;
+        const BacktestResult result = reports::runBacktest(*db::gConn, request, [&](int done, int total) {
+            told << done;
+            return done != cancelAt && total == 4;
+        });
+        QCOMPARE(int(result.outcome), outcome);
+        if (cancelAt >= 0)
+            QCOMPARE(told.last(), cancelAt);
+    }
+};
+
+QTEST_MAIN(TestBacktest)
+#include "tst_backtest.moc"
