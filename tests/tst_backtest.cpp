@@ -1,9 +1,8 @@
 #include "db/basADODB.h"
 #include "db/globals.h"
-#include "demostore/PgTestDatabase.h"
-#include "demostore/StoreSchema.h"
 #include "reports/Analysis.h"
 #include "reports/Backtest.h"
+#include "support/SalesStore.h"
 #include "support/TestEnv.h"
 
 #include <QtTest>
@@ -30,39 +29,6 @@ QString figuresText(const BacktestFigures& f)
            n(f.windows) + u' ' + n(f.soldOutWindows);
 }
 
-// The products of the fixture by letter: A and B bread (type 3), C cake (type 7).
-struct FixtureProduct {
-    int typeNo;
-    QString name;
-};
-
-FixtureProduct productOf(const QString& letter)
-{
-    if (letter == u"A")
-        return {3, u"菠蘿麵包"_qs};
-    if (letter == u"B")
-        return {3, u"奶酥麵包"_qs};
-    return {7, u"起司蛋糕"_qs};
-}
-
-// A line of the fixture, "S MM/dd HH:MM letter qty" for a sale or "P …" for posted production,
-// in 2024; a sale's name keeps trailing blanks, as some tills store it.
-void insertLine(const QString& line)
-{
-    const QStringList parts = line.split(u' ');
-    const QString day = u"2024/"_qs + parts[1];
-    const FixtureProduct product = productOf(parts[3]);
-    const QString values = db::basADODB::QuotDate(day) + u", " + db::basADODB::QuotStr(parts[2]) + u", " +
-                           QString::number(product.typeNo) + u", ";
-    if (parts[0] == u"S")
-        db::gConn->execute(u"INSERT INTO ORDERI (OrderDate, OrderTime, TypeNo, ItemName, Qty) VALUES ("_qs +
-                           values + db::basADODB::QuotStr(QString(product.name + u"  ")) + u", " + parts[4] + u')');
-    else
-        db::gConn->execute(
-            u"INSERT INTO PRODI (OPDate, ProdTime, TypeNo, ItemName, Qty, ProdID) VALUES ("_qs + values +
-            db::basADODB::QuotStr(product.name) + u", " + parts[4] + u", 'P')");
-}
-
 // Product A sold 5 in the morning on three of the four Tuesdays before the last day (05/07 the
 // store was closed): its morning suggestion on 06/04 is 5, its afternoon one nothing.
 const QStringList History{u"S 05/14 09:00 A 5"_qs, u"S 05/21 09:00 A 5"_qs, u"S 05/28 09:00 A 5"_qs};
@@ -74,35 +40,13 @@ class TestBacktest : public QObject {
 
 private:
     std::unique_ptr<testsupport::TestWorld> m_world;
-    std::unique_ptr<demostore::PgTestDatabase> m_pg;
+    std::unique_ptr<testsupport::SalesStore> m_store;
 
-    // The store tables on the dialect, with the catalogue of the fixture's products.
     void openStore(const QString& dialect)
     {
-        QString connection;
-        demostore::Dialect tables = demostore::Dialect::SQLite;
-        if (dialect == u"PostgreSQL") {
+        if (dialect == u"PostgreSQL")
             ZOZE_REQUIRE_POSTGRES();
-            m_pg = std::make_unique<demostore::PgTestDatabase>(*demostore::PgServer::fromEnvironment());
-            connection = m_pg->connectionString();
-            tables = demostore::Dialect::PostgreSQL;
-        } else {
-            connection = testsupport::sqliteConnectionString(
-                testsupport::createSqliteFile(m_world->sandbox.path(QString())));
-        }
-        QVERIFY(db::basADODB::ConnectADO(connection, db::gConn));
-        db::basADODB::SetDBType();
-        demostore::createTables(*db::gConn, tables);
-        db::gConn->execute(u"INSERT INTO MENUTYPE (TypeNo, TypeName) VALUES (3, '麵包')"_qs);
-        db::gConn->execute(u"INSERT INTO MENUTYPE (TypeNo, TypeName) VALUES (7, '蛋糕')"_qs);
-        int itemNo = 0;
-        for (const QString& letter : {u"A"_qs, u"B"_qs, u"C"_qs}) {
-            const FixtureProduct product = productOf(letter);
-            db::gConn->execute(
-                u"INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName, Price1, KPType) VALUES ("_qs +
-                QString::number(product.typeNo) + u", " + QString::number(++itemNo) + u", " +
-                db::basADODB::QuotStr(product.name) + u", 30, 'B1')");
-        }
+        m_store = std::make_unique<testsupport::SalesStore>(dialect, m_world->sandbox.path(QString()));
     }
 
     static BacktestResult backtest(
@@ -125,8 +69,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        db::gConn.reset();
-        m_pg.reset();
+        m_store.reset();
         m_world.reset();
     }
 
@@ -224,10 +167,10 @@ private Q_SLOTS:
         QFETCH(int, tested);
         QFETCH(int, closed);
         openStore(dialect);
-        if (QTest::currentTestFailed() || !db::gConn)
+        if (!m_store)
             return;
         for (const QString& line : lines)
-            insertLine(line);
+            testsupport::SalesStore::add(line);
         const BacktestResult result = backtest(days);
         QCOMPARE(result.outcome, BacktestResult::Outcome::Done);
         QCOMPARE(figuresText(result.store), figures);
@@ -246,7 +189,7 @@ private Q_SLOTS:
         openStore(u"SQLite"_qs);
         for (const QString& line : History + QStringList{u"P 06/04 08:00 A 6"_qs, u"S 06/04 10:00 A 5"_qs,
                                                          u"P 06/04 15:00 C 3"_qs, u"S 06/04 16:00 C 2"_qs})
-            insertLine(line);
+            testsupport::SalesStore::add(line);
         const QList<QStringList> rows = reports::backtestRows(backtest(1));
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[0].first(), u"類別"_qs);
@@ -277,7 +220,7 @@ private Q_SLOTS:
         QFETCH(int, cancelAt);
         QFETCH(int, outcome);
         openStore(u"SQLite"_qs);
-        insertLine(u"S 05/28 09:00 A 5"_qs);
+        testsupport::SalesStore::add(u"S 05/28 09:00 A 5"_qs);
         reports::BacktestRequest request;
         request.lastDay = LastDay;
         request.days = 3;
