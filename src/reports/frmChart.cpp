@@ -1,0 +1,323 @@
+#include "reports/frmChart.h"
+
+#include "common/ClerkWindows.h"
+#include "common/basBase.h"
+#include "common/basVS.h"
+#include "db/basADODB.h"
+#include "platform/ElasticPanel.h"
+#include "platform/RuntimeError.h"
+#include "reports/AnalysisReport.h"
+#include "reports/StepProgress.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolTip>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace reports {
+
+namespace {
+
+QString dayText(const QDate& day)
+{
+    return day.toString(QStringLiteral("MM/dd"));
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+// Hovering a bar shows its set and figure.
+void showFiguresOnHover(QBarSet* set, const QStringList& categories)
+{
+    QObject::connect(set, &QBarSet::hovered, set, [set, categories](bool status, int index) {
+        if (status)
+            QToolTip::showText(QCursor::pos(), categories.value(index) + u' ' + set->label() + u": " +
+                                                   numberText(set->at(index)));
+        else
+            QToolTip::hideText();
+    });
+}
+
+QBarSet* barSet(const QString& label, const QList<double>& values, const QStringList& categories)
+{
+    auto* set = new QBarSet(label);
+    for (double value : values)
+        *set << value;
+    showFiguresOnHover(set, categories);
+    return set;
+}
+
+// Category axis at the bottom, value axis at the left taking negative values as they come.
+void setAxes(QChart* chart, QAbstractSeries* series, const QStringList& categories)
+{
+    for (QAbstractAxis* axis : chart->axes())
+        chart->removeAxis(axis);
+    auto* x = new QBarCategoryAxis(chart);
+    x->append(categories);
+    auto* y = new QValueAxis(chart);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    y->applyNiceNumbers();
+}
+
+QChartView* chartView(const QString& name, QChart* chart)
+{
+    auto* view = new QChartView(chart);
+    view->setObjectName(name);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumHeight(220);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    return view;
+}
+
+QPushButton* button(const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    return b;
+}
+
+} // namespace
+
+frmChart::frmChart(ChartData figures, QWidget* parent)
+    : QDialog(parent)
+    , m_data(std::move(figures))
+    , m_choices(chartChoices(m_data.days.isEmpty() ? QList<AnalysisLine>() : m_data.days.last()))
+{
+    setObjectName(QStringLiteral("frmChart"));
+    setWindowTitle(u"日產銷圖表 " + m_data.request.queryDate);
+    cboChartItem = new QComboBox;
+    cboChartItem->setObjectName(QStringLiteral("cboChartItem"));
+    for (const ChartChoice& choice : m_choices)
+        cboChartItem->addItem(choice.caption);
+    auto* cmdSavePng = button(QStringLiteral("cmdSavePng"), QStringLiteral("存PNG"));
+    auto* cmdSavePdf = button(QStringLiteral("cmdSavePdf"), QStringLiteral("存PDF"));
+    auto* cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("結束"));
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(new QLabel(u"查詢日期:" + m_data.request.queryDate));
+    tools->addWidget(cboChartItem, 1);
+    tools->addWidget(cmdSavePng);
+    tools->addWidget(cmdSavePdf);
+    tools->addWidget(cmdExit);
+
+    m_charts = new QWidget;
+    auto* charts = new QVBoxLayout(m_charts);
+    chtDay = chartView(QStringLiteral("chtDay"), new QChart);
+    chtDays = chartView(QStringLiteral("chtDays"), new QChart);
+    charts->addWidget(chtDay, 3);
+    charts->addWidget(chtDays, 2);
+    if (m_data.backtest)
+        charts->addWidget(backtestChart(), 2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
+    layout->addWidget(m_charts, 1);
+    resize(900, m_data.backtest ? 860 : 640);
+
+    connect(cboChartItem, &QComboBox::currentIndexChanged, this, &frmChart::select);
+    connect(cmdSavePng, &QPushButton::clicked, this, &frmChart::cmdSavePng_Click);
+    connect(cmdSavePdf, &QPushButton::clicked, this, &frmChart::cmdSavePdf_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+    select(0);
+}
+
+QChart* frmChart::dayChart() const
+{
+    return chtDay->chart();
+}
+
+QChart* frmChart::daysChart() const
+{
+    return chtDays->chart();
+}
+
+void frmChart::select(int choice)
+{
+    if (choice < 0 || choice >= m_choices.size())
+        return;
+    if (cboChartItem->currentIndex() != choice)
+        cboChartItem->setCurrentIndex(choice);
+    fillDayChart(m_choices[choice].selection);
+    fillDaysChart(m_choices[choice].selection);
+}
+
+void frmChart::fillDayChart(const ChartSelection& selection)
+{
+    QChart* chart = dayChart();
+    chart->removeAllSeries();
+    const QList<PeriodFigures> periods =
+        selectedPeriods(m_data.days.isEmpty() ? QList<AnalysisLine>() : m_data.days.last(), selection);
+    QStringList categories;
+    QList<double> production, sales, remainder;
+    for (qsizetype p = 0; p < m_data.request.periods.size(); ++p) {
+        categories << m_data.request.periods[p].name;
+        const PeriodFigures figures = periods.value(p);
+        production << figures.production.toDouble();
+        sales << figures.sales.toDouble();
+        remainder << figures.remainder.toDouble();
+    }
+    auto* series = new QBarSeries;
+    series->append(barSet(QStringLiteral("生產"), production, categories));
+    series->append(barSet(QStringLiteral("銷售"), sales, categories));
+    series->append(barSet(QStringLiteral("殘量"), remainder, categories));
+    chart->addSeries(series);
+    setAxes(chart, series, categories);
+    chart->setTitle(cboChartItem->currentText().trimmed() + u" " + m_data.request.queryDate +
+                    u" 各時段生產, 銷售, 殘量");
+}
+
+void frmChart::fillDaysChart(const ChartSelection& selection)
+{
+    QChart* chart = daysChart();
+    chart->removeAllSeries();
+    QStringList categories;
+    auto* leftover = new QLineSeries;
+    leftover->setName(QStringLiteral("殘量"));
+    auto* sellouts = new QLineSeries;
+    sellouts->setName(QStringLiteral("售完 (品項時段)"));
+    const QList<DayPoint> points = dayPoints(m_data.days, selection);
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        categories << dayText(points[i].day);
+        leftover->append(double(i), points[i].leftover.toDouble());
+        sellouts->append(double(i), points[i].sellouts);
+    }
+    for (QLineSeries* series : {leftover, sellouts}) {
+        series->setPointsVisible(true);
+        connect(
+            series, &QLineSeries::hovered, series, [series, categories](const QPointF& point, bool state) {
+                if (state)
+                    QToolTip::showText(QCursor::pos(), categories.value(qRound(point.x())) + u' ' +
+                                                           series->name() + u": " + numberText(point.y()));
+            });
+        chart->addSeries(series);
+    }
+    setAxes(chart, leftover, categories);
+    sellouts->attachAxis(chart->axes(Qt::Horizontal).first());
+    sellouts->attachAxis(chart->axes(Qt::Vertical).first());
+    // Both lines share the value axis: it must take the larger of them.
+    auto* y = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).first());
+    double low = 0, high = 1;
+    for (QLineSeries* series : {leftover, sellouts})
+        for (const QPointF& point : series->points()) {
+            low = std::min(low, point.y());
+            high = std::max(high, point.y());
+        }
+    y->setRange(low, high);
+    y->applyNiceNumbers();
+    chart->setTitle(u"近 " + QString::number(ChartDays) + u" 天殘量與售完 (未營業日不列)");
+}
+
+QChartView* frmChart::backtestChart()
+{
+    const BacktestResult& result = *m_data.backtest;
+    const BacktestFigures& store = result.store;
+    const QStringList categories{QStringLiteral("生產"), QStringLiteral("剩餘"), QStringLiteral("售完")};
+    auto* series = new QBarSeries;
+    series->append(barSet(QStringLiteral("實際"),
+                          {store.producedActual, store.leftoverActual, double(store.selloutsActual)},
+                          categories));
+    series->append(barSet(QStringLiteral("建議"),
+                          {store.producedSuggested, store.leftoverSuggested, double(store.selloutsSuggested)},
+                          categories));
+    auto* chart = new QChart;
+    chart->addSeries(series);
+    setAxes(chart, series, categories);
+    chart->setTitle(u"建議量回測 (全店) " + backtestStatusText(result));
+    return chartView(QStringLiteral("chtBacktest"), chart);
+}
+
+QString frmChart::suggestedFileName() const
+{
+    const QDate day = m_data.days.isEmpty() ? QDate() : m_data.days.lastKey();
+    return u"日產銷圖表_" + day.toString(QStringLiteral("yyyyMMdd"));
+}
+
+bool frmChart::savePng(const QString& path)
+{
+    return m_charts->grab().save(path, "PNG");
+}
+
+bool frmChart::savePdf(const QString& path)
+{
+    QPdfWriter writer(path);
+    writer.setPageOrientation(QPageLayout::Landscape);
+    writer.setResolution(150);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    const QPixmap picture = m_charts->grab();
+    const QRect page = painter.viewport();
+    const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
+    painter.drawPixmap(QRect(page.topLeft(), size), picture);
+    return painter.end();
+}
+
+void frmChart::cmdSavePng_Click()
+{
+    common::Trap(QStringLiteral("frmChart_cmdSavePng_Click"), [&] {
+        const QString path = common::clerk().saveFileName(QString(), QStringLiteral("PNG圖檔(*.png)"),
+                                                          suggestedFileName() + QStringLiteral(".png"));
+        if (!path.isEmpty() && !savePng(path))
+            throw platform::RuntimeError(75, QStringLiteral("Path/File access error: ") + path);
+    });
+}
+
+void frmChart::cmdSavePdf_Click()
+{
+    common::Trap(QStringLiteral("frmChart_cmdSavePdf_Click"), [&] {
+        const QString path = common::clerk().saveFileName(QString(), QStringLiteral("PDF檔案(*.pdf)"),
+                                                          suggestedFileName() + QStringLiteral(".pdf"));
+        if (!path.isEmpty() && !savePdf(path))
+            throw platform::RuntimeError(75, QStringLiteral("Path/File access error: ") + path);
+    });
+}
+
+void cmdChart_Click(const AnalysisPage& page, const std::optional<BacktestResult>& backtest,
+                    const std::function<void(frmChart&)>& show)
+{
+    common::Trap(QStringLiteral("cmdChart_Click"), [&] {
+        const std::optional<AnalysisRequest> request = pageRequest(page);
+        if (!request)
+            return;
+        StepProgress progress(page.mainWindow, QStringLiteral("讀取圖表資料"));
+        if (!progress(0, 2))
+            return;
+        const QList<AnalysisProduct> products = analysisProducts(request->typeFilter);
+        if (products.isEmpty()) {
+            common::DispElaMsg(page.elaMsg, QStringLiteral("沒有可以統計的品項"));
+            return;
+        }
+        if (!progress(1, 2))
+            return;
+        const QDate lastDay = db::basADODB::readAsDate(request->queryDate).date();
+        ChartData data{*request, analysisLinesPerDay(*request, products, lastDay.addDays(1 - ChartDays)),
+                       backtest};
+        if (!progress(2, 2))
+            return;
+        frmChart window(std::move(data), page.mainWindow);
+        if (show)
+            show(window);
+        else
+            window.exec();
+    });
+}
+
+} // namespace reports

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "reports/Analysis.h"
+#include "reports/Backtest.h"
+#include "reports/DayChart.h"
+
+#include <QDialog>
+#include <optional>
+
+class QBarSeries;
+class QChart;
+class QChartView;
+class QComboBox;
+class QLineSeries;
+class QPushButton;
+
+namespace reports {
+
+struct AnalysisPage;
+
+// What the chart window shows: the analysis figures of the days up to the query date (the last
+// of them the query date itself) and, when the clerk has run one, the back-test.
+struct ChartData {
+    AnalysisRequest request;
+    QMap<QDate, QList<AnalysisLine>> days;
+    std::optional<BacktestResult> backtest;
+};
+
+// The day at a glance: per period the selection's production, sales and remainder as bars, its
+// leftover and sell-outs over the days before as lines, and the back-test's actual against
+// suggested figures; saved as PNG or PDF.
+class frmChart : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmChart(ChartData figures, QWidget* parent = nullptr);
+
+    // Shows the choice of the selection list (0: the store).
+    void select(int choice);
+    bool savePng(const QString& path);
+    bool savePdf(const QString& path);
+
+    QChart* dayChart() const;
+    QChart* daysChart() const;
+
+private:
+    void fillDayChart(const ChartSelection& selection);
+    void fillDaysChart(const ChartSelection& selection);
+    QChartView* backtestChart();
+    QString suggestedFileName() const;
+    void cmdSavePng_Click();
+    void cmdSavePdf_Click();
+
+    ChartData m_data;
+    QList<ChartChoice> m_choices;
+    QComboBox* cboChartItem;
+    QChartView* chtDay;
+    QChartView* chtDays;
+    QWidget* m_charts;
+};
+
+// The click of cmdChart: reads the analysis figures of the query date and the days before for
+// the page's periods and types, with a progress window the clerk can cancel, and shows them in
+// a fresh frmChart, modally by default (`show` replaces that, for tests). Failures are written
+// as "cmdChart_Click".
+void cmdChart_Click(const AnalysisPage& page, const std::optional<BacktestResult>& backtest,
+                    const std::function<void(frmChart&)>& show = {});
+
+} // namespace reports
