@@ -71,6 +71,7 @@ void setAxes(QChart* chart, QAbstractSeries* series, const QStringList& categori
     auto* x = new QBarCategoryAxis(chart);
     x->append(categories);
     auto* y = new QValueAxis(chart);
+    y->setLabelFormat(QStringLiteral("%g"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
@@ -130,7 +131,7 @@ frmChart::frmChart(ChartData figures, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
     layout->addWidget(m_charts, 1);
-    resize(900, m_data.backtest ? 860 : 640);
+    resize(1000, m_data.backtest ? 940 : 700);
 
     connect(cboChartItem, &QComboBox::currentIndexChanged, this, &frmChart::select);
     connect(cmdSavePng, &QPushButton::clicked, this, &frmChart::cmdSavePng_Click);
@@ -210,6 +211,8 @@ void frmChart::fillDaysChart(const ChartSelection& selection)
         chart->addSeries(series);
     }
     setAxes(chart, leftover, categories);
+    // Four weeks of dates side by side only fit standing up.
+    chart->axes(Qt::Horizontal).first()->setLabelsAngle(-90);
     sellouts->attachAxis(chart->axes(Qt::Horizontal).first());
     sellouts->attachAxis(chart->axes(Qt::Vertical).first());
     // Both lines share the value axis: it must take the larger of them.
