@@ -1,7 +1,7 @@
 // Opening the day's chart on the 3,000-product demo store (35 days of sales and production,
-// three batches): reading the figures of the 28 days up to the query date and building the
-// window, against the analysis figures of the query date alone, on PostgreSQL and SQLite. The
-// chart should open within half a second of those figures.
+// three batches), on PostgreSQL and SQLite: the window with the query date's figures, against
+// those analysis figures alone (it should open within half a second of them), and the figures of
+// the 28 days that fill its lower chart once it shows.
 //
 // PostgreSQL runs on the server named by ZOZE_TEST_PG* (skipped when unset).
 #include "common/ClerkWindows.h"
@@ -89,19 +89,19 @@ void BM_ChartFigures(benchmark::State& state)
                                                               QueryDate.addDays(1 - reports::ChartDays)));
 }
 
+// The window as the clerk first sees it: the day's figures read and its charts painted. The days
+// before come in after it shows (BM_ChartFigures).
 void BM_ChartOpen(benchmark::State& state)
 {
     if (!connect(state, state.range(0) == 1))
         return;
     const reports::AnalysisRequest request = dayRequest();
     for (auto _ : state) {
-        reports::ChartData data{request,
-                                reports::analysisLinesPerDay(request,
-                                                             reports::analysisProducts(request.typeFilter),
-                                                             QueryDate.addDays(1 - reports::ChartDays)),
-                                std::nullopt};
-        reports::frmChart window(std::move(data));
-        // Shown once: the charts laid out and painted.
+        reports::frmChart window(
+            reports::ChartData{request,
+                               reports::analysisLines(request, reports::analysisProducts(request.typeFilter)),
+                               {},
+                               std::nullopt});
         benchmark::DoNotOptimize(window.grab());
     }
 }

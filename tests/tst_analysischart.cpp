@@ -146,6 +146,8 @@ private Q_SLOTS:
             auto* chart = qobject_cast<reports::frmChart*>(opened);
             for (int figure = 0; figure < 3; ++figure)
                 QCOMPARE_EQ(barValues(chart->dayChart(), figure), totalFigures(report, figure));
+            // The days before come in once the window shows.
+            QTRY_VERIFY(!chart->daysChart()->title().contains(u"讀取中"));
             const auto* days = qobject_cast<QLineSeries*>(chart->daysChart()->series().value(0));
             // The seed sells on each of the 28 days, the last of them the query date.
             QCOMPARE_EQ(days->count(), reports::ChartDays);

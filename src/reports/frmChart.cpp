@@ -9,6 +9,7 @@
 #include "reports/AnalysisReport.h"
 #include "reports/StepProgress.h"
 
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -23,6 +24,8 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QToolTip>
 #include <QValueAxis>
 
@@ -101,7 +104,7 @@ QPushButton* button(const QString& name, const QString& caption)
 frmChart::frmChart(ChartData figures, QWidget* parent)
     : QDialog(parent)
     , m_data(std::move(figures))
-    , m_choices(chartChoices(m_data.days.isEmpty() ? QList<AnalysisLine>() : m_data.days.last()))
+    , m_choices(chartChoices(m_data.day))
 {
     setObjectName(QStringLiteral("frmChart"));
     setWindowTitle(u"日產銷圖表 " + m_data.request.queryDate);
@@ -164,8 +167,7 @@ void frmChart::fillDayChart(const ChartSelection& selection)
 {
     QChart* chart = dayChart();
     chart->removeAllSeries();
-    const QList<PeriodFigures> periods =
-        selectedPeriods(m_data.days.isEmpty() ? QList<AnalysisLine>() : m_data.days.last(), selection);
+    const QList<PeriodFigures> periods = selectedPeriods(m_data.day, selection);
     QStringList categories;
     QList<double> production, sales, remainder;
     for (qsizetype p = 0; p < m_data.request.periods.size(); ++p) {
@@ -194,7 +196,7 @@ void frmChart::fillDaysChart(const ChartSelection& selection)
     leftover->setName(QStringLiteral("殘量"));
     auto* sellouts = new QLineSeries;
     sellouts->setName(QStringLiteral("售完 (品項時段)"));
-    const QList<DayPoint> points = dayPoints(m_data.days, selection);
+    const QList<DayPoint> points = dayPoints(m_days, selection);
     for (qsizetype i = 0; i < points.size(); ++i) {
         categories << dayText(points[i].day);
         leftover->append(double(i), points[i].leftover.toDouble());
@@ -225,7 +227,27 @@ void frmChart::fillDaysChart(const ChartSelection& selection)
         }
     y->setRange(low, high);
     y->applyNiceNumbers();
-    chart->setTitle(u"近 " + QString::number(ChartDays) + u" 天殘量與售完 (未營業日不列)");
+    const QString title = u"近 " + QString::number(ChartDays) + u" 天殘量與售完";
+    chart->setTitle(title + (m_days.isEmpty() ? u": 讀取中..."_qs : u" (未營業日不列)"_qs));
+}
+
+void frmChart::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_daysAsked && m_data.readDays) {
+        m_daysAsked = true;
+        QTimer::singleShot(0, this, &frmChart::readDays);
+    }
+}
+
+void frmChart::readDays()
+{
+    common::Trap(QStringLiteral("frmChart_readDays"), [&] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        m_days = m_data.readDays();
+        fillDaysChart(m_choices.value(cboChartItem->currentIndex()).selection);
+    });
 }
 
 QChartView* frmChart::backtestChart()
@@ -249,7 +271,7 @@ QChartView* frmChart::backtestChart()
 
 QString frmChart::suggestedFileName() const
 {
-    const QDate day = m_data.days.isEmpty() ? QDate() : m_data.days.lastKey();
+    const QDate day = db::basADODB::readAsDate(m_data.request.queryDate).date();
     return u"日產銷圖表_" + day.toString(QStringLiteral("yyyyMMdd"));
 }
 
@@ -311,8 +333,10 @@ void cmdChart_Click(const AnalysisPage& page, const std::optional<BacktestResult
         if (!progress(1, 2))
             return;
         const QDate lastDay = db::basADODB::readAsDate(request->queryDate).date();
-        ChartData data{*request, analysisLinesPerDay(*request, products, lastDay.addDays(1 - ChartDays)),
-                       backtest};
+        const DaysReader readDays = [request = *request, products, lastDay] {
+            return analysisLinesPerDay(request, products, lastDay.addDays(1 - ChartDays));
+        };
+        ChartData data{*request, analysisLines(*request, products), readDays, backtest};
         if (!progress(2, 2))
             return;
         frmChart window(std::move(data), page.mainWindow);

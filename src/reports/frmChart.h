@@ -18,11 +18,15 @@ namespace reports {
 
 struct AnalysisPage;
 
-// What the chart window shows: the analysis figures of the days up to the query date (the last
-// of them the query date itself) and, when the clerk has run one, the back-test.
+// Reads the analysis figures of the days up to the query date, by day.
+using DaysReader = std::function<QMap<QDate, QList<AnalysisLine>>()>;
+
+// What the chart window shows: the analysis figures of the query date, the reader of the days
+// before it and, when the clerk has run one, the back-test.
 struct ChartData {
     AnalysisRequest request;
-    QMap<QDate, QList<AnalysisLine>> days;
+    QList<AnalysisLine> day;
+    DaysReader readDays;
     std::optional<BacktestResult> backtest;
 };
 
@@ -36,11 +40,17 @@ public:
 
     // Shows the choice of the selection list (0: the store).
     void select(int choice);
+    // Reads the days before the query date into the lower chart; the window does it once it
+    // shows, so that the day itself is on screen as soon as its own figures are read.
+    void readDays();
     bool savePng(const QString& path);
     bool savePdf(const QString& path);
 
     QChart* dayChart() const;
     QChart* daysChart() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void fillDayChart(const ChartSelection& selection);
@@ -51,6 +61,8 @@ private:
     void cmdSavePdf_Click();
 
     ChartData m_data;
+    QMap<QDate, QList<AnalysisLine>> m_days;
+    bool m_daysAsked = false;
     QList<ChartChoice> m_choices;
     QComboBox* cboChartItem;
     QChartView* chtDay;
