@@ -77,20 +77,22 @@ void BM_DayFigures(benchmark::State& state)
             reports::analysisLines(request, reports::analysisProducts(request.typeFilter)));
 }
 
-// Where the time goes: the figures of the 28 days alone, without the window.
-void BM_ChartFigures(benchmark::State& state)
+// The lower chart filled once the window shows: the 28 days read a week a step, and drawn.
+void BM_ChartDays(benchmark::State& state)
 {
     if (!connect(state, state.range(0) == 1))
         return;
     const reports::AnalysisRequest request = dayRequest();
+    const QList<reports::AnalysisProduct> products = reports::analysisProducts(request.typeFilter);
+    reports::frmChart window(reports::ChartData{request, reports::analysisLines(request, products),
+                                                reports::analysisDaysReader(request, products),
+                                                std::nullopt});
     for (auto _ : state)
-        benchmark::DoNotOptimize(reports::analysisLinesPerDay(request,
-                                                              reports::analysisProducts(request.typeFilter),
-                                                              QueryDate.addDays(1 - reports::ChartDays)));
+        window.readDays();
 }
 
 // The window as the clerk first sees it: the day's figures read and its charts painted. The days
-// before come in after it shows (BM_ChartFigures).
+// before come in after it shows (BM_ChartDays).
 void BM_ChartOpen(benchmark::State& state)
 {
     if (!connect(state, state.range(0) == 1))
@@ -110,8 +112,8 @@ void BM_ChartOpen(benchmark::State& state)
 
 BENCHMARK(BM_DayFigures)->ArgName("PostgreSQL")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChartOpen)->ArgName("PostgreSQL")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ChartFigures)->ArgName("PostgreSQL")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ChartFigures)->ArgName("SQLite")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChartDays)->ArgName("PostgreSQL")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChartDays)->ArgName("SQLite")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DayFigures)->ArgName("SQLite")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChartOpen)->ArgName("SQLite")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

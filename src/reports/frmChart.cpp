@@ -243,9 +243,18 @@ void frmChart::showEvent(QShowEvent* event)
 void frmChart::readDays()
 {
     common::Trap(QStringLiteral("frmChart_readDays"), [&] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        m_days = m_data.readDays();
+        constexpr int DaysPerStep = 7;
+        constexpr int Steps = ChartDays / DaysPerStep;
+        static_assert(ChartDays % DaysPerStep == 0);
+        const QDate queryDate = db::basADODB::readAsDate(m_data.request.queryDate).date();
+        {
+            // A week a step, the latest first: a cancel keeps the weeks read so far.
+            StepProgress progress(this, QStringLiteral("讀取近 28 天資料"));
+            for (int step = 0; step < Steps && progress(step, Steps); ++step) {
+                const QDate last = queryDate.addDays(-DaysPerStep * step);
+                m_days.insert(m_data.readDays(last.addDays(1 - DaysPerStep), last));
+            }
+        }
         fillDaysChart(m_choices.value(cboChartItem->currentIndex()).selection);
     });
 }
@@ -315,6 +324,15 @@ void frmChart::cmdSavePdf_Click()
     });
 }
 
+DaysReader analysisDaysReader(const AnalysisRequest& request, const QList<AnalysisProduct>& products)
+{
+    return [request, products](const QDate& first, const QDate& last) {
+        AnalysisRequest upToLast = request;
+        upToLast.queryDate = last.toString(QStringLiteral("yyyy/MM/dd"));
+        return analysisLinesPerDay(upToLast, products, first);
+    };
+}
+
 void cmdChart_Click(const AnalysisPage& page, const std::optional<BacktestResult>& backtest,
                     const std::function<void(frmChart&)>& show)
 {
@@ -322,24 +340,21 @@ void cmdChart_Click(const AnalysisPage& page, const std::optional<BacktestResult
         const std::optional<AnalysisRequest> request = pageRequest(page);
         if (!request)
             return;
-        StepProgress progress(page.mainWindow, QStringLiteral("讀取圖表資料"));
-        if (!progress(0, 2))
-            return;
-        const QList<AnalysisProduct> products = analysisProducts(request->typeFilter);
-        if (products.isEmpty()) {
-            common::DispElaMsg(page.elaMsg, QStringLiteral("沒有可以統計的品項"));
-            return;
+        std::optional<ChartData> data;
+        {
+            // The day alone reads as fast as the analysis report's own figures; the weeks before
+            // come in with their progress once the window shows.
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            const QList<AnalysisProduct> products = analysisProducts(request->typeFilter);
+            if (products.isEmpty()) {
+                common::DispElaMsg(page.elaMsg, QStringLiteral("沒有可以統計的品項"));
+                return;
+            }
+            data = ChartData{*request, analysisLines(*request, products),
+                             analysisDaysReader(*request, products), backtest};
         }
-        if (!progress(1, 2))
-            return;
-        const QDate lastDay = db::basADODB::readAsDate(request->queryDate).date();
-        const DaysReader readDays = [request = *request, products, lastDay] {
-            return analysisLinesPerDay(request, products, lastDay.addDays(1 - ChartDays));
-        };
-        ChartData data{*request, analysisLines(*request, products), readDays, backtest};
-        if (!progress(2, 2))
-            return;
-        frmChart window(std::move(data), page.mainWindow);
+        frmChart window(std::move(*data), page.mainWindow);
         if (show)
             show(window);
         else

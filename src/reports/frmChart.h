@@ -18,8 +18,8 @@ namespace reports {
 
 struct AnalysisPage;
 
-// Reads the analysis figures of the days up to the query date, by day.
-using DaysReader = std::function<QMap<QDate, QList<AnalysisLine>>()>;
+// Reads the analysis figures of the days from the first to the last, by day.
+using DaysReader = std::function<QMap<QDate, QList<AnalysisLine>>(const QDate& first, const QDate& last)>;
 
 // What the chart window shows: the analysis figures of the query date, the reader of the days
 // before it and, when the clerk has run one, the back-test.
@@ -69,6 +69,9 @@ private:
     QChartView* chtDays;
     QWidget* m_charts;
 };
+
+// The reader of the page's analysis figures for the days before.
+DaysReader analysisDaysReader(const AnalysisRequest& request, const QList<AnalysisProduct>& products);
 
 // The click of cmdChart: reads the analysis figures of the query date and the days before for
 // the page's periods and types, with a progress window the clerk can cancel, and shows them in
