@@ -69,8 +69,11 @@ QBarSet* barSet(const QString& label, const QList<double>& values, const QString
 // Category axis at the bottom, value axis at the left taking negative values as they come.
 void setAxes(QChart* chart, QAbstractSeries* series, const QStringList& categories)
 {
-    for (QAbstractAxis* axis : chart->axes())
+    // Removing an axis hands it back to the caller.
+    for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
     auto* x = new QBarCategoryAxis(chart);
     x->append(categories);
     auto* y = new QValueAxis(chart);
