@@ -105,6 +105,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("figures");
         QTest::addColumn<int>("tested");
         QTest::addColumn<int>("closed");
+        QTest::addColumn<int>("withoutSuggestion");
         struct Case {
             const char* name;
             QStringList lines;
@@ -112,6 +113,7 @@ private Q_SLOTS:
             const char16_t* figures;
             int tested;
             int closed;
+            int withoutSuggestion = 0;
         };
         const Case cases[] = {
             {"sold-out day", {u"P 06/04 08:00 A 4"_qs, u"S 06/04 09:00 A 4"_qs}, 1, u"4/5 0/1 1/0 1 1", 1, 0},
@@ -138,6 +140,15 @@ private Q_SLOTS:
              1,
              1},
             // 05/28 is tested too, its suggestion from 05/14 and 05/21; its own sales feed only 06/04's.
+            // 05/21 has one open day before it to compare with: no suggestion, and its sale finds
+            // the shelf empty; 05/28 compares 05/14 and 05/21.
+            {"too little history",
+             {u"P 06/04 08:00 A 6"_qs, u"S 06/04 09:00 A 6"_qs},
+             15,
+             u"6/10 0/0 1/3 3 1",
+             3,
+             12,
+             1},
             {"an earlier tested day",
              {u"P 06/04 08:00 A 7"_qs, u"S 06/04 09:00 A 5"_qs},
              8,
@@ -156,7 +167,7 @@ private Q_SLOTS:
             for (const Case& c : cases)
                 QTest::addRow("%s %s", dialect, c.name)
                     << QString::fromLatin1(dialect) << History + c.lines << c.days
-                    << QString::fromUtf16(c.figures) << c.tested << c.closed;
+                    << QString::fromUtf16(c.figures) << c.tested << c.closed << c.withoutSuggestion;
     }
     void store()
     {
@@ -166,6 +177,7 @@ private Q_SLOTS:
         QFETCH(QString, figures);
         QFETCH(int, tested);
         QFETCH(int, closed);
+        QFETCH(int, withoutSuggestion);
         openStore(dialect);
         if (!m_store)
             return;
@@ -176,6 +188,7 @@ private Q_SLOTS:
         QCOMPARE(figuresText(result.store), figures);
         QCOMPARE(result.testedDays.size(), tested);
         QCOMPARE(result.closedDays.size(), closed);
+        QCOMPARE(result.daysWithoutSuggestion.size(), withoutSuggestion);
         QCOMPARE(result.testedDays.last(), LastDay);
         BacktestFigures typesSummed;
         for (const reports::BacktestType& type : result.types)

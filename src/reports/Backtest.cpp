@@ -51,6 +51,13 @@ void testProductDay(const order::SalesHistory& history, qsizetype product, const
                               double(order::suggestionOn(history, product, day, window))});
 }
 
+int openComparedDays(const order::SalesHistory& history, const QDate& day)
+{
+    const auto compared = order::comparedDays(day);
+    return int(std::count_if(compared.begin(), compared.end(),
+                             [&](const QDate& earlier) { return history.isOpen(earlier); }));
+}
+
 // The products of the request grouped by type in catalogue order, each product once.
 struct ProductTypes {
     QList<BacktestType> types;
@@ -160,6 +167,8 @@ BacktestResult runBacktest(platform::Db& db, const BacktestRequest& request, con
             continue;
         }
         result.testedDays << day;
+        if (openComparedDays(history, day) < 2)
+            result.daysWithoutSuggestion << day;
         for (const auto& [product, type] : products.productAndType)
             testProductDay(history, product, day, windows, products.types[type].figures);
     }
@@ -207,6 +216,8 @@ QString backtestStatusText(const BacktestResult& result)
                    dayText(result.testedDays.first()) + u" - " + dayText(result.testedDays.last()) + u')';
     if (!result.closedDays.isEmpty())
         text += u", 未營業 " + QString::number(result.closedDays.size()) + u" 天";
+    if (!result.daysWithoutSuggestion.isEmpty())
+        text += u", " + QString::number(result.daysWithoutSuggestion.size()) + u" 天前四週資料不足無建議量";
     return text + u", 實際售完批次 " + QString::number(result.store.soldOutWindows) + u" 個: 建議剩餘為上限";
 }
 

@@ -66,6 +66,8 @@ struct BacktestResult {
     Outcome outcome = Outcome::Done;
     QList<QDate> testedDays; // oldest first
     QList<QDate> closedDays; // days in the range without any sale, left out
+    // Tested days with fewer than two open days to compare with: the suggestion filled nothing.
+    QList<QDate> daysWithoutSuggestion;
     QList<BacktestType> types;
     BacktestFigures store;
 };
