@@ -1,4 +1,5 @@
 #include "app/fmZOZE.h"
+#include "common/Decimal.h"
 #include "db/basADODB.h"
 #include "db/globals.h"
 #include "demostore/PgTestDatabase.h"
@@ -16,11 +17,14 @@
 #include <QChart>
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolTip>
 #include <QtTest>
 #include <numeric>
 
@@ -115,6 +119,34 @@ private:
     }
 
 private Q_SLOTS:
+    // Hovering a bar shows what it stands for: its period, figure's name and number.
+    void hoveringABarShowsItsFigure()
+    {
+        reports::AnalysisLine product;
+        product.typeNo = u"3"_qs;
+        product.itemName = u"菠蘿麵包"_qs;
+        for (const char* figures : {"10 4 6", "0 5 1"}) {
+            const QStringList numbers = QString::fromLatin1(figures).split(u' ');
+            product.periods << reports::PeriodFigures{common::Decimal::fromLeadingNumber(numbers[0]),
+                                                      common::Decimal::fromLeadingNumber(numbers[1]),
+                                                      common::Decimal::fromLeadingNumber(numbers[2])};
+        }
+        reports::ChartData data;
+        data.request.queryDate = QueryDate;
+        data.request.periods = {{u"早"_qs, u"08:00"_qs, u"11:59"_qs}, {u"午"_qs, u"12:00"_qs, QString()}};
+        data.day = {product};
+        reports::frmChart window(data);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QChart* chart = window.dayChart();
+        QGraphicsView* view = chart->scene()->views().first();
+        // The first of three bars side by side in the morning: production, 10.
+        const QPointF bar = chart->mapToPosition(QPointF(-0.17, 5), chart->series().first());
+        QTest::mouseMove(view->viewport(), view->mapFromScene(bar));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), u"早 生產: 10"_qs);
+    }
+
     void init()
     {
         db::gConn.reset();
