@@ -83,18 +83,13 @@ ProductTypes addProducts(const BacktestRequest& request, order::SalesHistory& hi
     return result;
 }
 
-QString quantityText(double quantity)
-{
-    return order::decimalText(quantity);
-}
-
 QStringList figureCells(const QString& caption, const BacktestFigures& figures)
 {
     return {caption,
-            quantityText(figures.producedActual),
-            quantityText(figures.producedSuggested),
-            quantityText(figures.leftoverActual),
-            quantityText(figures.leftoverSuggested),
+            order::decimalText(figures.producedActual),
+            order::decimalText(figures.producedSuggested),
+            order::decimalText(figures.leftoverActual),
+            order::decimalText(figures.leftoverSuggested),
             QString::number(figures.selloutsActual),
             QString::number(figures.selloutsSuggested),
             QString::number(figures.windows),
