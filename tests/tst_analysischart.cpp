@@ -118,10 +118,13 @@ private:
         return reports::withTotals(reports::analysisLines(request, reports::analysisProducts({})));
     }
 
-private Q_SLOTS:
-    // Hovering a bar shows what it stands for: its period, figure's name and number.
-    void hoveringABarShowsItsFigure()
+    // One product of type 3 on two periods: production, sales and remainder 10 4 6, then 0 5 1.
+    static reports::ChartData handMadeDay()
     {
+        reports::AnalysisLine type;
+        type.kind = reports::AnalysisLine::Kind::Type;
+        type.typeNo = u"3"_qs;
+        type.itemName = u"麵包"_qs;
         reports::AnalysisLine product;
         product.typeNo = u"3"_qs;
         product.itemName = u"菠蘿麵包"_qs;
@@ -134,13 +137,51 @@ private Q_SLOTS:
         reports::ChartData data;
         data.request.queryDate = QueryDate;
         data.request.periods = {{u"早"_qs, u"08:00"_qs, u"11:59"_qs}, {u"午"_qs, u"12:00"_qs, QString()}};
-        data.day = {product};
+        data.day = {type, product};
+        return data;
+    }
+
+private Q_SLOTS:
+    // The back-test's chart follows a chosen type; the store's figures stand for the store and a
+    // product, which the back-test does not sum alone.
+    void backtestFollowsTheSelectedType()
+    {
+        reports::ChartData data = handMadeDay();
+        reports::BacktestResult backtest;
+        backtest.testedDays = {QDate(2024, 3, 5)};
+        backtest.store.producedActual = 25;
+        backtest.store.producedSuggested = 20;
+        reports::BacktestFigures bread;
+        bread.producedActual = 10;
+        bread.producedSuggested = 12;
+        bread.leftoverActual = 3;
+        backtest.types = {{u"3"_qs, u"麵包"_qs, bread}};
+        data.backtest = backtest;
+        reports::frmChart window(data);
+        const auto produced = [&] {
+            return QList<double>{barValues(window.backtestChart(), 0).value(0),
+                                 barValues(window.backtestChart(), 1).value(0)};
+        };
+        QCOMPARE(produced(), (QList<double>{25, 20}));
+        window.select(1);
+        QCOMPARE(produced(), (QList<double>{10, 12}));
+        QCOMPARE(barValues(window.backtestChart(), 0).value(1), 3.0);
+        QVERIFY(window.backtestChart()->title().startsWith(u"建議量回測 (麵包)"));
+        window.select(2);
+        QCOMPARE(produced(), (QList<double>{25, 20}));
+        QVERIFY(reports::frmChart(handMadeDay()).backtestChart() == nullptr);
+    }
+
+    // Hovering a bar shows what it stands for: its period, figure's name and number.
+    void hoveringABarShowsItsFigure()
+    {
+        const reports::ChartData data = handMadeDay();
         reports::frmChart window(data);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QChart* chart = window.dayChart();
         QGraphicsView* view = chart->scene()->views().first();
-        // The first of three bars side by side in the morning: production, 10.
+        // The first of three bars side by side in the morning: the product's production, 10.
         const QPointF bar = chart->mapToPosition(QPointF(-0.17, 5), chart->series().first());
         QTest::mouseMove(view->viewport(), view->mapFromScene(bar));
         QTRY_VERIFY(QToolTip::isVisible());

@@ -131,8 +131,10 @@ frmChart::frmChart(ChartData figures, QWidget* parent)
     chtDays = chartView(QStringLiteral("chtDays"), new QChart);
     charts->addWidget(chtDay, 3);
     charts->addWidget(chtDays, 2);
-    if (m_data.backtest)
-        charts->addWidget(backtestChart(), 2);
+    if (m_data.backtest) {
+        chtBacktest = chartView(QStringLiteral("chtBacktest"), new QChart);
+        charts->addWidget(chtBacktest, 2);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
@@ -164,6 +166,7 @@ void frmChart::select(int choice)
         cboChartItem->setCurrentIndex(choice);
     fillDayChart(m_choices[choice].selection);
     fillDaysChart(m_choices[choice].selection);
+    fillBacktestChart(m_choices[choice].selection);
 }
 
 void frmChart::fillDayChart(const ChartSelection& selection)
@@ -262,23 +265,39 @@ void frmChart::readDays()
     });
 }
 
-QChartView* frmChart::backtestChart()
+QChart* frmChart::backtestChart() const
 {
+    return chtBacktest ? chtBacktest->chart() : nullptr;
+}
+
+// The back-test of the selected type, or of the store for the store and for a product (the
+// back-test sums no single product).
+void frmChart::fillBacktestChart(const ChartSelection& selection)
+{
+    if (!chtBacktest)
+        return;
     const BacktestResult& result = *m_data.backtest;
-    const BacktestFigures& store = result.store;
+    const BacktestFigures* figures = &result.store;
+    QString caption = QStringLiteral("全店");
+    for (const BacktestType& type : result.types)
+        if (selection.kind == ChartSelection::Kind::Type && type.typeNo == selection.typeNo) {
+            figures = &type.figures;
+            caption = type.typeName.isEmpty() ? type.typeNo : type.typeName;
+        }
+    QChart* chart = backtestChart();
+    chart->removeAllSeries();
     const QStringList categories{QStringLiteral("生產"), QStringLiteral("剩餘"), QStringLiteral("售完")};
     auto* series = new QBarSeries;
     series->append(barSet(QStringLiteral("實際"),
-                          {store.producedActual, store.leftoverActual, double(store.selloutsActual)},
+                          {figures->producedActual, figures->leftoverActual, double(figures->selloutsActual)},
                           categories));
-    series->append(barSet(QStringLiteral("建議"),
-                          {store.producedSuggested, store.leftoverSuggested, double(store.selloutsSuggested)},
-                          categories));
-    auto* chart = new QChart;
+    series->append(
+        barSet(QStringLiteral("建議"),
+               {figures->producedSuggested, figures->leftoverSuggested, double(figures->selloutsSuggested)},
+               categories));
     chart->addSeries(series);
     setAxes(chart, series, categories);
-    chart->setTitle(u"建議量回測 (全店) " + backtestStatusText(result));
-    return chartView(QStringLiteral("chtBacktest"), chart);
+    chart->setTitle(u"建議量回測 (" + caption + u") " + backtestStatusText(result));
 }
 
 QString frmChart::suggestedFileName() const

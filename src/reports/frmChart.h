@@ -48,6 +48,7 @@ public:
 
     QChart* dayChart() const;
     QChart* daysChart() const;
+    QChart* backtestChart() const; // none without a back-test
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,7 +56,7 @@ protected:
 private:
     void fillDayChart(const ChartSelection& selection);
     void fillDaysChart(const ChartSelection& selection);
-    QChartView* backtestChart();
+    void fillBacktestChart(const ChartSelection& selection);
     QString suggestedFileName() const;
     void cmdSavePng_Click();
     void cmdSavePdf_Click();
@@ -67,6 +68,7 @@ private:
     QComboBox* cboChartItem;
     QChartView* chtDay;
     QChartView* chtDays;
+    QChartView* chtBacktest = nullptr;
     QWidget* m_charts;
 };
 
