@@ -25,7 +25,9 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "reports/BacktestPage.h"
 #include "reports/OrderSheets.h"
+#include "reports/frmChart.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,6 +43,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTcpSocket>
 #include <QTimer>
@@ -264,6 +267,15 @@ QWidget* fmZOZE::buildAnalysisPage()
     chkTimeNoTotal = checkBox(QStringLiteral("chkTimeNoTotal"), QStringLiteral("各時段不累計"));
     chkPrintSkip0 = checkBox(QStringLiteral("chkPrintSkip0"), QStringLiteral("不列印生產量為0的品項"));
     chkPrintSelect = checkBox(QStringLiteral("chkPrintSelect"), QStringLiteral("只列印選擇類別"));
+    cmdChart = button(QStringLiteral("cmdChart"), QStringLiteral("圖表(G)"));
+    cmdChart->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
+    cmdBacktest = button(QStringLiteral("cmdBacktest"), QStringLiteral("建議量回測"));
+    spnBacktestDays = named(new QSpinBox, QStringLiteral("spnBacktestDays"));
+    spnBacktestDays->setRange(1, reports::MaxBacktestDays);
+    spnBacktestDays->setValue(reports::DefaultBacktestDays);
+    spnBacktestDays->setSuffix(QStringLiteral(" 天"));
+    cmdBacktestCsv = button(QStringLiteral("cmdBacktestCsv"), QStringLiteral("回測存檔(CSV)"));
+    fgBacktest = gridView(QStringLiteral("fgBacktest"));
     txtProdDate = textBox(QStringLiteral("txtProdDate"));
     cmdQryProdRpt = button(QStringLiteral("cmdQryProdRpt"), QStringLiteral("查詢"));
     auto* prodDateLabel = named(new QLabel(QStringLiteral("庫存檢查日")), QStringLiteral("lblProdDate"));
@@ -271,6 +283,9 @@ QWidget* fmZOZE::buildAnalysisPage()
                             static_cast<QWidget*>(prodDateLabel), static_cast<QWidget*>(fgProdRpt),
                             static_cast<QWidget*>(fgTemp)})
         hidden->hide();
+    // The chart and the back-test read the store database: in-store only.
+    for (QWidget* inStore : storeReadingControls())
+        inStore->hide();
 
     auto* controls = new QVBoxLayout;
     auto* dateRow = new QHBoxLayout;
@@ -281,6 +296,12 @@ QWidget* fmZOZE::buildAnalysisPage()
     controls->addWidget(chkTimeNoTotal);
     controls->addWidget(chkPrintSkip0);
     controls->addWidget(chkPrintSelect);
+    controls->addWidget(cmdChart);
+    auto* backtestRow = new QHBoxLayout;
+    backtestRow->addWidget(cmdBacktest);
+    backtestRow->addWidget(spnBacktestDays);
+    controls->addLayout(backtestRow);
+    controls->addWidget(cmdBacktestCsv);
     auto* prodRow = new QHBoxLayout;
     prodRow->addWidget(prodDateLabel);
     prodRow->addWidget(txtProdDate);
@@ -291,6 +312,7 @@ QWidget* fmZOZE::buildAnalysisPage()
     auto* grids = new QVBoxLayout;
     grids->addWidget(fg0, 1);
     grids->addWidget(fgType, 2);
+    grids->addWidget(fgBacktest, 1);
     grids->addWidget(fgProdRpt);
     grids->addWidget(fgTemp);
     auto* layout = new QHBoxLayout(page);
@@ -440,11 +462,18 @@ void fmZOZE::tellConnectionFailed(const QString& message)
                                 QStringLiteral("確定"), QStringLiteral("取消"), false);
 }
 
+QList<QWidget*> fmZOZE::storeReadingControls() const
+{
+    return {cmdChart, cmdBacktest, spnBacktestDays, cmdBacktestCsv, fgBacktest};
+}
+
 void fmZOZE::enterInStoreMode()
 {
     cmdSendJVX->show();
     cmdSend->hide();
     cmdSuggest->show();
+    for (QWidget* inStore : storeReadingControls())
+        inStore->show();
     const InStoreValues store = prepareInStore();
     txtBatchCount->setText(store.batchCount);
     for (QWidget* hidden : {static_cast<QWidget*>(elaConnectSetting[0]), static_cast<QWidget*>(cmdSelectPath),
@@ -673,8 +702,19 @@ void fmZOZE::wireAnalysisPage()
     m_analysisPage.chkTimeNoTotal = chkTimeNoTotal;
     m_analysisPage.chkPrintSkip0 = chkPrintSkip0;
     m_analysisPage.chkPrintSelect = chkPrintSelect;
+    m_analysisPage.spnBacktestDays = spnBacktestDays;
+    m_analysisPage.fgBacktest = &fgBacktest->grid();
+    m_analysisPage.fgOrder = &fgOrder->grid();
     connect(cmdPrintRptF, &QPushButton::clicked, this,
             [this] { reports::cmdPrintRptF_Click(m_analysisPage); });
+    connect(cmdChart, &QPushButton::clicked, this,
+            [this] { reports::cmdChart_Click(m_analysisPage, m_backtest); });
+    connect(cmdBacktest, &QPushButton::clicked, this, [this] {
+        if (auto result = reports::cmdBacktest_Click(m_analysisPage))
+            m_backtest = std::move(result);
+    });
+    connect(cmdBacktestCsv, &QPushButton::clicked, this,
+            [this] { reports::cmdBacktestCsv_Click(m_analysisPage, m_backtest); });
     m_queryDateBox = new reports::QueryDateBox(txtQryDate, this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "order/OrderPage.h"
 #include "reports/AnalysisReport.h"
+#include "reports/Backtest.h"
 #include "reports/OrderSheets.h"
 
 #include <QString>
@@ -13,6 +14,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QTcpSocket;
 class QTimer;
@@ -114,6 +116,11 @@ private:
     QCheckBox* chkTimeNoTotal;
     QCheckBox* chkPrintSkip0;
     QCheckBox* chkPrintSelect;
+    QPushButton* cmdChart;
+    QPushButton* cmdBacktest;
+    QSpinBox* spnBacktestDays;
+    QPushButton* cmdBacktestCsv;
+    platform::FlexGridView* fgBacktest;
     QLineEdit* txtProdDate;
     QPushButton* cmdQryProdRpt;
 
@@ -155,6 +162,8 @@ private:
     HostExchangeControls hostExchangeControls();
     void wireOrderPage();
     void wireAnalysisPage();
+    // The analysis page's controls that read the store database beyond the report: in-store only.
+    QList<QWidget*> storeReadingControls() const;
     void fillAnalysisGrids();
 
     // The order file of `orderDate` and the store on screen; empty when they name none.
@@ -183,6 +192,7 @@ private:
     HostExchange* m_hostExchange = nullptr;
     reports::QueryDateBox* m_queryDateBox = nullptr;
     reports::AnalysisPage m_analysisPage;
+    std::optional<reports::BacktestResult> m_backtest; // the last back-test run to its end
     bool m_dbConnected = false;
     QString m_menuTitle;
     int m_currentPage = 0;

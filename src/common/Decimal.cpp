@@ -2,6 +2,7 @@
 
 #include "platform/RuntimeError.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -231,6 +232,11 @@ QString Decimal::toString() const
         digits.insert(digits.size() - m_scale, u'.');
     }
     return negative ? u'-' + digits : digits;
+}
+
+double Decimal::toDouble() const
+{
+    return double(m_units) / std::pow(10.0, m_scale);
 }
 
 } // namespace common

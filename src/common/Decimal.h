@@ -38,6 +38,9 @@ public:
     Decimal& operator+=(const Decimal& other) { return *this = *this + other; }
     bool operator==(const Decimal& other) const = default;
     bool isZero() const { return m_units == 0; }
+    bool isPositive() const { return m_units > 0; }
+    // The nearest double, for drawing; sums stay in decimals.
+    double toDouble() const;
 
     // Plain decimal text: no grouping, no exponent, a minus sign when negative and a
     // fraction only when there is one ("12", "-5", "0.25").

@@ -32,64 +32,30 @@ std::u16string_view timeText(const QString& time)
     return {QStringView(time).utf16(), static_cast<size_t>(time.size())};
 }
 
+// The quantity of the lines from `start` up to, not including, `end` (empty: the end of the day).
+double quantityBetween(const QList<TimedQty>& lines, std::u16string_view start, std::u16string_view end)
+{
+    double sum = 0;
+    for (const TimedQty& line : lines) {
+        const std::u16string_view time = timeText(line.time);
+        if (time >= start && (end.empty() || time < end))
+            sum += line.qty;
+    }
+    return sum;
+}
+
 // What one day gives towards a batch: the sales inside the window, and one more when the product
 // had sold out by the window's end, since the demand was higher than what there was to sell.
 double demandOn(const BatchWindow& window, const DayHistory& day)
 {
-    const std::u16string_view start = timeText(window.start);
     const std::u16string_view end = timeText(window.end);
-    const auto beforeEnd = [&](const QString& time) { return end.empty() || timeText(time) < end; };
-    double sold = 0;
-    double soldByEnd = 0;
-    double producedByEnd = 0;
-    for (const TimedQty& sale : day.sales) {
-        if (!beforeEnd(sale.time))
-            continue;
-        soldByEnd += sale.qty;
-        if (timeText(sale.time) >= start)
-            sold += sale.qty;
-    }
-    for (const TimedQty& line : day.production)
-        if (beforeEnd(line.time))
-            producedByEnd += line.qty;
-    const bool soldOut = producedByEnd > 0 && soldByEnd >= producedByEnd;
+    const double sold = quantityWithin(day.sales, window);
+    const double producedByEnd = quantityBetween(day.production, {}, end);
+    const bool soldOut = producedByEnd > 0 && quantityBetween(day.sales, {}, end) >= producedByEnd;
     return soldOut ? sold + 1 : sold;
 }
 
-// A product as the sales and production tables name it: type number and trimmed name.
-using ProductKey = std::pair<double, QString>;
-
-// The four days of every product in the grid, and which days the store was open.
-struct History {
-    QHash<ProductKey, qsizetype> index;
-    std::vector<std::array<DayHistory, ComparedDays>> products;
-    std::vector<qsizetype> productOfRow; // -1 for a type row
-    std::array<bool, ComparedDays> open{};
-};
-
-History indexProducts(const platform::FlexGrid& grid)
-{
-    History history;
-    history.productOfRow.assign(static_cast<size_t>(grid.rows()), -1);
-    // A store holds thousands of products: growing these one by one would copy every history again.
-    history.index.reserve(grid.rows());
-    history.products.reserve(static_cast<size_t>(grid.rows()));
-    for (int row = grid.fixedRows(); row < grid.rows(); ++row) {
-        if (isTypeRow(grid, row))
-            continue;
-        const ProductKey key{leadingNumber(grid.textMatrix(row, col::TypeNo)),
-                             grid.textMatrix(row, col::ItemName).trimmed()};
-        auto found = history.index.constFind(key);
-        if (found == history.index.constEnd()) {
-            found = history.index.insert(key, static_cast<qsizetype>(history.products.size()));
-            history.products.emplace_back();
-        }
-        history.productOfRow[static_cast<size_t>(row)] = *found;
-    }
-    return history;
-}
-
-QString inDays(const std::array<QDate, ComparedDays>& days)
+QString inDays(const QList<QDate>& days)
 {
     QStringList dates;
     for (const QDate& day : days)
@@ -97,61 +63,9 @@ QString inDays(const std::array<QDate, ComparedDays>& days)
     return u" In (" + dates.join(u", ") + u") ";
 }
 
-int dayIndex(const std::array<QDate, ComparedDays>& days, const QVariant& value)
+QDate dateOf(const QVariant& value)
 {
-    const QDate date =
-        value.typeId() == QMetaType::QDate ? value.toDate() : db::basADODB::readAsDate(value).date();
-    const auto found = std::find(days.begin(), days.end(), date);
-    return found == days.end() ? -1 : static_cast<int>(found - days.begin());
-}
-
-// The product of a type number and name as the tables hold them, by its index in the history;
-// -1 when the grid does not hold it.
-qsizetype productIndex(const History& history, const QVariant& typeNo, const QVariant& itemName)
-{
-    return history.index.value(ProductKey{typeNo.toDouble(), itemName.toString().trimmed()}, -1);
-}
-
-// Where a row that starts with the day, type number and name belongs: which of the four days
-// (-1: none of them) and which product of the grid (-1: none).
-class RowPlaces {
-public:
-    RowPlaces(const std::array<QDate, ComparedDays>& days, const History& history)
-        : m_days(days)
-        , m_history(history)
-        , m_day({0})
-        , m_product({1, 2})
-    {}
-
-    int day(const platform::Recordset& row)
-    {
-        return m_day.get(row, [this](const platform::Recordset& r) { return dayIndex(m_days, r.value(0)); });
-    }
-    qsizetype product(const platform::Recordset& row)
-    {
-        return m_product.get(row, [this](const platform::Recordset& r) {
-            return productIndex(m_history, r.value(1), r.value(2));
-        });
-    }
-
-private:
-    const std::array<QDate, ComparedDays>& m_days;
-    const History& m_history;
-    platform::ValuesByServerText<int> m_day;
-    platform::ValuesByServerText<qsizetype> m_product;
-};
-
-// The product's day of a sales row; a day with any line at all was a day the store was open.
-DayHistory* salesDay(History& history, RowPlaces& places, const platform::Recordset& sales)
-{
-    const int day = places.day(sales);
-    if (day < 0)
-        return nullptr;
-    history.open[static_cast<size_t>(day)] = true;
-    const qsizetype product = places.product(sales);
-    if (product < 0)
-        return nullptr;
-    return &history.products[static_cast<size_t>(product)][static_cast<size_t>(day)];
+    return value.typeId() == QMetaType::QDate ? value.toDate() : db::basADODB::readAsDate(value).date();
 }
 
 // The quantity of a row of sales or production lines, its fifth field.
@@ -216,101 +130,151 @@ QString stretchSumSQL(const QStringList& batchTimes, qsizetype n)
     return u"Sum(Case When " + condition + u" Then Qty End)";
 }
 
-// The sales of the four days summed per product, day and stretch between consecutive batch
-// times, each sum standing as one sale at the start of its stretch: every window runs from one
-// batch time to the next, so it takes a stretch whole or not at all. A product's day comes as
-// one row with a sum per stretch, NULL where it sold nothing.
-void readSaleSums(platform::Db& db, const std::array<QDate, ComparedDays>& days,
-                  const QStringList& batchTimes, History& history, RowPlaces& places)
-{
-    constexpr int FirstSum = 3;
-    QString sql = QStringLiteral("Select OrderDate , TypeNo , ItemName");
-    for (qsizetype n = 0; n <= batchTimes.size(); ++n)
-        sql += u" , " + stretchSumSQL(batchTimes, n);
-    platform::Recordset sales = db.execute(sql + u" From ORDERI Where OrderDate" + inDays(days) +
-                                           u"Group by OrderDate , TypeNo , ItemName");
-    std::vector<platform::ValuesByServerText<double>> sums;
-    for (qsizetype n = 0; n <= batchTimes.size(); ++n)
-        sums.emplace_back(std::initializer_list<int>{FirstSum + static_cast<int>(n)});
-    for (; !sales.eof(); sales.moveNext()) {
-        DayHistory* productDayHistory = salesDay(history, places, sales);
-        if (!productDayHistory)
-            continue;
-        for (qsizetype n = 0; n <= batchTimes.size(); ++n) {
-            const int field = FirstSum + static_cast<int>(n);
-            if (sales.isNull(field))
+} // namespace
+
+// Where a row that starts with the day, type number and name belongs in the history: which day
+// (-1: none read) and which product (-1: none added), each worked out once per server text.
+class HistoryReader {
+public:
+    explicit HistoryReader(SalesHistory& history)
+        : m_history(history)
+        , m_day({0})
+        , m_product({1, 2})
+    {}
+
+    int day(const platform::Recordset& row)
+    {
+        return m_day.get(
+            row, [this](const platform::Recordset& r) { return m_history.dayIndex(dateOf(r.value(0))); });
+    }
+    qsizetype product(const platform::Recordset& row)
+    {
+        return m_product.get(row, [this](const platform::Recordset& r) {
+            return m_history.m_index.value({r.value(1).toDouble(), r.value(2).toString().trimmed()}, -1);
+        });
+    }
+
+    // The product's day of a sales row; a day with any line at all was a day the store was open.
+    DayHistory* salesDay(const platform::Recordset& sales)
+    {
+        const int d = day(sales);
+        if (d < 0)
+            return nullptr;
+        m_history.m_open[static_cast<size_t>(d)] = true;
+        const qsizetype p = product(sales);
+        if (p < 0)
+            return nullptr;
+        return &m_history.m_products[static_cast<size_t>(p)][static_cast<size_t>(d)];
+    }
+
+    void readSales(platform::Db& db)
+    {
+        if (serverPlacesSaleTimes())
+            readSaleSums(db);
+        else
+            readSaleLines(db);
+    }
+
+    // The sales of the days summed per product, day and stretch between consecutive batch times,
+    // each sum standing as one sale at the start of its stretch: every window runs from one batch
+    // time to the next, so it takes a stretch whole or not at all. A product's day comes as one
+    // row with a sum per stretch, NULL where it sold nothing.
+    void readSaleSums(platform::Db& db)
+    {
+        constexpr int FirstSum = 3;
+        const QStringList& batchTimes = m_history.m_batchTimes;
+        QString sql = QStringLiteral("Select OrderDate , TypeNo , ItemName");
+        for (qsizetype n = 0; n <= batchTimes.size(); ++n)
+            sql += u" , " + stretchSumSQL(batchTimes, n);
+        platform::Recordset sales =
+            db.execute(sql + u" From ORDERI Where OrderDate" + inDays(m_history.m_days) +
+                       u"Group by OrderDate , TypeNo , ItemName");
+        std::vector<platform::ValuesByServerText<double>> sums;
+        for (qsizetype n = 0; n <= batchTimes.size(); ++n)
+            sums.emplace_back(std::initializer_list<int>{FirstSum + static_cast<int>(n)});
+        for (; !sales.eof(); sales.moveNext()) {
+            DayHistory* productDay = salesDay(sales);
+            if (!productDay)
                 continue;
-            const double sum = sums[static_cast<size_t>(n)].get(
-                sales, [field](const platform::Recordset& row) { return row.value(field).toDouble(); });
-            productDayHistory->sales.append({n == 0 ? QString() : batchTimes[n - 1], sum});
+            for (qsizetype n = 0; n <= batchTimes.size(); ++n) {
+                const int field = FirstSum + static_cast<int>(n);
+                if (sales.isNull(field))
+                    continue;
+                const double sum = sums[static_cast<size_t>(n)].get(
+                    sales, [field](const platform::Recordset& row) { return row.value(field).toDouble(); });
+                productDay->sales.append({n == 0 ? QString() : batchTimes[n - 1], sum});
+            }
         }
     }
-}
 
-void readSaleLines(platform::Db& db, const std::array<QDate, ComparedDays>& days, History& history,
-                   RowPlaces& places)
-{
-    platform::Recordset sales =
-        db.execute(u"Select OrderDate , TypeNo , ItemName , OrderTime , Qty From ORDERI" +
-                   (u" Where OrderDate" + inDays(days)));
-    for (; !sales.eof(); sales.moveNext())
-        if (DayHistory* productDayHistory = salesDay(history, places, sales))
-            productDayHistory->sales.append({saleTime(sales.value(3)), quantityOf(sales)});
-}
-
-void readSales(platform::Db& db, const std::array<QDate, ComparedDays>& days, const QStringList& batchTimes,
-               History& history, RowPlaces& places)
-{
-    if (serverPlacesSaleTimes())
-        readSaleSums(db, days, batchTimes, history, places);
-    else
-        readSaleLines(db, days, history, places);
-}
-
-// The production posted for the four days, summed per product and batch time. A batch time that is no
-// time of day cannot be placed before or after a window and is left out (a null time).
-void readProduction(platform::Db& db, const std::array<QDate, ComparedDays>& days, History& history,
-                    RowPlaces& places)
-{
-    platform::Recordset lines =
-        db.execute(u"Select OPDate , TypeNo , ItemName , ProdTime , Sum(Qty) From ProdI Where OPDate" +
-                   inDays(days) + u"Group by OPDate , TypeNo , ItemName , ProdTime");
-    platform::ValuesByServerText<TimedQty> posted({3, 4});
-    for (; !lines.eof(); lines.moveNext()) {
-        const int day = places.day(lines);
-        if (day < 0)
-            continue;
-        const TimedQty line = posted.get(lines, [](const platform::Recordset& row) {
-            const QString time = row.value(3).toString().trimmed();
-            return TimedQty{isBatchTime(time) ? time : QString(), quantityOf(row)};
-        });
-        if (line.time.isNull())
-            continue;
-        const qsizetype product = places.product(lines);
-        if (product >= 0)
-            history.products[static_cast<size_t>(product)][static_cast<size_t>(day)].production.append(line);
+    void readSaleLines(platform::Db& db)
+    {
+        platform::Recordset sales =
+            db.execute(u"Select OrderDate , TypeNo , ItemName , OrderTime , Qty From ORDERI" +
+                       (u" Where OrderDate" + inDays(m_history.m_days)));
+        for (; !sales.eof(); sales.moveNext())
+            if (DayHistory* productDay = salesDay(sales))
+                productDay->sales.append({saleTime(sales.value(3)), quantityOf(sales)});
     }
+
+    // The production posted for the days, summed per product and batch time. A batch time that is
+    // no time of day cannot be placed before or after a window and is left out (a null time).
+    void readProduction(platform::Db& db)
+    {
+        platform::Recordset lines =
+            db.execute(u"Select OPDate , TypeNo , ItemName , ProdTime , Sum(Qty) From ProdI Where OPDate" +
+                       inDays(m_history.m_days) + u"Group by OPDate , TypeNo , ItemName , ProdTime");
+        platform::ValuesByServerText<TimedQty> posted({3, 4});
+        for (; !lines.eof(); lines.moveNext()) {
+            const int d = day(lines);
+            if (d < 0)
+                continue;
+            const TimedQty line = posted.get(lines, [](const platform::Recordset& row) {
+                const QString time = row.value(3).toString().trimmed();
+                return TimedQty{isBatchTime(time) ? time : QString(), quantityOf(row)};
+            });
+            if (line.time.isNull())
+                continue;
+            const qsizetype p = product(lines);
+            if (p >= 0)
+                m_history.m_products[static_cast<size_t>(p)][static_cast<size_t>(d)].production.append(line);
+        }
+    }
+
+private:
+    SalesHistory& m_history;
+    platform::ValuesByServerText<int> m_day;
+    platform::ValuesByServerText<qsizetype> m_product;
+};
+
+namespace {
+
+// The product of each row of the grid in the history; -1 for a type row.
+std::vector<qsizetype> addGridProducts(const platform::FlexGrid& grid, SalesHistory& history)
+{
+    std::vector<qsizetype> productOfRow(static_cast<size_t>(grid.rows()), -1);
+    for (int row = grid.fixedRows(); row < grid.rows(); ++row)
+        if (!isTypeRow(grid, row))
+            productOfRow[static_cast<size_t>(row)] = history.addProduct(
+                leadingNumber(grid.textMatrix(row, col::TypeNo)), grid.textMatrix(row, col::ItemName));
+    return productOfRow;
 }
 
 int fillGrid(platform::FlexGrid& grid, const std::vector<std::optional<BatchWindow>>& windows,
-             History& history)
+             const SalesHistory& history, const std::vector<qsizetype>& productOfRow, const QDate& orderDate)
 {
-    for (auto& product : history.products)
-        for (size_t day = 0; day < product.size(); ++day)
-            product[day].open = history.open[day];
     const platform::RedrawOff redrawOff(grid);
     int filled = 0;
     for (int row = grid.fixedRows(); row < grid.rows(); ++row) {
-        const qsizetype product = history.productOfRow[static_cast<size_t>(row)];
+        const qsizetype product = productOfRow[static_cast<size_t>(row)];
         if (product < 0)
             continue;
-        const auto& days = history.products[static_cast<size_t>(product)];
         bool changed = false;
         for (size_t n = 1; n <= windows.size(); ++n) {
             const int c = batchColumn(static_cast<int>(n));
             if (!windows[n - 1] || !grid.textMatrix(row, c).isEmpty())
                 continue;
-            const int quantity = suggestedQuantity(*windows[n - 1], days);
+            const int quantity = suggestionOn(history, product, orderDate, *windows[n - 1]);
             if (quantity == 0)
                 continue;
             grid.setTextMatrix(row, c, QString::number(quantity));
@@ -379,6 +343,66 @@ std::array<QDate, ComparedDays> comparedDays(const QDate& orderDate)
     return days;
 }
 
+double quantityWithin(const QList<TimedQty>& lines, const BatchWindow& window)
+{
+    return quantityBetween(lines, timeText(window.start), timeText(window.end));
+}
+
+SalesHistory::SalesHistory(QList<QDate> days, QStringList sortedBatchTimes)
+    : m_days(std::move(days))
+    , m_batchTimes(std::move(sortedBatchTimes))
+    , m_open(static_cast<size_t>(m_days.size()), false)
+{}
+
+qsizetype SalesHistory::addProduct(double typeNo, const QString& itemName)
+{
+    const std::pair<double, QString> key{typeNo, itemName.trimmed()};
+    auto found = m_index.constFind(key);
+    if (found == m_index.constEnd()) {
+        found = m_index.insert(key, qsizetype(m_products.size()));
+        m_products.emplace_back(static_cast<size_t>(m_days.size()));
+    }
+    return *found;
+}
+
+void SalesHistory::read(platform::Db& db)
+{
+    HistoryReader reader(*this);
+    reader.readSales(db);
+    reader.readProduction(db);
+}
+
+int SalesHistory::dayIndex(const QDate& day) const
+{
+    return static_cast<int>(m_days.indexOf(day));
+}
+
+bool SalesHistory::isOpen(const QDate& day) const
+{
+    const int index = dayIndex(day);
+    return index >= 0 && m_open[static_cast<size_t>(index)];
+}
+
+DayHistory SalesHistory::dayOf(qsizetype product, const QDate& day) const
+{
+    const int index = dayIndex(day);
+    if (index < 0)
+        return {};
+    DayHistory history = m_products[static_cast<size_t>(product)][static_cast<size_t>(index)];
+    history.open = m_open[static_cast<size_t>(index)];
+    return history;
+}
+
+int suggestionOn(const SalesHistory& history, qsizetype product, const QDate& orderDate,
+                 const BatchWindow& window)
+{
+    std::array<DayHistory, ComparedDays> days;
+    const auto compared = comparedDays(orderDate);
+    for (size_t i = 0; i < days.size(); ++i)
+        days[i] = history.dayOf(product, compared[i]);
+    return suggestedQuantity(window, days);
+}
+
 SuggestionResult fillSuggestions(platform::Db& db, platform::FlexGrid& grid, const QString& orderDate)
 {
     using Outcome = SuggestionResult::Outcome;
@@ -397,19 +421,18 @@ SuggestionResult fillSuggestions(platform::Db& db, platform::FlexGrid& grid, con
         return result;
     }
 
-    const auto days = comparedDays(date);
-    History history = indexProducts(grid);
-    RowPlaces places(days, history);
-    readSales(db, days, sortedBatchTimes(headings), history, places);
-    readProduction(db, days, history, places);
-    for (size_t day = 0; day < days.size(); ++day)
-        if (history.open[day])
-            result.daysWithSales << days[day];
+    const auto compared = comparedDays(date);
+    SalesHistory history(QList<QDate>(compared.begin(), compared.end()), sortedBatchTimes(headings));
+    const std::vector<qsizetype> productOfRow = addGridProducts(grid, history);
+    history.read(db);
+    for (const QDate& day : compared)
+        if (history.isOpen(day))
+            result.daysWithSales << day;
     if (result.daysWithSales.size() < 2) {
         result.outcome = Outcome::NoSales;
         return result;
     }
-    result.filledCells = fillGrid(grid, windows, history);
+    result.filledCells = fillGrid(grid, windows, history, productOfRow, date);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,45 @@ std::vector<std::optional<BatchWindow>> batchWindows(const QStringList& headings
 
 // The days an order date is compared with: the same weekday 28, 21, 14 and 7 days before.
 std::array<QDate, ComparedDays> comparedDays(const QDate& orderDate);
+
+// The quantity of the lines inside the window: from its start up to, not including, its end.
+double quantityWithin(const QList<TimedQty>& lines, const BatchWindow& window);
+
+// What the store sold and produced of some products on some days, as the suggestion rule reads
+// it: one query on the sales (ORDERI) and one on the production (PRODI) for all of them. Where
+// the server can place the sales between the batch times, it sums them there, so a day's sales
+// stand as one line at the start of each stretch between consecutive batch times.
+class SalesHistory {
+public:
+    SalesHistory(QList<QDate> days, QStringList sortedBatchTimes);
+
+    // The product of a type number and name, added when new; the index stays its handle.
+    qsizetype addProduct(double typeNo, const QString& itemName);
+    qsizetype productCount() const { return qsizetype(m_products.size()); }
+
+    // Reads both tables for the days. Products not added are passed over.
+    void read(platform::Db& db);
+
+    // Whether the store sold anything at all that day; a day not read counts as closed.
+    bool isOpen(const QDate& day) const;
+    // What the product did on the day, with the day's open flag; empty for a day not read.
+    DayHistory dayOf(qsizetype product, const QDate& day) const;
+
+private:
+    friend class HistoryReader;
+    int dayIndex(const QDate& day) const;
+
+    QList<QDate> m_days;
+    QStringList m_batchTimes;
+    QHash<std::pair<double, QString>, qsizetype> m_index;
+    std::vector<std::vector<DayHistory>> m_products; // per product, per day of m_days
+    std::vector<bool> m_open;
+};
+
+// What cmdSuggest would fill for the product's batch on the order date: the rule over the
+// compared days, as the history holds them. The history must hold those days.
+int suggestionOn(const SalesHistory& history, qsizetype product, const QDate& orderDate,
+                 const BatchWindow& window);
 
 struct SuggestionResult {
     enum class Outcome { Filled, BadOrderDate, NoBatchTimes, NoSales };

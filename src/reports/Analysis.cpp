@@ -3,7 +3,9 @@
 #include "db/basADODB.h"
 #include "db/globals.h"
 
+#include "platform/ValuesByServerText.h"
 #include <QDateTime>
+
 #include <QHash>
 #include <optional>
 
@@ -56,18 +58,30 @@ QString periodSumSQL(const QString& timeColumn, const TimePeriod& period)
     return u"Sum(Case When " + inPeriod + u" Then Qty End)";
 }
 
-// Sum(Qty) of one table for the day per product: over the whole day and within each period.
+// Sum(Qty) of one table per product, over the whole day and within each period: for the query
+// date alone, or per day from `firstDay` on, the day leading each row.
 QString periodSumsSQL(const QString& table, const QString& dateColumn, const QString& timeColumn,
-                      const AnalysisRequest& request)
+                      const AnalysisRequest& request, const QDate& firstDay)
 {
-    QString sql = QStringLiteral("Select TypeNo , ItemName , Sum(Qty) as SumQty ");
+    const bool perDay = firstDay.isValid();
+    QString sql = QStringLiteral("Select ");
+    if (perDay)
+        sql += dateColumn + u" , ";
+    sql += QStringLiteral("TypeNo , ItemName , Sum(Qty) as SumQty ");
     for (qsizetype p = 0; p < request.periods.size(); ++p)
         sql += u" , " + periodSumSQL(timeColumn, request.periods[p]) + u" as SumQty" + QString::number(p + 1);
-    sql += u" From " + table + u" Where " + dateColumn + u" = " + db::basADODB::QuotDate(request.queryDate);
+    sql += u" From " + table + u" Where " + dateColumn;
+    if (perDay)
+        sql += u" >= " + db::basADODB::QuotDate(firstDay) + u" And " + dateColumn + u" <= ";
+    else
+        sql += u" = ";
+    sql += db::basADODB::QuotDate(request.queryDate);
     if (!request.typeFilter.isEmpty())
         sql += u" And TypeNo in (" + request.typeFilter + u")";
-    sql += QStringLiteral(" Group by TypeNo , ItemName ");
-    return sql;
+    sql += QStringLiteral(" Group by ");
+    if (perDay)
+        sql += dateColumn + u" , ";
+    return sql + QStringLiteral("TypeNo , ItemName ");
 }
 
 // A report reads thousands of sums: where the server's text of a sum is at hand, it is read
@@ -80,44 +94,47 @@ Decimal sumField(const platform::Recordset& records, int index)
     return text ? Decimal::fromLeadingNumber(QLatin1StringView(*text)) : Decimal();
 }
 
-QHash<QString, ServerSums> periodSums(const QString& table, const QString& dateColumn,
-                                      const QString& timeColumn, const AnalysisRequest& request)
+using ProductSums = QHash<QString, ServerSums>;
+
+QDate dateOf(const QVariant& value)
 {
-    db::gSQL = periodSumsSQL(table, dateColumn, timeColumn, request);
-    QHash<QString, ServerSums> sums;
+    return value.typeId() == QMetaType::QDate ? value.toDate() : db::basADODB::readAsDate(value).date();
+}
+
+// The sums of one table by day and product; without `firstDay`, of the query date alone.
+QHash<QDate, ProductSums> periodSums(const QString& table, const QString& dateColumn,
+                                     const QString& timeColumn, const AnalysisRequest& request,
+                                     const QDate& firstDay = {})
+{
+    const int first = firstDay.isValid() ? 1 : 0;
+    const QDate queryDate = dateOf(request.queryDate);
+    db::gSQL = periodSumsSQL(table, dateColumn, timeColumn, request, firstDay);
+    QHash<QDate, ProductSums> sums;
+    platform::ValuesByServerText<QDate> days({0});
     for (platform::Recordset records = db::conn().executeExact(db::gSQL); !records.eof();
          records.moveNext()) {
-        const QString key =
-            productKey(db::basADODB::fieldText(records.value(0)), db::basADODB::fieldText(records.value(1)));
+        const QString key = productKey(db::basADODB::fieldText(records.value(first)),
+                                       db::basADODB::fieldText(records.value(first + 1)));
         if (key.isEmpty())
             continue;
-        ServerSums& product = sums[key];
+        const QDate day = first == 0 ? queryDate : days.get(records, [](const platform::Recordset& row) {
+            return dateOf(row.value(0));
+        });
+        ServerSums& product = sums[day][key];
         product.periods.resize(request.periods.size());
-        product.day += sumField(records, 2);
+        product.day += sumField(records, first + 2);
         for (qsizetype p = 0; p < request.periods.size(); ++p)
-            product.periods[p] += sumField(records, 3 + int(p));
+            product.periods[p] += sumField(records, first + 3 + int(p));
     }
     return sums;
 }
 
-// The type names by type number; the first row of a number counts.
-QHash<QString, QString> typeNames()
-{
-    db::gSQL = QStringLiteral("Select TypeNo , TypeName From MenuType ");
-    QHash<QString, QString> names;
-    for (platform::Recordset records = db::basADODB::Execute(db::gSQL); !records.eof(); records.moveNext()) {
-        const QString key = productKey(db::basADODB::fieldText(records.value(0)), {});
-        if (!key.isEmpty() && !names.contains(key))
-            names.insert(key, db::basADODB::fieldText(records.value(1)));
-    }
-    return names;
-}
-
-AnalysisLine productLine(const AnalysisRequest& request, const QString& itemName,
+AnalysisLine productLine(const AnalysisRequest& request, const AnalysisProduct& product,
                          const ServerSums* production, const ServerSums* sales)
 {
     AnalysisLine line;
-    line.itemName = itemName;
+    line.typeNo = product.typeNo;
+    line.itemName = product.itemName;
     line.periods.reserve(request.periods.size());
     Decimal running;
     for (qsizetype p = 0; p < request.periods.size(); ++p) {
@@ -193,14 +210,30 @@ QList<AnalysisProduct> analysisProducts(const QString& typeFilter)
     return products;
 }
 
-QList<AnalysisLine> analysisLines(const AnalysisRequest& request, const QList<AnalysisProduct>& products)
+QHash<QString, QString> typeNames()
 {
-    const QHash<QString, ServerSums> production =
-        periodSums(QStringLiteral("ProdI"), QStringLiteral("OPDate"), QStringLiteral("ProdTime"), request);
-    const QHash<QString, ServerSums> sales = periodSums(QStringLiteral("OrderI"), QStringLiteral("OrderDate"),
-                                                        QStringLiteral("OrderTime"), request);
-    const QHash<QString, QString> names = typeNames();
+    db::gSQL = QStringLiteral("Select TypeNo , TypeName From MenuType ");
+    QHash<QString, QString> names;
+    for (platform::Recordset records = db::basADODB::Execute(db::gSQL); !records.eof(); records.moveNext()) {
+        const QString key = productKey(db::basADODB::fieldText(records.value(0)), {});
+        if (!key.isEmpty() && !names.contains(key))
+            names.insert(key, db::basADODB::fieldText(records.value(1)));
+    }
+    return names;
+}
 
+QString typeNameOf(const QHash<QString, QString>& names, const QString& typeNo)
+{
+    return names.value(productKey(typeNo, {}));
+}
+
+namespace {
+
+// The report body from the sums of one day.
+QList<AnalysisLine> linesOf(const AnalysisRequest& request, const QList<AnalysisProduct>& products,
+                            const ProductSums& production, const ProductSums& sales,
+                            const QHash<QString, QString>& names)
+{
     QList<AnalysisLine> lines;
     QString lastType;
     for (const AnalysisProduct& product : products) {
@@ -212,15 +245,45 @@ QList<AnalysisLine> analysisLines(const AnalysisRequest& request, const QList<An
         if (lastType.isEmpty() || product.typeNo != lastType) {
             AnalysisLine typeLine;
             typeLine.kind = AnalysisLine::Kind::Type;
-            typeLine.itemName = names.value(productKey(product.typeNo, {}));
+            typeLine.typeNo = product.typeNo;
+            typeLine.itemName = typeNameOf(names, product.typeNo);
             lines << typeLine;
             lastType = product.typeNo;
         }
         const auto sold = sales.constFind(key);
-        lines << productLine(request, product.itemName, produced,
+        lines << productLine(request, product, produced,
                              key.isEmpty() || sold == sales.cend() ? nullptr : &*sold);
     }
     return lines;
+}
+
+} // namespace
+
+QList<AnalysisLine> analysisLines(const AnalysisRequest& request, const QList<AnalysisProduct>& products)
+{
+    const QDate day = dateOf(request.queryDate);
+    const ProductSums production =
+        periodSums(QStringLiteral("ProdI"), QStringLiteral("OPDate"), QStringLiteral("ProdTime"), request)
+            .value(day);
+    const ProductSums sales = periodSums(QStringLiteral("OrderI"), QStringLiteral("OrderDate"),
+                                         QStringLiteral("OrderTime"), request)
+                                  .value(day);
+    return linesOf(request, products, production, sales, typeNames());
+}
+
+QMap<QDate, QList<AnalysisLine>> analysisLinesPerDay(const AnalysisRequest& request,
+                                                     const QList<AnalysisProduct>& products,
+                                                     const QDate& firstDay)
+{
+    const QHash<QDate, ProductSums> production = periodSums(QStringLiteral("ProdI"), QStringLiteral("OPDate"),
+                                                            QStringLiteral("ProdTime"), request, firstDay);
+    const QHash<QDate, ProductSums> sales = periodSums(QStringLiteral("OrderI"), QStringLiteral("OrderDate"),
+                                                       QStringLiteral("OrderTime"), request, firstDay);
+    const QHash<QString, QString> names = typeNames();
+    QMap<QDate, QList<AnalysisLine>> days;
+    for (QDate day = firstDay; day <= dateOf(request.queryDate); day = day.addDays(1))
+        days.insert(day, linesOf(request, products, production.value(day), sales.value(day), names));
+    return days;
 }
 
 void AnalysisLine::add(const AnalysisLine& product)

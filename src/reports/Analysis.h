@@ -2,7 +2,10 @@
 
 #include "common/Decimal.h"
 
+#include <QDate>
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +53,13 @@ struct AnalysisProduct {
 // Throws RuntimeError when the query fails.
 QList<AnalysisProduct> analysisProducts(const QString& typeFilter);
 
+// The type names of the catalogue by type number (one query on gConn); the first row of a
+// number counts. Throws RuntimeError when the query fails.
+QHash<QString, QString> typeNames();
+
+// The name of the type number among the type names; empty when it has none.
+QString typeNameOf(const QHash<QString, QString>& names, const QString& typeNo);
+
 struct AnalysisRequest {
     QString queryDate;
     QList<TimePeriod> periods;
@@ -69,6 +79,7 @@ struct PeriodFigures {
 struct AnalysisLine {
     enum class Kind { Type, Product, Total };
     Kind kind = Kind::Product;
+    QString typeNo;   // the type line's and its products' type number as the catalogue gives it
     QString itemName; // the type name on a type line, the caption on a total line
     QList<PeriodFigures> periods;
     common::Decimal day; // the whole day's production minus sales
@@ -87,6 +98,12 @@ struct AnalysisLine {
 // on the server with one query per table for the day and matched to the products by type
 // number and name. Throws RuntimeError when a query fails.
 QList<AnalysisLine> analysisLines(const AnalysisRequest& request, const QList<AnalysisProduct>& products);
+
+// The report body of every day from `firstDay` up to the query date, by day, read with one
+// query per table for all of them. Throws RuntimeError when a query fails.
+QMap<QDate, QList<AnalysisLine>> analysisLinesPerDay(const AnalysisRequest& request,
+                                                     const QList<AnalysisProduct>& products,
+                                                     const QDate& firstDay);
 
 // The body with the totals a manager reads: each type's products end with a "小計" line, and
 // the report with a "總計" line of every product.

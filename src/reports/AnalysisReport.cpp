@@ -111,17 +111,22 @@ void ReadingGuard::restorePointer()
     m_hourglass = false;
 }
 
-bool buildAnalysisReport(const AnalysisPage& page, frmPrintRptF& window, ReadingGuard& guard)
+QString pageTypeFilter(const AnalysisPage& page)
 {
-    const QString filter = typeFilter(selectedTypeNumbers(page));
+    return typeFilter(selectedTypeNumbers(page));
+}
+
+std::optional<AnalysisRequest> pageRequest(const AnalysisPage& page)
+{
+    const QString filter = pageTypeFilter(page);
     const QString queryDate = page.txtQryDate->text();
     if (!isQueryDate(queryDate)) {
         common::DispElaMsg(page.elaMsg, QStringLiteral("日期格式不對"));
-        return false;
+        return std::nullopt;
     }
     if (page.fg0->rows() <= page.fg0->fixedRows()) {
         common::DispElaMsg(page.elaMsg, QStringLiteral("沒有設定時段"));
-        return false;
+        return std::nullopt;
     }
     AnalysisRequest request;
     request.queryDate = queryDate;
@@ -129,6 +134,16 @@ bool buildAnalysisReport(const AnalysisPage& page, frmPrintRptF& window, Reading
     request.typeFilter = filter;
     request.perPeriodRemainder = page.chkTimeNoTotal->isChecked();
     request.skipZeroProduction = page.chkPrintSkip0->isChecked();
+    return request;
+}
+
+bool buildAnalysisReport(const AnalysisPage& page, frmPrintRptF& window, ReadingGuard& guard)
+{
+    const std::optional<AnalysisRequest> read = pageRequest(page);
+    if (!read)
+        return false;
+    const AnalysisRequest& request = *read;
+    const QString& filter = request.typeFilter;
 
     window.fvStoreID = page.txtStoreID->text().trimmed();
     startAnalysisDocument(window, request);

@@ -4,9 +4,11 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
+class QSpinBox;
 class QWidget;
 
 namespace platform {
@@ -29,6 +31,9 @@ struct AnalysisPage {
     QCheckBox* chkTimeNoTotal = nullptr;
     QCheckBox* chkPrintSkip0 = nullptr;
     QCheckBox* chkPrintSelect = nullptr;
+    QSpinBox* spnBacktestDays = nullptr;         // the days the back-test goes back
+    platform::FlexGrid* fgBacktest = nullptr;    // the back-test's figures
+    const platform::FlexGrid* fgOrder = nullptr; // the order grid, whose batch times the back-test tests
 };
 
 // The main window disabled and the hourglass pointer shown from begin() on; both undone when
@@ -51,6 +56,13 @@ private:
     bool m_disabled = false;
     bool m_hourglass = false;
 };
+
+// The type filter of the page: the selected types when "只列印選擇類別" is ticked.
+QString pageTypeFilter(const AnalysisPage& page);
+
+// The request the page's controls make: the query date, periods, type filter and options. Nothing,
+// with the status line's message, when the date is no date or there are no periods.
+std::optional<AnalysisRequest> pageRequest(const AnalysisPage& page);
 
 // Builds the analysis report of the page into the fresh `window`, from StartDoc to EndDoc,
 // with every table line in its buffer. False when the report stops with a message on the

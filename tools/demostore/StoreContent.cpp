@@ -169,11 +169,40 @@ public:
     }
 
 private:
-    int madeQuantity(const MenuItemRow& item)
+    // What a product usually sells in a batch's period: a steady level per product and batch.
+    static int usualQuantity(const MenuItemRow& item, int batch)
     {
-        if (!m_random.chance(70))
+        return item.price1 >= BigTicketPrice ? 1 : 2 + (item.itemNo + 3 * batch) % 4;
+    }
+
+    // Customers come in a weekly rhythm: the weekend sells well above a weekday.
+    static int weekdayPercent(const QDate& day)
+    {
+        switch (day.dayOfWeek()) {
+        case Qt::Saturday:
+        case Qt::Sunday:
+            return 170;
+        case Qt::Friday:
+            return 120;
+        default:
+            return 75;
+        }
+    }
+
+    // The store orders about the usual level whatever the day, and skips a batch now and then:
+    // it leaves over on weekdays and sells out at the weekend, which the suggestions, read from
+    // the same weekday, are there to mend.
+    int madeQuantity(const MenuItemRow& item, int batch)
+    {
+        if (!m_random.chance(85))
             return 0;
-        return item.price1 >= BigTicketPrice ? m_random.between(1, 2) : m_random.between(1, 6);
+        const int usual = usualQuantity(item, batch);
+        return m_random.between(usual - usual / 2, usual + usual / 2);
+    }
+
+    int demand(const MenuItemRow& item, int batch, const QDate& day)
+    {
+        return m_random.between(0, 2 * usualQuantity(item, batch) * weekdayPercent(day) / 100);
     }
 
     void produceAndSell(const MenuItemRow& item, const QDate& day, QList<ProdBatchRow>& batches,
@@ -181,7 +210,7 @@ private:
     {
         int stock = 0;
         for (int n = 0; n < batches.size(); ++n) {
-            const int made = madeQuantity(item);
+            const int made = madeQuantity(item, n);
             if (made > 0) {
                 ProdBatchRow& batch = batches[n];
                 batch.lines << ProdLineRow{int(batch.lines.size()) + 1,
@@ -192,7 +221,7 @@ private:
                                            made};
             }
             stock += made;
-            const int sold = qMin(stock, m_random.between(0, made + 2));
+            const int sold = qMin(stock, demand(item, n, day));
             stock -= sold;
             ringUp(item, day, m_periods[n], sold, daySales);
         }

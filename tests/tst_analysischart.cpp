@@ -1,0 +1,283 @@
+#include "app/fmZOZE.h"
+#include "common/Decimal.h"
+#include "db/basADODB.h"
+#include "db/globals.h"
+#include "demostore/PgTestDatabase.h"
+#include "demostore/StoreSeed.h"
+#include "platform/FlexGrid.h"
+#include "reports/Analysis.h"
+#include "reports/frmChart.h"
+#include "support/ModalDriver.h"
+#include "support/ScriptedClerk.h"
+#include "support/TestEnv.h"
+#include "support/WindowControls.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QComboBox>
+#include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImage>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolTip>
+#include <QtTest>
+#include <numeric>
+
+using testsupport::control;
+using testsupport::statusLine;
+
+namespace {
+
+// The demo store's last seeded day; the seed runs the week up to it.
+const QString QueryDate = u"2024/03/05"_qs;
+
+QList<double> barValues(QChart* chart, int set)
+{
+    const auto* series = qobject_cast<QBarSeries*>(chart->series().value(0));
+    QList<double> values;
+    if (!series)
+        return values;
+    const QBarSet* bars = series->barSets().value(set);
+    for (int i = 0; i < bars->count(); ++i)
+        values << bars->at(i);
+    return values;
+}
+
+// One figure of every period of the report's store total: 0 production, 1 sales, 2 remainder.
+QList<double> totalFigures(const QList<reports::AnalysisLine>& report, int figure)
+{
+    QList<double> values;
+    for (const reports::PeriodFigures& period : report.last().periods)
+        values << (figure == 0   ? period.production
+                   : figure == 1 ? period.sales
+                                 : period.remainder)
+                      .toDouble();
+    return values;
+}
+
+void pointAtDatabase(const testsupport::ProgramSandbox& sandbox, const QString& connection)
+{
+    sandbox.setSetting(u"SYS"_qs, u"WQ"_qs, u"APID"_qs, u"ZOZE"_qs);
+    sandbox.setSetting(u"WQ_KIT"_qs, u"ADOCntStr"_qs, u"ZOZE"_qs, connection);
+}
+
+} // namespace
+
+class TestAnalysisChart : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::TestWorld> m_world;
+    std::unique_ptr<demostore::PgTestDatabase> m_pg;
+
+    // The demo store, five weeks of sales, opened by the real main window in in-store mode,
+    // on the analysis page with the query date set.
+    void startInStore(const QString& dialect, std::unique_ptr<app::fmZOZE>& window)
+    {
+        demostore::SeedOptions options;
+        options.salesDays = 35;
+        QString connection;
+        if (dialect == u"PostgreSQL") {
+            ZOZE_REQUIRE_POSTGRES();
+            m_pg = std::make_unique<demostore::PgTestDatabase>(*demostore::PgServer::fromEnvironment());
+            platform::Db setup;
+            setup.open(m_pg->connectionString(), 10);
+            demostore::createStore(setup, demostore::Dialect::PostgreSQL, options);
+            connection = m_pg->connectionString();
+        } else {
+            connection = demostore::createSqliteStore(m_world->sandbox.path(u"store.db"_qs), options);
+        }
+        pointAtDatabase(m_world->sandbox, connection);
+        window = std::make_unique<app::fmZOZE>();
+        window->InitFrom();
+        QVERIFY(window->DBConnected());
+        control<QLineEdit>(*window, u"txtQryDate"_qs).setText(QueryDate);
+    }
+
+    static void addDialects()
+    {
+        QTest::addColumn<QString>("dialect");
+        QTest::newRow("PostgreSQL") << u"PostgreSQL"_qs;
+        QTest::newRow("SQLite") << u"SQLite"_qs;
+    }
+
+    // The analysis the page asks for, read directly: the reference of the chart.
+    static QList<reports::AnalysisLine> pageReport(const app::fmZOZE& window)
+    {
+        reports::AnalysisRequest request;
+        request.queryDate = QueryDate;
+        const platform::FlexGrid& fg0 = testsupport::grid(window, u"fg0"_qs);
+        for (int row = fg0.fixedRows(); row < fg0.rows(); ++row)
+            request.periods << reports::TimePeriod{fg0.textMatrix(row, 0), fg0.textMatrix(row, 1),
+                                                   fg0.textMatrix(row, 2)};
+        return reports::withTotals(reports::analysisLines(request, reports::analysisProducts({})));
+    }
+
+    // One product of type 3 on two periods: production, sales and remainder 10 4 6, then 0 5 1.
+    static reports::ChartData handMadeDay()
+    {
+        reports::AnalysisLine type;
+        type.kind = reports::AnalysisLine::Kind::Type;
+        type.typeNo = u"3"_qs;
+        type.itemName = u"麵包"_qs;
+        reports::AnalysisLine product;
+        product.typeNo = u"3"_qs;
+        product.itemName = u"菠蘿麵包"_qs;
+        for (const char* figures : {"10 4 6", "0 5 1"}) {
+            const QStringList numbers = QString::fromLatin1(figures).split(u' ');
+            product.periods << reports::PeriodFigures{common::Decimal::fromLeadingNumber(numbers[0]),
+                                                      common::Decimal::fromLeadingNumber(numbers[1]),
+                                                      common::Decimal::fromLeadingNumber(numbers[2])};
+        }
+        reports::ChartData data;
+        data.request.queryDate = QueryDate;
+        data.request.periods = {{u"早"_qs, u"08:00"_qs, u"11:59"_qs}, {u"午"_qs, u"12:00"_qs, QString()}};
+        data.day = {type, product};
+        return data;
+    }
+
+private Q_SLOTS:
+    // The back-test's chart follows a chosen type; the store's figures stand for the store and a
+    // product, which the back-test does not sum alone.
+    void backtestFollowsTheSelectedType()
+    {
+        reports::ChartData data = handMadeDay();
+        reports::BacktestResult backtest;
+        backtest.testedDays = {QDate(2024, 3, 5)};
+        backtest.store.producedActual = 25;
+        backtest.store.producedSuggested = 20;
+        reports::BacktestFigures bread;
+        bread.producedActual = 10;
+        bread.producedSuggested = 12;
+        bread.leftoverActual = 3;
+        backtest.types = {{u"3"_qs, u"麵包"_qs, bread}};
+        data.backtest = backtest;
+        reports::frmChart window(data);
+        const auto produced = [&] {
+            return QList<double>{barValues(window.backtestChart(), 0).value(0),
+                                 barValues(window.backtestChart(), 1).value(0)};
+        };
+        QCOMPARE(produced(), (QList<double>{25, 20}));
+        window.select(1);
+        QCOMPARE(produced(), (QList<double>{10, 12}));
+        QCOMPARE(barValues(window.backtestChart(), 0).value(1), 3.0);
+        QVERIFY(window.backtestChart()->title().startsWith(u"建議量回測 (麵包)"));
+        window.select(2);
+        QCOMPARE(produced(), (QList<double>{25, 20}));
+        QVERIFY(reports::frmChart(handMadeDay()).backtestChart() == nullptr);
+    }
+
+    // Hovering a bar shows what it stands for: its period, figure's name and number.
+    void hoveringABarShowsItsFigure()
+    {
+        const reports::ChartData data = handMadeDay();
+        reports::frmChart window(data);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QChart* chart = window.dayChart();
+        QGraphicsView* view = chart->scene()->views().first();
+        // The first of three bars side by side in the morning: the product's production, 10.
+        const QPointF bar = chart->mapToPosition(QPointF(-0.17, 5), chart->series().first());
+        QTest::mouseMove(view->viewport(), view->mapFromScene(bar));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), u"早 生產: 10"_qs);
+    }
+
+    void init()
+    {
+        db::gConn.reset();
+        m_world = std::make_unique<testsupport::TestWorld>();
+    }
+    void cleanup()
+    {
+        db::gConn.reset();
+        m_pg.reset();
+        m_world.reset();
+    }
+
+    // The bars of the chart opened from the page are the report's store total, per period; the
+    // lower chart has a point for each open day of the last 28; both saves write their files.
+    void chartOfTheDay_data() { addDialects(); }
+    void chartOfTheDay()
+    {
+        QFETCH(QString, dialect);
+        std::unique_ptr<app::fmZOZE> window;
+        startInStore(dialect, window);
+        if (!window || QTest::currentTestFailed())
+            return;
+        const QList<reports::AnalysisLine> report = pageReport(*window);
+        QVERIFY(!report.last().periods.isEmpty());
+        const QString png = m_world->sandbox.path(u"chart.png"_qs);
+        const QString pdf = m_world->sandbox.path(u"chart.pdf"_qs);
+        bool seen = false;
+        onModalWindow(u"frmChart"_qs, [&](QWidget* opened) {
+            auto* chart = qobject_cast<reports::frmChart*>(opened);
+            for (int figure = 0; figure < 3; ++figure)
+                QCOMPARE_EQ(barValues(chart->dayChart(), figure), totalFigures(report, figure));
+            // The days before come in once the window shows.
+            QTRY_VERIFY(!chart->daysChart()->title().contains(u"讀取中"));
+            const auto* days = qobject_cast<QLineSeries*>(chart->daysChart()->series().value(0));
+            // The seed sells on each of the 28 days, the last of them the query date.
+            QCOMPARE_EQ(days->count(), reports::ChartDays);
+            QCOMPARE_EQ(days->at(days->count() - 1).y(), report.last().day.toDouble());
+            QVERIFY(chart->savePng(png));
+            QVERIFY(chart->savePdf(pdf));
+            // Another product type: its bars are its subtotal, smaller than the store's.
+            chart->select(1);
+            const QList<double> typeSales = barValues(chart->dayChart(), 1);
+            const QList<double> storeSales = totalFigures(report, 1);
+            QVERIFY(std::accumulate(typeSales.begin(), typeSales.end(), 0.0) <
+                    std::accumulate(storeSales.begin(), storeSales.end(), 0.0));
+            seen = true;
+            chart->reject();
+        });
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdChart"_qs), Qt::LeftButton);
+        QVERIFY(seen);
+        QVERIFY(!QImage(png).isNull());
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(4), QByteArray("%PDF"));
+    }
+
+    // The back-test of the page fills its grid: a row per type and the store's; the store's
+    // actual production is what the store posted for the batch windows of the tested days.
+    void backtestOfThePage_data() { addDialects(); }
+    void backtestOfThePage()
+    {
+        QFETCH(QString, dialect);
+        std::unique_ptr<app::fmZOZE> window;
+        startInStore(dialect, window);
+        if (!window || QTest::currentTestFailed())
+            return;
+        control<QSpinBox>(*window, u"spnBacktestDays"_qs).setValue(3);
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdBacktest"_qs), Qt::LeftButton);
+        QVERIFY2(statusLine(*window).startsWith(u"回測 3 天 (03/03 - 03/05)"),
+                 qPrintable(statusLine(*window)));
+        const platform::FlexGrid& grid = testsupport::grid(*window, u"fgBacktest"_qs);
+        QVERIFY(grid.rows() > 2);
+        QCOMPARE(grid.textMatrix(grid.rows() - 1, 0), u"全店"_qs);
+        platform::Recordset posted = db::gConn->execute(
+            u"Select Sum(Qty) From ProdI Where OPDate >= "_qs + db::basADODB::QuotDate(u"2024/03/03"_qs) +
+            u" And OPDate <= " + db::basADODB::QuotDate(QueryDate) + u" And ProdTime >= '08:00'");
+        QCOMPARE(grid.textMatrix(grid.rows() - 1, 1), db::basADODB::fieldText(posted.value(0)));
+        QVERIFY(grid.textMatrix(grid.rows() - 1, 2).toDouble() > 0);
+
+        // The CSV save writes the grid where the clerk says.
+        const QString csv = m_world->sandbox.path(u"backtest.csv"_qs);
+        m_world->clerk.queuePath(csv);
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdBacktestCsv"_qs), Qt::LeftButton);
+        const platform::GridFileRecords saved = platform::readGridFile(csv);
+        QCOMPARE(qsizetype(saved.records.size()), qsizetype(grid.rows()));
+        QCOMPARE(saved.records.back().first(), u"全店"_qs);
+        QCOMPARE(m_world->clerk.calls(ScriptedClerk::Kind::SaveFileName).first().args.last(),
+                 u"建議量回測_20240305.csv"_qs);
+    }
+};
+
+QTEST_MAIN(TestAnalysisChart)
+#include "tst_analysischart.moc"
