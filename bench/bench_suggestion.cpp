@@ -4,11 +4,9 @@
 //
 // PostgreSQL runs on the server named by ZOZE_TEST_PG* (skipped when unset). The rows are made
 // by the server itself (generate_series), so setting up takes a second or two.
+#include "SalesStore.h"
+
 #include "common/ClerkWindows.h"
-#include "db/basADODB.h"
-#include "db/globals.h"
-#include "demostore/PgTestDatabase.h"
-#include "demostore/StoreSchema.h"
 #include "order/OrderGrid.h"
 #include "order/Suggestion.h"
 #include "platform/FlexGrid.h"
@@ -18,56 +16,17 @@
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
-#include <memory>
 
 namespace {
 
-constexpr int Products = 5000;
-constexpr int Types = 50;
-constexpr int SalesLines = 200000;
-constexpr int ProductionLines = 20000;
-constexpr int Days = 28;
+using namespace salesstore;
 
+// The 28 days before the order date.
+const History StoreHistory{28, 1, 200000, 20000};
 const QString OrderDate = QStringLiteral("2024/03/05");
-const QStringList BatchTimes{QStringLiteral("07:00"), QStringLiteral("09:00"), QStringLiteral("11:00"),
-                             QStringLiteral("13:00"), QStringLiteral("15:00"), QStringLiteral("17:00")};
 
-QString productName(int product)
-{
-    return QStringLiteral("產品%1").arg(product, 4, 10, QLatin1Char('0'));
-}
-
-int typeOf(int product)
-{
-    return 1 + product / (Products / Types);
-}
-
-// Sales from 07:00 to 21:59 on the 28 days before the order date: three lines in four go to the
-// 800 best sellers, the rest are spread over every product. Production is posted at the batch
-// times for the best sellers.
-void fillStore(platform::Db& db)
-{
-    demostore::createTables(db, demostore::Dialect::PostgreSQL);
-    const QString days = QString::number(Days);
-    const QString day = u"(date '2024-03-05' - " + days + u" + (g % " + days + u")::int)";
-    const QString typeNo = u"(1 + p / " + QString::number(Products / Types) + u')';
-    const QString name = QStringLiteral("('產品' || lpad(p::text, 4, '0'))");
-    // k numbers the lines of one day, so that which product a line has does not hang on its day.
-    const auto lines = [&](int count, const QString& product) -> QString {
-        return u" FROM (SELECT g, " + product + u" AS p FROM generate_series(0::bigint, " +
-               QString::number(count - 1) + u") AS g) AS l";
-    };
-    const QString k = u"(g / " + days + u')';
-    db.execute(u"INSERT INTO ORDERI (OrderDate, OrderTime, TypeNo, ItemName, Qty) SELECT " + day +
-               u", time '07:00' + ((g * 104729) % 900) * interval '1 minute', " + typeNo + u", " + name +
-               u", 1 + g % 3" +
-               lines(SalesLines, u"CASE WHEN " + k + u" % 4 = 0 THEN (" + k + u" * 7919) % " +
-                                     QString::number(Products) + u" ELSE (" + k + u" * 7919) % 800 END"));
-    db.execute(u"INSERT INTO PRODI (OPDate, ProdID, ProdTime, ItemName, TypeNo, Qty) SELECT " + day +
-               u", 'P', (ARRAY['" + BatchTimes.join(u"','") + u"'])[(1 + g % 6)::int], " + name + u", " +
-               typeNo + u", 2 + g % 5" + lines(ProductionLines, u"(" + k + u" * 7919) % 800"));
-    db.execute(QStringLiteral("ANALYZE"));
-}
+// Opened once by main, before the benchmarks run.
+const BenchStore* gStore = nullptr;
 
 // The order grid laid out for the six batches, a type row above each type's products.
 void layOutGrid(platform::FlexGrid& grid)
@@ -92,37 +51,9 @@ void emptyBatchCells(platform::FlexGrid& grid)
             grid.setTextMatrix(row, c, QString());
 }
 
-class BenchStore {
-public:
-    bool open(QString& reason)
-    {
-        m_pg = demostore::connectFreshDatabase(reason);
-        if (!m_pg)
-            return false;
-        db::basADODB::SetDBType();
-        fillStore(*db::gConn);
-        return true;
-    }
-    ~BenchStore() { db::gConn.reset(); }
-
-private:
-    std::unique_ptr<demostore::PgTestDatabase> m_pg;
-};
-
-// Opened once by main, before the benchmarks run; the reason when it could not be.
-bool gStoreOpen = false;
-QString gStoreReason;
-
-bool storeOpen(benchmark::State& state)
-{
-    if (!gStoreOpen)
-        state.SkipWithError(qPrintable(gStoreReason));
-    return gStoreOpen;
-}
-
 void BM_SuggestButton(benchmark::State& state)
 {
-    if (!storeOpen(state))
+    if (!gStore->isOpenFor(state))
         return;
     platform::FlexGrid grid;
     layOutGrid(grid);
@@ -138,45 +69,19 @@ void BM_SuggestButton(benchmark::State& state)
     state.counters["cells"] = result.filledCells;
 }
 
-// Sales per day, product and batch window, summed by the server.
-QString groupBySql()
-{
-    const auto days = order::comparedDays(QDate::fromString(OrderDate, QStringLiteral("yyyy/MM/dd")));
-    QStringList dates;
-    for (const QDate& day : days)
-        dates << db::basADODB::QuotDate(day);
-    QString window = QStringLiteral("CASE");
-    for (qsizetype i = BatchTimes.size() - 1; i >= 0; --i)
-        window += u" WHEN OrderTime >= " + db::basADODB::QuotStr(BatchTimes[i]) + u" THEN " +
-                  QString::number(i + 1);
-    window += QStringLiteral(" ELSE 0 END");
-    return u"SELECT OrderDate, TypeNo, ItemName, " + window + u" AS Win, SUM(Qty) AS Sold FROM ORDERI" +
-           u" WHERE OrderDate IN (" + dates.join(u", ") + u") GROUP BY OrderDate, TypeNo, ItemName, Win";
-}
-
 void BM_GroupByFloor(benchmark::State& state)
 {
-    if (!storeOpen(state))
+    if (!gStore->isOpenFor(state))
         return;
-    const QString sql = groupBySql();
-    qint64 groups = 0;
-    for (auto _ : state) {
-        groups = 0;
-        double sold = 0;
-        for (platform::Recordset sums = db::gConn->execute(sql); !sums.eof(); sums.moveNext()) {
-            sold += sums.value(4).toDouble();
-            ++groups;
-        }
-        benchmark::DoNotOptimize(sold);
-    }
-    state.counters["groups"] = double(groups);
+    const auto days = order::comparedDays(LastDay);
+    runGroupedSales(state, {days.begin(), days.end()});
 }
 
 // Where the time goes: each statement the button sends, alone, its rows read to the end
 // (0: the sales, 1: the production).
 void BM_ButtonStatement(benchmark::State& state)
 {
-    if (!storeOpen(state))
+    if (!gStore->isOpenFor(state))
         return;
     static const QStringList statements = [] {
         QStringList captured;
@@ -212,8 +117,8 @@ int main(int argc, char** argv)
     ScriptedClerk clerk;
     common::setClerk(&clerk);
     benchmark::Initialize(&argc, argv);
-    BenchStore store;
-    gStoreOpen = store.open(gStoreReason);
+    const BenchStore store(StoreHistory);
+    gStore = &store;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
