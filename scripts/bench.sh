@@ -12,7 +12,7 @@ build="$root/build-release"
 bash "$root/scripts/setup.sh"
 . "$root/scripts/ccache.sh"
 mapfile -t programs < <(awk -F'\t' '!/^#/ && NF { print $1 }' "$root/bench/goals.tsv" | sort -u)
-programs+=(bench_flexgrid)
+programs+=(bench_flexgrid bench_sendstatus)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOZE_BENCH=ON "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${programs[@]}"
 
