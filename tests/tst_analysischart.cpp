@@ -277,6 +277,39 @@ private Q_SLOTS:
         QCOMPARE(m_world->clerk.calls(ScriptedClerk::Kind::SaveFileName).first().args.last(),
                  u"建議量回測_20240305.csv"_qs);
     }
+
+    // The server dropped the connection since the page last read: the chart and the back-test
+    // open it again instead of failing until the program restarts.
+    void readersOpenALostConnectionAgain_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("back-test") << u"cmdBacktest"_qs;
+        QTest::newRow("chart") << u"cmdChart"_qs;
+    }
+    void readersOpenALostConnectionAgain()
+    {
+        QFETCH(QString, button);
+        std::unique_ptr<app::fmZOZE> window;
+        startInStore(u"PostgreSQL"_qs, window);
+        if (!window || QTest::currentTestFailed())
+            return;
+        const QString backend = db::gConn->execute(u"SELECT pg_backend_pid()"_qs).value(0).toString();
+        platform::Db other;
+        other.open(m_pg->connectionString(), 10);
+        other.execute(u"SELECT pg_terminate_backend("_qs + backend + u')');
+        bool charted = false;
+        onModalWindow(u"frmChart"_qs, [&](QWidget* opened) {
+            auto* chart = qobject_cast<reports::frmChart*>(opened);
+            charted = !barValues(chart->dayChart(), 0).isEmpty();
+            chart->reject();
+        });
+        QTest::mouseClick(&control<QPushButton>(*window, button), Qt::LeftButton);
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 0);
+        if (button == u"cmdChart")
+            QVERIFY(charted);
+        else
+            QVERIFY2(statusLine(*window).startsWith(u"回測 4 天"), qPrintable(statusLine(*window)));
+    }
 };
 
 QTEST_MAIN(TestAnalysisChart)

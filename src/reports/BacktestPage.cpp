@@ -51,6 +51,9 @@ std::optional<BacktestResult> cmdBacktest_Click(const AnalysisPage& page)
             common::DispElaMsg(page.elaMsg, QStringLiteral("日期格式不對"));
             return;
         }
+        // A connection the server dropped since the last read is opened again, as a save does,
+        // so that one lost connection does not fail every later back-test.
+        db::conn().reopenIfLost();
         BacktestRequest request;
         request.lastDay = db::basADODB::readAsDate(queryDate).date();
         request.days = page.spnBacktestDays->value();

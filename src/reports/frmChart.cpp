@@ -4,6 +4,7 @@
 #include "common/basBase.h"
 #include "common/basVS.h"
 #include "db/basADODB.h"
+#include "db/globals.h"
 #include "platform/ElasticPanel.h"
 #include "platform/RuntimeError.h"
 #include "reports/AnalysisReport.h"
@@ -362,6 +363,8 @@ void cmdChart_Click(const AnalysisPage& page, const std::optional<BacktestResult
         const std::optional<AnalysisRequest> request = pageRequest(page);
         if (!request)
             return;
+        // As for the back-test: a connection dropped since the last read is opened again.
+        db::conn().reopenIfLost();
         std::optional<ChartData> data;
         {
             // The day alone reads as fast as the analysis report's own figures; the weeks before
