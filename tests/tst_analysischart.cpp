@@ -276,6 +276,16 @@ private Q_SLOTS:
         QCOMPARE(saved.records.back().first(), u"全店"_qs);
         QCOMPARE(m_world->clerk.calls(ScriptedClerk::Kind::SaveFileName).first().args.last(),
                  u"建議量回測_20240305.csv"_qs);
+
+        // A back-test of days without sales leaves nothing of the one before to be read or saved
+        // under the new date.
+        control<QLineEdit>(*window, u"txtQryDate"_qs).setText(u"2030/01/01"_qs);
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdBacktest"_qs), Qt::LeftButton);
+        QCOMPARE(statusLine(*window), u"回測期間沒有營業日"_qs);
+        QCOMPARE(grid.rows(), grid.fixedRows());
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdBacktestCsv"_qs), Qt::LeftButton);
+        QCOMPARE(statusLine(*window), u"請先執行建議量回測"_qs);
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::SaveFileName), 1);
     }
 
     // The server dropped the connection since the page last read: the chart and the back-test

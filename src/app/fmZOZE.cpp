@@ -709,10 +709,8 @@ void fmZOZE::wireAnalysisPage()
             [this] { reports::cmdPrintRptF_Click(m_analysisPage); });
     connect(cmdChart, &QPushButton::clicked, this,
             [this] { reports::cmdChart_Click(m_analysisPage, m_backtest); });
-    connect(cmdBacktest, &QPushButton::clicked, this, [this] {
-        if (auto result = reports::cmdBacktest_Click(m_analysisPage))
-            m_backtest = std::move(result);
-    });
+    connect(cmdBacktest, &QPushButton::clicked, this,
+            [this] { m_backtest = reports::cmdBacktest_Click(m_analysisPage); });
     connect(cmdBacktestCsv, &QPushButton::clicked, this,
             [this] { reports::cmdBacktestCsv_Click(m_analysisPage, m_backtest); });
     m_queryDateBox = new reports::QueryDateBox(txtQryDate, this);

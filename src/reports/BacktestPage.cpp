@@ -51,6 +51,9 @@ std::optional<BacktestResult> cmdBacktest_Click(const AnalysisPage& page)
             common::DispElaMsg(page.elaMsg, QStringLiteral("日期格式不對"));
             return;
         }
+        // The grid never shows one back-test under another's date: until this one has its
+        // figures, there are none.
+        page.fgBacktest->setRows(page.fgBacktest->fixedRows());
         // A connection the server dropped since the last read is opened again, as a save does,
         // so that one lost connection does not fail every later back-test.
         db::conn().reopenIfLost();
