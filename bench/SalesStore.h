@@ -4,13 +4,17 @@
 // are measured against: one GROUP BY query that returns the sales of the same days per day,
 // product and batch window, read through the same driver.
 
+#include "common/ClerkWindows.h"
 #include "db/basADODB.h"
 #include "db/globals.h"
 #include "demostore/PgTestDatabase.h"
 #include "demostore/StoreSchema.h"
 #include "platform/Db.h"
+#include "support/ScriptedClerk.h"
+#include "support/TestEnv.h"
 
 #include <QDate>
+#include <QGuiApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -135,6 +139,25 @@ inline void runGroupedSales(benchmark::State& state, const QList<QDate>& days)
         benchmark::DoNotOptimize(sold);
     }
     state.counters["groups"] = double(groups);
+}
+
+// A benchmark program's main: the benchmarks run on a store of the history, open as `store`
+// while they run; error records go to a throw-away program folder and no window waits for a
+// clerk.
+inline int runOnStore(int argc, char** argv, const History& history, const BenchStore*& store)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    testsupport::ProgramSandbox sandbox;
+    ScriptedClerk clerk;
+    common::setClerk(&clerk);
+    benchmark::Initialize(&argc, argv);
+    const BenchStore opened(history);
+    store = &opened;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    store = nullptr;
+    return 0;
 }
 
 } // namespace salesstore

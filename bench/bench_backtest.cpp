@@ -7,13 +7,8 @@
 // by the server itself (generate_series), so setting up takes several seconds.
 #include "SalesStore.h"
 
-#include "common/ClerkWindows.h"
 #include "order/Suggestion.h"
 #include "reports/Backtest.h"
-#include "support/ScriptedClerk.h"
-#include "support/TestEnv.h"
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 #include <set>
@@ -79,16 +74,5 @@ BENCHMARK(BM_BacktestGroupByFloor)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    // Error records go to a throw-away program folder, and no window waits for a clerk.
-    testsupport::ProgramSandbox sandbox;
-    ScriptedClerk clerk;
-    common::setClerk(&clerk);
-    benchmark::Initialize(&argc, argv);
-    const BenchStore store(StoreHistory);
-    gStore = &store;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOnStore(argc, argv, StoreHistory, gStore);
 }

@@ -6,14 +6,9 @@
 // by the server itself (generate_series), so setting up takes a second or two.
 #include "SalesStore.h"
 
-#include "common/ClerkWindows.h"
 #include "order/OrderGrid.h"
 #include "order/Suggestion.h"
 #include "platform/FlexGrid.h"
-#include "support/ScriptedClerk.h"
-#include "support/TestEnv.h"
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -110,16 +105,5 @@ BENCHMARK(BM_ButtonStatement)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    // Error records go to a throw-away program folder, and no window waits for a clerk.
-    testsupport::ProgramSandbox sandbox;
-    ScriptedClerk clerk;
-    common::setClerk(&clerk);
-    benchmark::Initialize(&argc, argv);
-    const BenchStore store(StoreHistory);
-    gStore = &store;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOnStore(argc, argv, StoreHistory, gStore);
 }

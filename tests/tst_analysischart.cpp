@@ -60,12 +60,6 @@ QList<double> totalFigures(const QList<reports::AnalysisLine>& report, int figur
     return values;
 }
 
-void pointAtDatabase(const testsupport::ProgramSandbox& sandbox, const QString& connection)
-{
-    sandbox.setSetting(u"SYS"_qs, u"WQ"_qs, u"APID"_qs, u"ZOZE"_qs);
-    sandbox.setSetting(u"WQ_KIT"_qs, u"ADOCntStr"_qs, u"ZOZE"_qs, connection);
-}
-
 } // namespace
 
 class TestAnalysisChart : public QObject {
@@ -92,7 +86,7 @@ private:
         } else {
             connection = demostore::createSqliteStore(m_world->sandbox.path(u"store.db"_qs), options);
         }
-        pointAtDatabase(m_world->sandbox, connection);
+        m_world->sandbox.pointAtDatabase(connection);
         window = std::make_unique<app::fmZOZE>();
         window->InitFrom();
         QVERIFY(window->DBConnected());

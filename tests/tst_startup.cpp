@@ -36,12 +36,6 @@ QString today(int days = 0)
     return QDate::currentDate().addDays(days).toString(u"yyyy/MM/dd"_qs);
 }
 
-void pointAtDatabase(const testsupport::ProgramSandbox& sandbox, const QString& connection)
-{
-    sandbox.setSetting(u"SYS"_qs, u"WQ"_qs, u"APID"_qs, u"ZOZE"_qs);
-    sandbox.setSetting(u"WQ_KIT"_qs, u"ADOCntStr"_qs, u"ZOZE"_qs, connection);
-}
-
 } // namespace
 
 class TestStartup : public QObject {
@@ -109,7 +103,7 @@ private Q_SLOTS:
     void storeDatabaseGivesInStoreMode()
     {
         testsupport::ProgramSandbox sandbox;
-        pointAtDatabase(sandbox, demostore::createSqliteStore(sandbox.path(u"store.db"_qs)));
+        sandbox.pointAtDatabase(demostore::createSqliteStore(sandbox.path(u"store.db"_qs)));
         sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"BatchCount"_qs, u"7"_qs);
         sandbox.setSetting(u"RU35"_qs, u"ZOZE"_qs, u"StoreID"_qs, u"Z99"_qs);
         sandbox.setSetting(u"ZNSENDJVX"_qs, u"FTP"_qs, u"FtpHostIP"_qs, u"127.0.0.1"_qs);
@@ -155,7 +149,7 @@ private Q_SLOTS:
         // The password is stored scrambled and appended by start-up.
         QString connection = database.connectionString();
         connection.truncate(connection.indexOf(u";Password="));
-        pointAtDatabase(sandbox, connection);
+        sandbox.pointAtDatabase(connection);
         sandbox.setSetting(
             u"WQ_KIT"_qs, u"DBPWD"_qs, u"ZOZE"_qs,
             common::Encrypt(testsupport::postgresPassword(), common::systemSetting(u"DBPasswordKey"_qs)));
@@ -176,7 +170,7 @@ private Q_SLOTS:
     {
         ZOZE_REQUIRE_POSTGRES();
         testsupport::ProgramSandbox sandbox;
-        pointAtDatabase(sandbox, testsupport::postgresConnectionString({}, u"wrong-secret"_qs));
+        sandbox.pointAtDatabase(testsupport::postgresConnectionString({}, u"wrong-secret"_qs));
         app::fmZOZE window;
         window.InitFrom();
 
@@ -275,9 +269,9 @@ private Q_SLOTS:
             demostore::createStore(setup, demostore::Dialect::PostgreSQL);
             // In-store start-up creates it again: the proof that the program was connected.
             setup.execute(u"DROP TABLE IF EXISTS PO_H"_qs);
-            pointAtDatabase(sandbox, connection == u"refused"
-                                         ? testsupport::postgresConnectionString({}, u"wrong-secret"_qs)
-                                         : database->connectionString());
+            sandbox.pointAtDatabase(connection == u"refused"
+                                        ? testsupport::postgresConnectionString({}, u"wrong-secret"_qs)
+                                        : database->connectionString());
         }
         QTemporaryDir dir;
         const QString program = dir.filePath(u"ZOZE"_qs);

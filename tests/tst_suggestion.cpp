@@ -72,12 +72,6 @@ platform::FlexGrid& orderGrid(const app::fmZOZE& window)
     return testsupport::grid(window, u"fgOrder"_qs);
 }
 
-void pointAtDatabase(const testsupport::ProgramSandbox& sandbox, const QString& connection)
-{
-    sandbox.setSetting(u"SYS"_qs, u"WQ"_qs, u"APID"_qs, u"ZOZE"_qs);
-    sandbox.setSetting(u"WQ_KIT"_qs, u"ADOCntStr"_qs, u"ZOZE"_qs, connection);
-}
-
 struct Product {
     QString typeNo;
     QString name;
@@ -154,7 +148,7 @@ private:
         } else {
             connection = demostore::createSqliteStore(m_world->sandbox.path(u"store.db"_qs));
         }
-        pointAtDatabase(m_world->sandbox, connection);
+        m_world->sandbox.pointAtDatabase(connection);
         window = std::make_unique<app::fmZOZE>();
         window->InitFrom();
         QVERIFY(window->DBConnected());

@@ -49,6 +49,12 @@ void ProgramSandbox::setSetting(const QString& application, const QString& secti
     platform::Settings::set(application, section, key, value);
 }
 
+void ProgramSandbox::pointAtDatabase(const QString& connection) const
+{
+    setSetting(QStringLiteral("SYS"), QStringLiteral("WQ"), QStringLiteral("APID"), QStringLiteral("ZOZE"));
+    setSetting(QStringLiteral("WQ_KIT"), QStringLiteral("ADOCntStr"), QStringLiteral("ZOZE"), connection);
+}
+
 TestWorld::TestWorld()
 {
     common::setClerk(&clerk);

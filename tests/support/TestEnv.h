@@ -23,6 +23,8 @@ public:
     QByteArray readFile(const QString& relative) const;
     void setSetting(const QString& application, const QString& section, const QString& key,
                     const QString& value) const;
+    // Points the store system's settings at the store database: the program starts in-store on it.
+    void pointAtDatabase(const QString& connection) const;
 
 private:
     QTemporaryDir m_dir;
