@@ -628,14 +628,13 @@ private Q_SLOTS:
             return table.startsWith(u"PROD") ? prodBatch(batch) : orderBatch(batch);
         };
         QMap<QString, QList<qint64>> firstNumbers;
-        QMap<QString, QList<QVariantList>> firstBatch2;
         for (const QString& table : tables) {
             firstNumbers[table] = recordNumbers(table, batchWhere(table, 1));
-            firstBatch2[table] = snapshot(table, batchWhere(table, 2));
             QCOMPARE(firstNumbers[table].size(), table.endsWith(u'H') ? 1 : 2);
+            QVERIFY(!snapshot(table, batchWhere(table, 2)).isEmpty());
         }
 
-        // Other quantities for batch 1; batch 2 emptied, so it keeps what the first save wrote.
+        // Other quantities for batch 1; batch 2 emptied, so nothing of it stays posted.
         order.setQuantities(pineapple, {u"7"_qs, QString()});
         order.setQuantities(custard, {u"0"_qs, QString()});
         const QDateTime secondSave = databaseClock();
@@ -648,7 +647,7 @@ private Q_SLOTS:
             QVERIFY2(numbers.first() > firstNumbers[table].last(), qPrintable(table));
             const QVariantList stamp = select(table, {u"FileDate"_qs}, batchWhere(table, 1)).first();
             QVERIFY2(db::basADODB::readAsDate(stamp.first()) >= secondSave, qPrintable(table));
-            QCOMPARE(snapshot(table, batchWhere(table, 2)), firstBatch2[table]);
+            QCOMPARE(snapshot(table, batchWhere(table, 2)), QList<QVariantList>());
         }
         QCOMPARE(select(u"PRODI"_qs, {u"ItemName"_qs, u"Qty"_qs}, prodBatch(1)).first().first().toString(),
                  u"菠蘿麵包"_qs);
