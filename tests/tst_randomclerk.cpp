@@ -111,9 +111,12 @@ private Q_SLOTS:
         const std::optional<QList<randomclerk::Step>> sequence = randomclerk::fromText(steps);
         QVERIFY(sequence);
 
-        const randomclerk::Outcome outcome = randomclerk::play(store, *sequence);
+        const randomclerk::Outcome outcome =
+            randomclerk::play(store, *sequence, qEnvironmentVariableIsSet("ZOZE_RANDOM_CLERK_GO_ON"));
 
         QVERIFY2(outcome.setUp, qPrintable(outcome.setupFailure));
+        for (const randomclerk::Finding& later : outcome.later)
+            qInfo().noquote() << "also" << later.toText();
         QVERIFY2(!outcome.finding, qPrintable(outcome.finding ? outcome.finding->toText() : QString()));
     }
 };

@@ -249,6 +249,8 @@ void set(Order& order, int batch, const QString& product, double quantity)
 
 QString orderText(const Order& order)
 {
+    // A page of suggestions orders hundreds of products: the first of them tell enough.
+    constexpr qsizetype Shown = 240;
     if (order.isEmpty())
         return QStringLiteral("(nothing)");
     QStringList batches;
@@ -258,7 +260,19 @@ QString orderText(const Order& order)
             lines << line.key() + u'=' + order::decimalText(line.value());
         batches << QStringLiteral("batch %1: ").arg(batch.key()) + lines.join(QStringLiteral(", "));
     }
-    return batches.join(QStringLiteral("; "));
+    const QString text = batches.join(QStringLiteral("; "));
+    return text.size() > Shown ? text.left(Shown) + QStringLiteral("…") : text;
+}
+
+// A product as the system tells products apart: its type number and its name ("80/草莓蛋糕").
+QString productKey(const QString& typeNo, const QString& name)
+{
+    return order::decimalText(order::leadingNumber(typeNo)) + u'/' + name.trimmed();
+}
+
+QString productKey(const platform::FlexGrid& grid, int row)
+{
+    return productKey(grid.textMatrix(row, order::col::TypeNo), grid.textMatrix(row, order::col::ItemName));
 }
 
 // The order a grid holds, or a file loaded as a grid: the rows with a product name.
@@ -266,14 +280,39 @@ Order orderOf(const platform::FlexGrid& grid)
 {
     Order order;
     for (int row = 1; row < grid.rows(); ++row) {
-        const QString product = grid.textMatrix(row, order::col::ItemName).trimmed();
-        if (product.isEmpty() || order::isTypeRow(grid, row))
+        if (grid.textMatrix(row, order::col::ItemName).trimmed().isEmpty() || order::isTypeRow(grid, row))
             continue;
         for (int column = order::col::FirstBatch; column < grid.cols(); ++column)
-            add(order, column - order::col::Total, product,
+            add(order, column - order::col::Total, productKey(grid, row),
                 order::leadingNumber(grid.textMatrix(row, column)));
     }
     return order;
+}
+
+// Where two orders differ, a line each: enough to see what went wrong in a page of hundreds.
+QString orderDifference(const Order& shown, const Order& expected)
+{
+    constexpr int Shown = 6;
+    QStringList lines;
+    for (int batch = 1; batch <= Batches; ++batch) {
+        QSet<QString> products(shown.value(batch).keyBegin(), shown.value(batch).keyEnd());
+        products.unite(QSet<QString>(expected.value(batch).keyBegin(), expected.value(batch).keyEnd()));
+        QStringList sorted(products.cbegin(), products.cend());
+        sorted.sort();
+        for (const QString& product : sorted) {
+            const double is = shown.value(batch).value(product);
+            const double was = expected.value(batch).value(product);
+            if (is != was)
+                lines << QStringLiteral("%1 batch %2: %3 instead of %4")
+                             .arg(product)
+                             .arg(batch)
+                             .arg(order::decimalText(is), order::decimalText(was));
+        }
+    }
+    const qsizetype differences = lines.size();
+    if (differences > Shown)
+        lines = lines.mid(0, Shown) << QStringLiteral("… %1 differences").arg(differences);
+    return lines.join(QStringLiteral(", "));
 }
 
 QString yymmdd(const QString& date)
@@ -336,16 +375,17 @@ QMap<QString, double> purchaseOrderLines(const QString& text)
         }
         return qsizetype(-1);
     };
+    const qsizetype typeNo = column(QStringLiteral("TypeNo"));
     const qsizetype itemName = column(QStringLiteral("ItemName"));
     const qsizetype qty = column(QStringLiteral("Qty"));
     for (qsizetype row = start + 2; row < rows.size() && !rows[row].startsWith(QStringLiteral("TABLECSV_"));
          ++row) {
         const QStringList values = csvValues(rows[row]);
-        if (itemName < 0 || qty < 0 || values.size() <= std::max(itemName, qty))
+        if (typeNo < 0 || itemName < 0 || qty < 0 || values.size() <= std::max({typeNo, itemName, qty}))
             continue;
         const double quantity = values[qty].toDouble();
         if (quantity != 0)
-            lines[values[itemName].trimmed()] += quantity;
+            lines[productKey(values[typeNo], values[itemName])] += quantity;
     }
     return lines;
 }
@@ -734,10 +774,11 @@ Order World::databaseOrder(const QString& date)
     m_checker.reopenIfLost();
     const QString prefix = yymmdd(date) + u'S' + StoreCode + u'-';
     for (platform::Recordset lines = m_checker.execute(
-             QStringLiteral("SELECT OrderNo, ItemName, Qty FROM PO_I WHERE OrderNo LIKE '%1%'").arg(prefix));
+             QStringLiteral("SELECT OrderNo, TypeNo, ItemName, Qty FROM PO_I WHERE OrderNo LIKE '%1%'")
+                 .arg(prefix));
          !lines.eof(); lines.moveNext())
-        add(order, order::batchOfOrderNumber(lines.value(0).toString()), lines.value(1).toString().trimmed(),
-            lines.value(2).toDouble());
+        add(order, order::batchOfOrderNumber(lines.value(0).toString()),
+            productKey(lines.value(1).toString(), lines.value(2).toString()), lines.value(3).toDouble());
     return order;
 }
 
@@ -758,7 +799,8 @@ QMap<QString, Order> World::headOffice() const
             for (const QString& item : items) {
                 const QStringList fields = item.split(u'\t');
                 if (fields.size() > 3)
-                    add(order, match.captured(2).toInt(), fields[2].trimmed(), fields[3].toDouble());
+                    add(order, match.captured(2).toInt(), productKey(fields[0], fields[2]),
+                        fields[3].toDouble());
             }
         }
         return held;
@@ -855,6 +897,7 @@ private:
     World& m_world;
     Model m_model;
     int m_step = -1;
+    QString m_pageDateBefore;      // the page's date when the step began
     bool m_restarted = false;      // the last restart closed the window and opened a new one
     bool m_lastWasFtpDown = false; // the FTP server is down for the step after
 };
@@ -878,11 +921,23 @@ bool Clerk::begin(QString& failure)
     if (!m_world.inStore()) {
         m_model.refused = {DamagedDate, OtherLayoutDate};
     }
+    // The first products of the catalogue, and the first two that share a name in different
+    // types: the clerk's entries must stay with the product they were typed for.
     const platform::FlexGrid& order = grid();
-    for (int row = 1; row < order.rows() && m_model.products.size() < ClerkProducts; ++row) {
-        if (!order::isTypeRow(order, row))
-            m_model.products << order.textMatrix(row, order::col::ItemName).trimmed();
+    QHash<QString, QString> firstOfName;
+    QStringList twins;
+    for (int row = 1; row < order.rows(); ++row) {
+        if (order::isTypeRow(order, row))
+            continue;
+        const QString name = order.textMatrix(row, order::col::ItemName).trimmed();
+        if (m_model.products.size() < ClerkProducts - 2)
+            m_model.products << productKey(order, row);
+        if (twins.isEmpty() && firstOfName.contains(name))
+            twins = {firstOfName.value(name), productKey(order, row)};
+        if (!firstOfName.contains(name))
+            firstOfName.insert(name, productKey(order, row));
     }
+    m_model.products << twins;
     if (m_model.products.size() < ClerkProducts) {
         failure = QStringLiteral("the catalogue has fewer than %1 products").arg(ClerkProducts);
         return false;
@@ -929,8 +984,7 @@ int Clerk::productRow(int product) const
 {
     const platform::FlexGrid& order = grid();
     for (int row = 1; row < order.rows(); ++row) {
-        if (!order::isTypeRow(order, row) &&
-            order.textMatrix(row, order::col::ItemName).trimmed() == m_model.products.value(product))
+        if (!order::isTypeRow(order, row) && productKey(order, row) == m_model.products.value(product))
             return row;
     }
     return -1;
@@ -1021,6 +1075,7 @@ void Clerk::act(const Step& step)
 std::optional<Finding> Clerk::play(int index, const Step& step)
 {
     m_step = index;
+    m_pageDateBefore = m_model.pageDate;
     const bool ftpWasDown = m_lastWasFtpDown;
     const Before before = snapshot();
     // A window manager gives the main window back its activation when a window over it
@@ -1077,12 +1132,18 @@ std::optional<Finding> Clerk::expectReplaced(const Before& before, const QString
                            orderText(now));
     if (!allowed.contains(now)) {
         QStringList expected;
-        for (const Order& order : allowed)
-            expected << orderText(order);
+        for (const Order& order : allowed) {
+            const QString text = order == before.page
+                                     ? QStringLiteral("the page as it was, ") + orderText(order)
+                                     : orderText(order);
+            if (!expected.contains(text))
+                expected << text;
+        }
         return finding(m_step, PageDate,
                        what + (goesOn ? QString() : QStringLiteral(" (refused by the clerk)")) +
                            QStringLiteral(": the page shows ") + orderText(now) +
-                           QStringLiteral("; expected ") + expected.join(QStringLiteral(" or ")));
+                           QStringLiteral("; expected ") + expected.join(QStringLiteral(" or ")) +
+                           QStringLiteral("; against the first: ") + orderDifference(now, allowed.first()));
     }
     m_model.page = now;
     return std::nullopt;
@@ -1192,14 +1253,12 @@ std::optional<Finding> Clerk::expectPage(const Step& step, const Before& before)
             true, {before.page});
         break;
     }
-    if (broken)
-        return broken;
-    if (dateBox().text() != m_model.boxText)
-        return finding(
-            m_step, PageDate,
-            QStringLiteral("the date box shows \"%1\"; expected \"%2\", the date of the page's order")
-                .arg(dateBox().text(), m_model.boxText));
-    return std::nullopt;
+    // A date refused or taken wrongly tells more than the quantities that follow from it.
+    if (dateBox().text() != m_model.boxText && (!broken || broken->invariant == PageDate))
+        return finding(m_step, PageDate,
+                       QStringLiteral("the date box shows \"%1\"; expected \"%2\" with its order")
+                           .arg(dateBox().text(), m_model.boxText));
+    return broken;
 }
 
 std::optional<Finding> Clerk::checkSave(const Step& step, const Before& before)
@@ -1451,9 +1510,10 @@ QString Finding::toText() const
 
 void Clerk::resync()
 {
+    // A date the box refused leaves the page with the order it had.
     m_model.boxText = dateBox().text();
-    if (QDate::fromString(m_model.boxText, DateFormat).isValid())
-        m_model.pageDate = m_model.boxText;
+    m_model.pageDate =
+        QDate::fromString(m_model.boxText, DateFormat).isValid() ? m_model.boxText : m_pageDateBefore;
     m_model.page = orderOf(grid());
     if (m_world.inStore())
         m_model.saved[m_model.pageDate] = m_world.databaseOrder(m_model.pageDate);
