@@ -654,6 +654,29 @@ private Q_SLOTS:
         QCOMPARE(select(u"PO_I"_qs, {u"Qty"_qs}, orderBatch(1)).first().first().toDouble(), 7.0);
     }
 
+    // A page whose catalogue did not load shows the clerk no product: its save takes nothing
+    // of the posted order away.
+    void pageWithoutProductsKeepsThePostedOrder_data() { addBothDialects(); }
+    void pageWithoutProductsKeepsThePostedOrder()
+    {
+        QFETCH(QString, dialect);
+        if (dialect == u"PostgreSQL")
+            ZOZE_REQUIRE_POSTGRES();
+        openStore(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        Page order(2, {u"08:30"_qs, u"14:00"_qs});
+        order.addType(u"麵包"_qs);
+        order.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {u"5"_qs, u"2"_qs});
+        QVERIFY(order.post(u"PostOrder"_qs, u"A01"_qs).posted);
+        const QList<QVariantList> posted = wholeOrder();
+
+        Page withoutProducts(2, {u"08:30"_qs, u"14:00"_qs});
+        QVERIFY(withoutProducts.post(u"PostOrder"_qs, u"A01"_qs).posted);
+
+        QCOMPARE(wholeOrder(), posted);
+    }
+
     void noBatchColumnsSendsNothing()
     {
         openStore(u"SQLite"_qs);

@@ -92,6 +92,7 @@ public:
     {
         for (int row = FirstRow; row < grid.rows(); ++row) {
             const bool typeRow = isTypeRow(grid, row);
+            m_showsProducts = m_showsProducts || !typeRow;
             for (size_t n = 0; n < m_batches.size(); ++n) {
                 const double qty = leadingNumber(grid.textMatrix(row, batchColumn(int(n) + 1)));
                 m_batches[n].sum += qty;
@@ -106,6 +107,8 @@ public:
     }
 
     int batches() const { return int(m_batches.size()); }
+    // False for a page whose catalogue did not load: it showed the clerk nothing to take off.
+    bool showsProducts() const { return m_showsProducts; }
     const Batch& batch(int n) const { return m_batches[size_t(n) - 1]; }
     static bool isPosted(const Batch& batch) { return batch.sum > 0; }
     const ProductLine& productRow(int row) const { return *m_rows.constFind(row); }
@@ -128,6 +131,7 @@ private:
     }
 
     std::vector<Batch> m_batches;
+    bool m_showsProducts = false;
     QHash<int, ProductLine> m_rows;
     std::vector<ProductKey> m_products;
     QHash<ProductKey, int> m_productIndex;
@@ -624,14 +628,17 @@ private:
         }
     }
 
-    // Replaces one batch of the writer's tables; an emptied batch keeps no rows, so that a
-    // recall or a send never brings back what the clerk took off. A refused insert is returned
-    // with its name and message; any other failure throws on.
+    // Replaces one batch of the writer's tables. A batch the clerk emptied keeps no rows, so
+    // that a recall or a send never brings back what was taken off; a page without products
+    // took nothing off. A refused insert is returned with its name and message; any other
+    // failure throws on.
     std::optional<Failure> postBatch(BatchWriter& writer, int batch)
     {
         writer.startBatch(batch, m_input.grid->textMatrix(HeadingRow, batchColumn(batch)));
-        writer.deleteEarlierRows(m_connection);
-        if (!OrderToPost::isPosted(m_order.batch(batch)))
+        const bool posted = OrderToPost::isPosted(m_order.batch(batch));
+        if (posted || m_order.showsProducts())
+            writer.deleteEarlierRows(m_connection);
+        if (!posted)
             return std::nullopt;
         if (std::exception_ptr error = attempt([&] { writer.addHeader(); }))
             return Failure{batch, writer.headerProcedure(), writer.headerFailure(), error};
