@@ -35,7 +35,10 @@ struct Model {
     bool unsaved = false;
     QMap<QString, Order> saved; // the order of each date as the store keeps it
     QSet<QString> refused;      // remote: dates whose file the program does not read
-    QStringList products;       // the clerk's products
+    // Dates whose kept order the page could not show (a refused file, a failed recall): a
+    // save must not replace it unasked.
+    QSet<QString> unshown;
+    QStringList products; // the clerk's products
 };
 
 // What the page, the stores and head office held before a step.
@@ -91,6 +94,8 @@ private:
     // only after a yes. An entry of the clerk's own is no replacement.
     std::optional<Finding> expectReplaced(const Before& before, const QString& what, bool goesOn,
                                           const QList<Order>& allowed, bool replaces = true);
+    // After a recall of `date`: whether the page shows its kept order, or could not.
+    void noteShown(const QString& date);
     // Typed keys reach the grid only while the date box lets the focus go.
     bool boxLetsGo() const { return m_model.boxText == m_model.pageDate; }
     std::optional<Finding> checkSave(const Step& step, const Before& before);
@@ -351,6 +356,14 @@ std::optional<Finding> Clerk::expectReplaced(const Before& before, const QString
     return std::nullopt;
 }
 
+void Clerk::noteShown(const QString& date)
+{
+    if (m_model.refused.contains(date) || (m_model.page.isEmpty() && !expectedOf(date).isEmpty()))
+        m_model.unshown.insert(date);
+    else
+        m_model.unshown.remove(date);
+}
+
 std::optional<Finding> Clerk::expectPage(const Step& step, const Before& before)
 {
     const QList<Asked>& asked = m_world.clerk.asked();
@@ -387,6 +400,7 @@ std::optional<Finding> Clerk::expectPage(const Step& step, const Before& before)
             m_model.boxText = date;
             m_model.pageDate = date;
             m_model.unsaved = false;
+            noteShown(date);
         } else {
             m_model.boxText = m_model.pageDate;
             broken = expectReplaced(before, QStringLiteral("the date ") + date, false, {before.page});
@@ -429,6 +443,7 @@ std::optional<Finding> Clerk::expectPage(const Step& step, const Before& before)
             broken = expectReplaced(before, QStringLiteral("the restart"), true, allowed);
             m_model.boxText = m_model.pageDate = m_model.tomorrow;
             m_model.unsaved = false;
+            noteShown(m_model.tomorrow);
         } else {
             broken = expectReplaced(before, QStringLiteral("the refused end"), false, {before.page});
         }
@@ -470,6 +485,13 @@ std::optional<Finding> Clerk::checkSave(const Step& step, const Before& before)
     const Order now = orderOf(grid());
     const QString file = m_world.fileState(date);
     const Order database = m_world.inStore() ? m_world.databaseOrder(date) : Order();
+    const bool replaced = file != before.file || (m_world.inStore() && database != before.database);
+    if (replaced && m_model.unshown.contains(date) && !anyQuestionYes(m_world.clerk.asked()))
+        return finding(
+            m_step, NoSilentDrop,
+            QStringLiteral("the save replaced the kept order of %1 (file: %2; database: %3), which the "
+                           "page could not show, without a question answered yes")
+                .arg(date, before.file, orderText(before.database)));
     if (statuses.contains(QStringLiteral("已存檔"))) {
         if (file != orderText(now))
             return finding(m_step, Saved,
@@ -481,10 +503,11 @@ std::optional<Finding> Clerk::checkSave(const Step& step, const Before& before)
                                .arg(date, orderText(database), orderText(now)));
         m_model.saved[date] = now;
         m_model.refused.remove(date);
+        m_model.unshown.remove(date);
         m_model.unsaved = false;
         return std::nullopt;
     }
-    if (file != before.file || (m_world.inStore() && database != before.database))
+    if (replaced)
         return finding(
             m_step, Told,
             QStringLiteral("the save changed the store of %1 without \"已存檔\": file %2 (was %3), "
