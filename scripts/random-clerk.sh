@@ -21,6 +21,7 @@ trap stop_pg EXIT
 end=$((SECONDS + seconds))
 runs=0
 found=0
+played=0
 while ((SECONDS < end)); do
   for store in remote SQLite PostgreSQL; do
     ((SECONDS < end)) || break
@@ -29,13 +30,16 @@ while ((SECONDS < end)); do
     if output=$(ZOZE_RANDOM_CLERK_SEED=$seed ZOZE_RANDOM_CLERK_STEPS=$steps ZOZE_RANDOM_CLERK_SHRINK=1 \
       QT_QPA_PLATFORM=offscreen "$root/build/tests/tst_randomclerk" "walk:$store" 2>&1); then
       echo "$store, seed $seed: $steps steps, the order held"
+      played=$((played + steps))
     else
       found=$((found + 1))
+      broken_at=$(sed -n 's/.*broken after step \([0-9]*\) of the run.*/\1/p' <<<"$output" | head -n 1)
+      played=$((played + ${broken_at:-0}))
       echo "$store, seed $seed: broken"
       # The failure message: from Qt Test's FAIL line up to its location line.
       sed -n '/^FAIL!/,/^   Loc:/p' <<<"$output"
     fi
   done
 done
-echo "$runs runs, $found broke the truth of the order"
+echo "$runs runs, $played steps, $found broke the truth of the order"
 ((found == 0))

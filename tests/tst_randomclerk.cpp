@@ -24,13 +24,15 @@ int stepsOr(int fixed)
     return ok && steps > 0 ? steps : fixed;
 }
 
-QString failureReport(Store store, quint64 seed, const QList<randomclerk::Step>& shortest,
+QString failureReport(Store store, quint64 seed, int brokenAt, const QList<randomclerk::Step>& shortest,
                       const randomclerk::Finding& finding, bool shrunk)
 {
-    return QStringLiteral("the random clerk broke the truth of the order\n  store: %1\n  seed: %2\n  %3\n"
-                          "  %4 (%5 steps):\n%6")
+    return QStringLiteral(
+               "the random clerk broke the truth of the order\n  store: %1\n  seed: %2, broken after "
+               "step %3 of the run\n  %4\n  %5 (%6 steps):\n%7")
         .arg(randomclerk::storeName(store))
         .arg(seed)
+        .arg(brokenAt)
         .arg(finding.toText(), shrunk ? QStringLiteral("shortest sequence found")
                                       : QStringLiteral("sequence up to the finding"))
         .arg(shortest.size())
@@ -59,9 +61,9 @@ private Q_SLOTS:
         QTest::addColumn<Store>("store");
         QTest::addColumn<quint64>("seed");
         QTest::addColumn<int>("steps");
-        QTest::newRow("remote") << Store::Remote << quint64(1) << 80;
-        QTest::newRow("SQLite") << Store::Sqlite << quint64(2) << 80;
-        QTest::newRow("PostgreSQL") << Store::Postgres << quint64(3) << 80;
+        QTest::newRow("remote") << Store::Remote << quint64(1) << 200;
+        QTest::newRow("SQLite") << Store::Sqlite << quint64(2) << 200;
+        QTest::newRow("PostgreSQL") << Store::Postgres << quint64(3) << 200;
     }
     void walk()
     {
@@ -89,7 +91,8 @@ private Q_SLOTS:
         const bool shrinking = qEnvironmentVariableIsSet("ZOZE_RANDOM_CLERK_SHRINK");
         const QList<randomclerk::Step> shortest =
             shrinking ? randomclerk::shrink(store, walked, finding) : walked.mid(0, finding.step + 1);
-        QFAIL(qPrintable(failureReport(store, seed, shortest, finding, shrinking)));
+        QFAIL(
+            qPrintable(failureReport(store, seed, outcome.finding->step + 1, shortest, finding, shrinking)));
     }
 
     // The sequences the random clerk once broke the order with, cut down to their steps.

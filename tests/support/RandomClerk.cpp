@@ -674,6 +674,14 @@ QList<Step> shrink(Store store, const QList<Step>& steps, Finding& finding)
                 start += run;
         }
     }
+    // Then the answers a step does not need: without them every question gets OK.
+    for (qsizetype i = 0; i < shortest.size(); ++i) {
+        if (shortest[i].answers.isEmpty())
+            continue;
+        QList<Step> candidate = shortest;
+        candidate[i].answers.clear();
+        stillBreaks(candidate);
+    }
     return shortest;
 }
 
