@@ -141,6 +141,35 @@ private Q_SLOTS:
         QCOMPARE(basADODB::dateAddSep(typed), text);
     }
 
+    // What a date box shows for what the clerk typed: six digits are a date of this century.
+    void typedDate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("with separators") << "2024/01/02"
+                                         << "2024/01/02";
+        QTest::newRow("eight digits") << "20240102"
+                                      << "2024/01/02";
+        QTest::newRow("six digits") << "261221"
+                                    << "2026/12/21";
+        QTest::newRow("six digits, leap day") << "280229"
+                                              << "2028/02/29";
+        QTest::newRow("six digits, no such day") << "270229"
+                                                 << "";
+        QTest::newRow("seven digits") << "2024012"
+                                      << "";
+        QTest::newRow("single-digit month") << "2024/1/2"
+                                            << "2024/01/02";
+        QTest::newRow("text") << "tomorrow"
+                              << "";
+    }
+    void typedDate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QCOMPARE(basADODB::typedDate(typed), shown);
+    }
+
     // The kind key comes from the provider, or from "PostgreSQL" in the string; a given
     // kind overrides both. SQLite connections are real; the others give their kind directly.
     void setDBType_data()

@@ -1,5 +1,6 @@
 #include "app/HostExchange.h"
 #include "app/fmZOZE.h"
+#include "common/ClerkWindows.h"
 #include "exchange/HostSession.h"
 #include "order/Catalogue.h"
 #include "order/OrderGrid.h"
@@ -11,6 +12,7 @@
 #include "support/TestEnv.h"
 #include "support/WindowControls.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +60,26 @@ private:
         auto window = std::make_unique<app::fmZOZE>();
         window->InitFrom();
         return window;
+    }
+
+    // Types a quantity into a cell of the order grid, as the clerk does.
+    static void typeQuantity(const QWidget& window, int row, int batch, const QString& quantity)
+    {
+        auto& view = control<platform::FlexGridView>(window, u"fgOrder"_qs);
+        view.grid().setRow(row);
+        view.grid().setCol(order::batchColumn(batch));
+        testsupport::typeEntry(view, quantity);
+    }
+
+    // The batch labels of the date that head office received so far.
+    QString receivedOf(const QString& date) const
+    {
+        const QString sent = platform::fromAnsi(readAll(path(u"capture.bin"_qs)));
+        QStringList batches;
+        for (const QString& request : sent.split(u"JVX UPDPOD"_qs))
+            if (request.contains(u'\t' + date + u'\t'))
+                batches << request.section(u'\t', 2, 2).section(u';', 0, 0);
+        return batches.join(u' ');
     }
 
 private Q_SLOTS:
@@ -171,8 +193,8 @@ private Q_SLOTS:
         platform::FlexGrid& grid = testsupport::grid(*window, u"fgOrder"_qs);
         if (grid.rows() <= 2)
             return {};
+        testsupport::enterOrderDate(*window, u"2024/03/05"_qs);
         grid.setTextMatrix(2, order::batchColumn(2), u"4"_qs);
-        control<QLineEdit>(*window, u"txtOrderDate"_qs).setText(u"2024/03/05"_qs);
         return window;
     }
 
@@ -250,8 +272,8 @@ private Q_SLOTS:
         control<QPushButton>(*window, u"cmdLoadMenu"_qs).click();
         platform::FlexGrid& grid = testsupport::grid(*window, u"fgOrder"_qs);
         QVERIFY(grid.rows() > 2);
+        testsupport::enterOrderDate(*window, u"2024/03/05"_qs);
         grid.setTextMatrix(2, order::batchColumn(2), u"4"_qs);
-        control<QLineEdit>(*window, u"txtOrderDate"_qs).setText(u"2024/03/05"_qs);
         m_world->clerk.queueSure(true);
 
         QTest::mouseClick(&control<QPushButton>(*window, u"cmdSaveOrder"_qs), Qt::LeftButton);
@@ -265,6 +287,115 @@ private Q_SLOTS:
         QVERIFY(
             sent.contains(u"JVX UPDPOD00001\t2024/03/05\t-2;"_qs + grid.textMatrix(2, order::col::TypeNo)));
         QVERIFY(!sent.contains(u"\t-1;"_qs));
+    }
+
+    // A date whose order file cannot be read shows no quantities, and neither the send nor the
+    // print goes out for it until the clerk has saved an order for it.
+    void orderThatCannotBeReadIsNeitherSentNorPrinted()
+    {
+        const QString catalogue = path(u"catalogue.txt"_qs);
+        QVERIFY(HostProcess::makeCatalogue(catalogue));
+        HostProcess host({u"--catalogue"_qs, catalogue, u"--capture"_qs, path(u"capture.bin"_qs)});
+        ZOZE_REQUIRE_HOST(host);
+        const auto window = remoteWindow(host);
+        control<QPushButton>(*window, u"cmdLoadMenu"_qs).click();
+        platform::FlexGrid& grid = testsupport::grid(*window, u"fgOrder"_qs);
+        QVERIFY(grid.rows() > 2);
+        testsupport::enterOrderDate(*window, u"2024/03/05"_qs);
+        grid.setTextMatrix(2, order::batchColumn(2), u"4"_qs);
+        m_world->clerk.queueSure(false); // saved, not sent
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdSaveOrder"_qs), Qt::LeftButton);
+        QCOMPARE(testsupport::statusLine(*window), u"已存檔"_qs);
+        QFile damaged(m_world->sandbox.path(u"240306S001.txt"_qs));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("a,b,c,d,e,f,g,h,i,j,k,1,2\r\n,,,,\xa4,,,,,,,1,2\r\n");
+        damaged.close();
+
+        testsupport::enterOrderDate(*window, u"2024/03/06"_qs);
+        QVERIFY2(testsupport::statusLine(*window).startsWith(
+                     u"無法讀取 2024/03/06 的訂單(訂單檔 240306S001.txt"_qs),
+                 qPrintable(testsupport::statusLine(*window)));
+        for (int row = 1; row < grid.rows(); ++row)
+            for (int n = 1; n <= 2; ++n)
+                QCOMPARE(grid.textMatrix(row, order::batchColumn(n)), QString());
+        grid.setTextMatrix(2, order::batchColumn(2), u"4"_qs); // typed again without saving
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdSend"_qs), Qt::LeftButton);
+        QCOMPARE(testsupport::statusLine(*window), u"無法讀取 2024/03/06 的訂單,存檔後才能傳送"_qs);
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdPrintA"_qs), Qt::LeftButton);
+        QCOMPARE(testsupport::statusLine(*window), u"無法讀取 2024/03/06 的訂單,存檔後才能列印"_qs);
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdPrintTM"_qs), Qt::LeftButton);
+        QCOMPARE(testsupport::statusLine(*window), u"無法讀取 2024/03/06 的訂單,存檔後才能列印"_qs);
+        QCOMPARE(receivedOf(u"2024/03/06"_qs), QString());
+        QCOMPARE(m_world->clerk.count(Kind::PrintDialog), 0);
+
+        m_world->clerk.queueSure(true); // replace the unreadable file
+        m_world->clerk.queueSure(true); // and send
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdSaveOrder"_qs), Qt::LeftButton);
+        QTRY_COMPARE(receivedOf(u"2024/03/06"_qs), u"-2"_qs);
+    }
+
+    // Whatever replaces the page's quantities asks first when some were never saved; the
+    // product download keeps the quantities of the products still in the new product list.
+    void downloadKeepsTheTypedQuantities_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("productLeaves"); // the typed product is gone from the new list
+        QTest::newRow("yes") << true << false;
+        QTest::newRow("no") << false << false;
+        QTest::newRow("yes, the product left the list") << true << true;
+    }
+    void downloadKeepsTheTypedQuantities()
+    {
+        QFETCH(bool, yes);
+        QFETCH(bool, productLeaves);
+        const QString catalogue = path(u"catalogue.txt"_qs);
+        QVERIFY(HostProcess::makeCatalogue(catalogue));
+        HostProcess host({u"--catalogue"_qs, catalogue});
+        ZOZE_REQUIRE_HOST(host);
+        const auto window = remoteWindow(host);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        control<QPushButton>(*window, u"cmdLoadMenu"_qs).click();
+        platform::FlexGrid& grid = testsupport::grid(*window, u"fgOrder"_qs);
+        QVERIFY(grid.rows() > 3);
+        const QString typedName = grid.textMatrix(2, order::col::ItemName);
+        typeQuantity(*window, 2, 1, u"5"_qs);
+        typeQuantity(*window, 3, 2, u"6"_qs);
+        const QString otherName = grid.textMatrix(3, order::col::ItemName);
+        if (productLeaves) {
+            QFile file(catalogue);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+            file.close();
+            const qsizetype before = lines.size();
+            lines.removeIf([&](const QString& line) { return line.contains(typedName); });
+            QCOMPARE(lines.size(), before - 1);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(lines.join(u'\n').toUtf8());
+        }
+        m_world->clerk.queueMsgBox(yes ? common::MsgAnswer::Yes : common::MsgAnswer::No);
+
+        control<QPushButton>(*window, u"cmdLoadMenu"_qs).click();
+
+        const QList<ScriptedClerk::Call> asked = m_world->clerk.calls(Kind::MsgBox);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().message, u"尚未存檔,確定要下載產品嗎?"_qs);
+        const auto quantityOf = [&](const QString& name, int batch) {
+            for (int row = 1; row < grid.rows(); ++row)
+                if (grid.textMatrix(row, order::col::ItemName) == name)
+                    return grid.textMatrix(row, order::batchColumn(batch));
+            return u"(not listed)"_qs;
+        };
+        QCOMPARE(quantityOf(typedName, 1), productLeaves ? u"(not listed)"_qs : u"5"_qs);
+        QCOMPARE(quantityOf(otherName, 2), u"6"_qs);
+        if (productLeaves)
+            QCOMPARE(testsupport::statusLine(*window),
+                     u"產品資料下載完成,1 項產品已不在產品表,其數量已移除,尚未存檔"_qs);
+        // Still unsaved: ending asks.
+        m_world->clerk.queueMsgBox(common::MsgAnswer::No);
+        QVERIFY(!window->close());
+        QCOMPARE(m_world->clerk.calls(Kind::MsgBox).constLast().message, u"尚未存檔,確定要結束嗎?"_qs);
     }
 
     // Each batch's last result shows on the order page for the day on screen, is still there

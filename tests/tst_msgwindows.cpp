@@ -79,7 +79,8 @@ private Q_SLOTS:
     void sureHeights();
     void pickRst_data();
     void pickRst();
-    void sureKeepsItsAnswerUntilUnloaded();
+    void closingTheQuestionAnswersNo_data();
+    void closingTheQuestionAnswersNo();
 
     void msgClosesByItself_data();
     void msgClosesByItself();
@@ -327,8 +328,20 @@ void TestMsgWindows::pickRst()
     }
 }
 
-void TestMsgWindows::sureKeepsItsAnswerUntilUnloaded()
+void TestMsgWindows::closingTheQuestionAnswersNo_data()
 {
+    QTest::addColumn<bool>("escape"); // else the close box
+    QTest::addColumn<bool>("unloaded");
+    QTest::newRow("close box") << false << true;
+    QTest::newRow("Esc") << true << false;
+}
+
+// Whatever the last use answered, a question closed without a button changes nothing: a send
+// or a replaced file must never follow from a window the clerk only closed.
+void TestMsgWindows::closingTheQuestionAnswersNo()
+{
+    QFETCH(bool, escape);
+    QFETCH(bool, unloaded);
     QPointer<QWidget> window;
     onModalWindow(QStringLiteral("frmSure"), [&](QWidget* shown) {
         window = shown;
@@ -337,20 +350,19 @@ void TestMsgWindows::sureKeepsItsAnswerUntilUnloaded()
     QVERIFY(askSure(QStringLiteral("第一問"), QStringLiteral("Y")));
     QVERIFY(window && window->isHidden());
 
-    // The close box records no answer: the one kept from the last use comes back, and the
-    // window is unloaded.
     bool sameWindow = false;
     onModalWindow(QStringLiteral("frmSure"), [&](QWidget* shown) {
         sameWindow = shown == window;
-        shown->close();
+        if (escape)
+            QTest::keyClick(shown, Qt::Key_Escape);
+        else
+            shown->close();
     });
-    QVERIFY(askSure(QStringLiteral("第二問"), QStringLiteral("Y")));
+    QVERIFY(!askSure(QStringLiteral("第二問"), QStringLiteral("Y")));
     QVERIFY(sameWindow);
-    QVERIFY(!window);
-    QVERIFY(!Sure::isLoaded());
-
-    onModalWindow(QStringLiteral("frmSure"), [&](QWidget* shown) { shown->close(); });
-    QVERIFY(!askSure(QStringLiteral("第三問"), QStringLiteral("Y")));
+    QCOMPARE(!window, unloaded);
+    QCOMPARE(!Sure::isLoaded(), unloaded);
+    Sure::unload();
 }
 
 void TestMsgWindows::msgClosesByItself_data()

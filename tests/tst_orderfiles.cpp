@@ -69,16 +69,25 @@ void openSeededStore(bool postgres, const QString& sqliteFile, const demostore::
     connectSeededStore(database->connectionString());
 }
 
-void addPurchaseOrder(const QString& orderNo, const QString& shipDate,
-                      const QList<std::pair<QString, int>>& lines)
+// A purchase-order line of the product of that name in the first type that lists it, or in
+// the last (a name may stand under two types); a name the catalogue lacks has no type.
+struct OrderedLine {
+    QString item;
+    int qty;
+    bool lastType = false;
+};
+
+void addPurchaseOrder(const QString& orderNo, const QString& shipDate, const QList<OrderedLine>& lines)
 {
     using db::basADODB::QuotDate;
     using db::basADODB::QuotStr;
     db::gConn->execute(u"INSERT INTO PO_H (OrderNo, OrderType, PayType, ShipDate) VALUES ("_qs +
                        QuotStr(orderNo) + u", '1', 'SO', " + QuotDate(shipDate) + u")");
-    for (const auto& [item, qty] : lines)
-        db::gConn->execute(u"INSERT INTO PO_I (OrderNo, ItemName, Qty) VALUES ("_qs + QuotStr(orderNo) +
-                           u", " + QuotStr(item) + u", " + QString::number(qty) + u")");
+    for (const OrderedLine& line : lines)
+        db::gConn->execute(u"INSERT INTO PO_I (OrderNo, TypeNo, ItemName, Qty) VALUES ("_qs +
+                           QuotStr(orderNo) + u", (SELECT " + (line.lastType ? u"MAX" : u"MIN") +
+                           u"(TypeNo) FROM MENUITEM WHERE ItemName = " + QuotStr(line.item) + u"), " +
+                           QuotStr(line.item) + u", " + QString::number(line.qty) + u")");
 }
 
 // The lines the store database holds for the posted order, table by table, in record order.
@@ -108,6 +117,17 @@ int inChildWithFileSizeLimit(rlim_t limit, const std::function<int()>& body)
     if (child < 0 || waitpid(child, &status, 0) != child)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A product file of one type holding the named products, as the product download leaves it.
+void writeMenuItemFile(const QStringList& products)
+{
+    QStringList lines{u"TypeNo,TypeName,ItemNo,ItemName,Price1Cap,Price1,KPType,ItemType,ItemCode"_qs};
+    for (int i = 0; i < products.size(); ++i)
+        lines << u"10,吐司,%1,%2,,30,A,,"_qs.arg(i + 1).arg(products[i]);
+    QFile file(platform::programFolder() + u"/MenuItem.txt");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(platform::toAnsi(QString(lines.join(u"\r\n") + u"\r\n")));
 }
 
 int rowOf(platform::FlexGrid& grid, const QString& itemName, int from = 1)
@@ -634,45 +654,58 @@ private Q_SLOTS:
         QCOMPARE(loaded.grid().textMatrix(31, order::col::ItemName), u"p29"_qs);
     }
 
-    // A file that is not an order of today's layout is refused and the grid keeps what it shows.
+    // A file that is not an order of today's layout is refused: the page shows the catalogue
+    // without quantities (never the date shown before), says so, and the date's order is neither
+    // sent nor printed until a save.
     void fileThatDoesNotFitIsRefused_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<int>("fileCols");
-        QTest::newRow("empty file") << QByteArray() << 0;
+        QTest::addColumn<QString>("reason");
+        const auto cols = [](int n) { return u"訂單檔有 %1 欄,與今日 3 批次的 14 欄不符"_qs.arg(n); };
+        QTest::newRow("empty file") << QByteArray() << cols(0);
         QTest::newRow("saved under two batches")
-            << QByteArray("a,b,c,d,e,f,g,h,i,j,k,1,2\r\n,,,,x,,,,,,,1,2\r\n") << 13;
+            << QByteArray("a,b,c,d,e,f,g,h,i,j,k,1,2\r\n,,,,x,,,,,,,1,2\r\n") << cols(13);
         QTest::newRow("saved under four batches")
-            << QByteArray("a,b,c,d,e,f,g,h,i,j,k,1,2,3,4\r\n,,,,x,,,,,,,1,2,3,4\r\n") << 15;
-        QTest::newRow("narrower than the catalogue") << QByteArray("a,b,c\r\n1,2,3\r\n") << 3;
+            << QByteArray("a,b,c,d,e,f,g,h,i,j,k,1,2,3,4\r\n,,,,x,,,,,,,1,2,3,4\r\n") << cols(15);
+        QTest::newRow("narrower than the catalogue") << QByteArray("a,b,c\r\n1,2,3\r\n") << cols(3);
+        QTest::newRow("a byte that is no Big5")
+            << QByteArray("a,b,c,d,e,f,g,h,i,j,k,1,2,3\r\n,,,,\xa4,,,,,,,1,2,3\r\n")
+            << u"含有不是 Big5 字元的位元組"_qs;
     }
     void fileThatDoesNotFitIsRefused()
     {
         QFETCH(QByteArray, content);
-        QFETCH(int, fileCols);
+        QFETCH(QString, reason);
         QFile file(m_world->sandbox.path(u"240102S001.txt"_qs));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
+        writeMenuItemFile({u"許功吐司"_qs, u"雜糧"_qs});
         OrderPageFixture fixture(3);
-        fillSmallOrder(fixture);
-        fixture.grid().setTextMatrix(0, order::batchColumn(1), u"08:30"_qs);
-        QList<QStringList> shown;
-        for (int row = 0; row < fixture.grid().rows(); ++row) {
-            QStringList cells;
-            for (int col = 0; col < fixture.grid().cols(); ++col)
-                cells << fixture.grid().textMatrix(row, col);
-            shown << cells;
-        }
+        fillSmallOrder(fixture); // the order of the date shown before
+        fixture.page.txtOrderDate->setText(u"2024/01/02"_qs);
 
         QVERIFY(!order::LoadOrder(fixture.page, u"2024/01/02"_qs, u"001"_qs));
-        QCOMPARE(fixture.statusLine(), u"訂單檔有 %1 欄,與今日 3 批次的 14 欄不符,未載入"_qs.arg(fileCols));
-        QCOMPARE(fixture.grid().cols(), 14);
-        QCOMPARE(fixture.grid().rows(), int(shown.size()));
-        for (int row = 0; row < fixture.grid().rows(); ++row)
-            for (int col = 0; col < fixture.grid().cols(); ++col)
-                QCOMPARE(fixture.grid().textMatrix(row, col), shown[row][col]);
+        QCOMPARE(fixture.statusLine(), u"無法讀取 2024/01/02 的訂單(訂單檔 240102S001.txt 未載入:"_qs +
+                                           reason + u"),畫面只列產品;存檔前不能傳送或列印");
+        platform::FlexGrid& grid = fixture.grid();
+        QCOMPARE(grid.cols(), 14);
+        QCOMPARE(grid.rows(), 4); // the catalogue: a type row and its two products
+        QCOMPARE(grid.textMatrix(2, order::col::ItemName), u"許功吐司"_qs);
+        for (int row = 1; row < grid.rows(); ++row)
+            for (int col = order::col::Total; col < grid.cols(); ++col)
+                QCOMPARE(grid.textMatrix(row, col), QString());
+        QCOMPARE(order::unreadRefusal(fixture.page, u"傳送"_qs),
+                 u"無法讀取 2024/01/02 的訂單,存檔後才能傳送"_qs);
         QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 0);
+
+        // Saved over (the clerk agrees), the date is the clerk's own order again.
+        fixture.page.txtStoreID->setText(u"001"_qs);
+        m_world->clerk.queueSure(true);
+        QPushButton button;
+        save(fixture, button);
+        QCOMPARE(fixture.statusLine(), u"已存檔"_qs);
+        QCOMPARE(order::unreadRefusal(fixture.page, u"傳送"_qs), QString());
     }
 
     // Whatever a load or an earlier run left, the catalogue comes back on today's layout; a batch
@@ -710,7 +743,7 @@ private Q_SLOTS:
     // A product file with fewer fields than a catalogue record lists nothing and says why.
     // An order file or product file that is no regular file, is past a bound, or holds bytes
     // that are no characters of the code page is refused with its name and the reason; the
-    // grid stays as it was (the catalogue stays empty).
+    // grid holds no quantities (the catalogue stays empty).
     void filesPastTheirBoundsAreRefused_data()
     {
         QTest::addColumn<QString>("file"); // the order file or MenuItem.txt
@@ -760,14 +793,16 @@ private Q_SLOTS:
         else
             order::LoadItem(fixture.page);
 
-        QCOMPARE(fixture.statusLine(),
-                 (orderFile ? u"訂單檔 "_qs + file + u" 未載入:" : u"產品檔 MenuItem.txt 未載入:"_qs) +
-                     reason);
-        QCOMPARE(fixture.grid().rows(), orderFile ? 5 : 1);
+        const QString told = orderFile
+                                 ? QString(u"無法讀取 2024/01/02 的訂單(訂單檔 "_qs + file + u" 未載入:" +
+                                           reason + u"),畫面只列產品;存檔前不能傳送或列印")
+                                 : QString(u"產品檔 MenuItem.txt 未載入:"_qs + reason);
+        QCOMPARE(fixture.statusLine(), told);
+        QCOMPARE(fixture.grid().rows(), 1); // no quantities of another date: the (empty) catalogue
         QCOMPARE(fixture.grid().cols(), 13);
         QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 0);
         if (orderFile)
-            QCOMPARE(fixture.page.refusedOrderFile, path);
+            QCOMPARE(fixture.page.unread->file, path);
     }
 
     void narrowProductFileIsRefused()
@@ -818,12 +853,14 @@ private Q_SLOTS:
             QCOMPARE(fixture.grid().rows(), 1); // the empty catalogue (there is no product file)
         } else {
             QCOMPARE(m_world->clerk.calls(ScriptedClerk::Kind::MsgShowMsg).first().message, timedMessage);
-            QCOMPARE(fixture.grid().rows(), 5); // untouched
+            // Without a date nothing was asked for; without a store code the date's order is
+            // unknown, and the grid shows no other date's quantities under it.
+            QCOMPARE(fixture.grid().rows(), date.trimmed().isEmpty() ? 5 : 1);
         }
     }
 
     // A store code with a control character names no order file: the recall refuses it and
-    // leaves the grid, whatever file its cut-short name would find.
+    // shows no quantities, whatever file its cut-short name would find.
     void recallRefusesAControlCharacterInTheStoreCode()
     {
         QFile cutShort(m_world->sandbox.path(u"240102SA"_qs));
@@ -834,7 +871,7 @@ private Q_SLOTS:
         fillSmallOrder(fixture);
         QVERIFY(!order::LoadOrder(fixture.page, u"2024/01/02"_qs, u"A\0B"_qs));
         QCOMPARE(fixture.statusLine(), u"分店代號不可含有控制字元"_qs);
-        QCOMPARE(fixture.grid().rows(), 5);
+        QCOMPARE(fixture.grid().rows(), 1);
         QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 0);
     }
 
@@ -859,7 +896,8 @@ private Q_SLOTS:
             connectSeededStore(demostore::createSqliteStore(m_world->sandbox.path(u"store.db"_qs)));
         }
         addPurchaseOrder(u"240102SA01-2"_qs, u"2024/01/02"_qs, {{u"許願蛋糕"_qs, 4}, {u"草莓蛋糕"_qs, 6}});
-        addPurchaseOrder(u"240102SA01-1"_qs, u"2024/01/02"_qs, {{u"許願蛋糕"_qs, 1}, {u"不在目錄"_qs, 9}});
+        addPurchaseOrder(u"240102SA01-1"_qs, u"2024/01/02"_qs,
+                         {{u"許願蛋糕"_qs, 1}, {u"不在目錄"_qs, 9}, {u"草莓蛋糕"_qs, 3, true}});
         addPurchaseOrder(u"240103SA01-1"_qs, u"2024/01/03"_qs, {{u"功夫麵包"_qs, 5}});
 
         OrderPageFixture fixture(3, true);
@@ -873,14 +911,17 @@ private Q_SLOTS:
         const int strawberry = rowOf(grid, u"草莓蛋糕"_qs);
         const int secondStrawberry = rowOf(grid, u"草莓蛋糕"_qs, strawberry + 1);
         QVERIFY(secondStrawberry > strawberry);
+        // One name under two types is two products: each line goes to its own.
+        QCOMPARE(grid.textMatrix(strawberry, order::batchColumn(1)), QString());
         QCOMPARE(grid.textMatrix(strawberry, order::batchColumn(2)), u"6"_qs);
+        QCOMPARE(grid.textMatrix(secondStrawberry, order::batchColumn(1)), u"3"_qs);
         QCOMPARE(grid.textMatrix(secondStrawberry, order::batchColumn(2)), QString());
         QCOMPARE(grid.textMatrix(rowOf(grid, u"功夫麵包"_qs), order::col::Total), QString());
         db::gConn->close();
     }
 
-    // A store-sized order saved and recalled: every quantity comes back into its own cell, and a
-    // product name that the catalogue lists twice fills only its first row.
+    // A store-sized order saved and recalled: every quantity comes back into its own cell, also
+    // for a product name that the catalogue lists under two types.
     void largeOrderComesBackIntoItsCells_data()
     {
         QTest::addColumn<bool>("postgres");
@@ -915,7 +956,7 @@ private Q_SLOTS:
         QVERIFY(firstRow > 0 && twinRow > firstRow);
         QVERIFY(ordered.rows() > 1000);
         for (int row = 1; row < ordered.rows(); ++row)
-            if (!order::isTypeRow(ordered, row) && row != firstRow)
+            if (!order::isTypeRow(ordered, row))
                 for (int n = 1; n <= 3; ++n)
                     if ((row + n) % 4 != 0)
                         ordered.setTextMatrix(row, order::batchColumn(n), QString::number((row * n) % 9 + 1));
@@ -929,20 +970,114 @@ private Q_SLOTS:
         QVERIFY(order::LoadOrderFromDB(recalled.page, u"2024/01/02"_qs));
         platform::FlexGrid& grid = recalled.grid();
         QCOMPARE(grid.rows(), ordered.rows());
+        QVERIFY(ordered.textMatrix(firstRow, order::batchColumn(1)) !=
+                ordered.textMatrix(twinRow, order::batchColumn(1)));
         for (int row = 1; row < grid.rows(); ++row) {
-            // The twin's lines carry the first row's name, so they land in the first row.
-            const int from = row == firstRow ? twinRow : row == twinRow ? -1 : row;
-            for (int n = 1; n <= 3; ++n) {
-                const QString want = from < 0 ? QString() : ordered.textMatrix(from, order::batchColumn(n));
-                QCOMPARE(grid.textMatrix(row, order::batchColumn(n)), want);
-            }
-            if (from > 0 && !order::isTypeRow(grid, row)) {
-                const double total = order::rowTotal(ordered, from);
+            for (int n = 1; n <= 3; ++n)
+                QCOMPARE(grid.textMatrix(row, order::batchColumn(n)),
+                         ordered.textMatrix(row, order::batchColumn(n)));
+            if (!order::isTypeRow(grid, row)) {
+                const double total = order::rowTotal(ordered, row);
                 QCOMPARE(grid.textMatrix(row, order::col::Total),
                          total == 0 ? QString() : order::decimalText(total));
             }
         }
         db::gConn->close();
+    }
+
+    // "複製訂單" reads the other date's order aside: a date without an order, or with one that
+    // cannot be read, leaves the page as it was and says so; unsaved entries go only when the
+    // clerk says yes.
+    void copyTakesAnotherDaysOrderOrLeavesThePage_data()
+    {
+        QTest::addColumn<bool>("inStore");
+        QTest::addColumn<QString>("source"); // "order", "none" or "unreadable"
+        QTest::addColumn<bool>("typed");     // the page holds unsaved entries
+        QTest::addColumn<bool>("yes");       // the answer to the unsaved question
+        QTest::addColumn<QString>("status");
+        const QString copied = u"已複製 2024/01/05 的訂單,尚未存檔"_qs;
+        const QString none = u"2024/01/05 沒有訂單,畫面未變更"_qs;
+        for (const bool inStore : {false, true}) {
+            const char* mode = inStore ? "in the store" : "remote";
+            QTest::addRow("%s: order copied", mode) << inStore << u"order"_qs << false << true << copied;
+            QTest::addRow("%s: over typed entries, yes", mode)
+                << inStore << u"order"_qs << true << true << copied;
+            QTest::addRow("%s: over typed entries, no", mode)
+                << inStore << u"order"_qs << true << false << QString();
+            QTest::addRow("%s: no order", mode) << inStore << u"none"_qs << true << true << none;
+        }
+        QTest::newRow("remote: unreadable order file")
+            << false << u"unreadable"_qs << true << true
+            << u"無法讀取 2024/01/05 的訂單(訂單檔 240105S001.txt 未載入:含有不是 Big5 字元的位元組),畫面未變更"_qs;
+    }
+    void copyTakesAnotherDaysOrderOrLeavesThePage()
+    {
+        QFETCH(bool, inStore);
+        QFETCH(QString, source);
+        QFETCH(bool, typed);
+        QFETCH(bool, yes);
+        QFETCH(QString, status);
+        const QString storeCode = inStore ? u"A01"_qs : u"001"_qs;
+        if (inStore) {
+            connectSeededStore(demostore::createSqliteStore(m_world->sandbox.path(u"store.db"_qs)));
+            if (source == u"order")
+                addPurchaseOrder(u"240105SA01-1"_qs, u"2024/01/05"_qs, {{u"許願蛋糕"_qs, 9}});
+        } else if (source == u"order") {
+            OrderPageFixture earlier(3);
+            fillSmallOrder(earlier);
+            earlier.grid().setTextMatrix(rowOf(earlier.grid(), u"雜糧"_qs), order::batchColumn(1), u"9"_qs);
+            earlier.page.txtOrderDate->setText(u"2024/01/05"_qs);
+            earlier.page.txtStoreID->setText(storeCode);
+            QPushButton button;
+            save(earlier, button);
+        } else if (source == u"unreadable") {
+            QFile file(m_world->sandbox.path(u"240105S001.txt"_qs));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("a,b,c,d,e,f,g,h,i,j,k,1,2,3\r\n,,,,\xa4,,,,,,,1,2,3\r\n");
+        }
+        OrderPageFixture fixture(3, inStore);
+        if (inStore)
+            order::LoadItem(fixture.page);
+        else
+            fillSmallOrder(fixture);
+        const QString product = inStore ? u"許願蛋糕"_qs : u"雜糧"_qs;
+        const int row = rowOf(fixture.grid(), product);
+        QVERIFY(row > 0);
+        fixture.grid().setTextMatrix(row, order::batchColumn(2), u"1"_qs);
+        fixture.page.unsaved = typed;
+        fixture.page.txtOrderDate->setText(u"2024/01/02"_qs);
+        fixture.page.txtStoreID->setText(storeCode);
+        const auto cells = [](const platform::FlexGrid& grid) {
+            QStringList all;
+            for (int r = 0; r < grid.rows(); ++r)
+                for (int c = 0; c < grid.cols(); ++c)
+                    all << grid.textMatrix(r, c);
+            return all;
+        };
+        const QStringList before = cells(fixture.grid());
+        m_world->clerk.queueDate(QDate(2024, 1, 5));
+        m_world->clerk.queueMsgBox(yes ? common::MsgAnswer::Yes : common::MsgAnswer::No);
+
+        order::cmdCopyOrder_Click(fixture.page);
+
+        QCOMPARE(fixture.statusLine(), status);
+        const bool asked = typed && source == u"order";
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(m_world->clerk.calls(ScriptedClerk::Kind::MsgBox).first().message,
+                     u"尚未存檔,確定要複製訂單嗎?"_qs);
+        const bool copiedIn = status.startsWith(u"已複製");
+        if (!copiedIn) {
+            QCOMPARE(cells(fixture.grid()), before);
+            QCOMPARE(fixture.page.unsaved, typed);
+            return;
+        }
+        platform::FlexGrid& grid = fixture.grid();
+        const int copiedRow = rowOf(grid, product);
+        QCOMPARE(grid.textMatrix(copiedRow, order::batchColumn(1)), u"9"_qs);
+        QCOMPARE(grid.textMatrix(copiedRow, order::batchColumn(2)), QString());
+        QVERIFY(fixture.page.unsaved);
+        QCOMPARE(fixture.page.txtOrderDate->text(), u"2024/01/02"_qs);
     }
 
     // The batch is the number after the last "-", so a store code may hold one too.
@@ -1019,7 +1154,8 @@ private Q_SLOTS:
         db::gConn->execute(u"UPDATE MENUITEM SET ItemName = '"_qs + catalogueName +
                            u"' WHERE ItemName = '許願蛋糕'");
         addPurchaseOrder(u"240102SA01-2"_qs, u"2024/01/02"_qs, {});
-        db::gConn->execute(u"INSERT INTO PO_I (OrderNo, ItemName, Qty) VALUES ('240102SA01-2', '"_qs +
+        db::gConn->execute(u"INSERT INTO PO_I (OrderNo, TypeNo, ItemName, Qty) VALUES ('240102SA01-2', "_qs +
+                           u"(SELECT MIN(TypeNo) FROM MENUITEM WHERE TRIM(ItemName) = '許願蛋糕'), '" +
                            orderedName + u"', 6)");
         OrderPageFixture fixture(3, true);
         QVERIFY(order::LoadOrderFromDB(fixture.page, u"2024/01/02"_qs));
@@ -1038,6 +1174,12 @@ private Q_SLOTS:
         QTest::newRow("eight digits") << "20240102"
                                       << "2024/01/02"
                                       << "找不到當日訂單" << false;
+        QTest::newRow("six digits: yymmdd") << "261221"
+                                            << "2026/12/21"
+                                            << "找不到當日訂單" << false;
+        QTest::newRow("six digits, not a day") << "261321"
+                                               << "261321"
+                                               << "日期格式錯誤" << true;
         QTest::newRow("seven digits") << "2024012"
                                       << "2024012"
                                       << "日期格式錯誤" << true;

@@ -268,6 +268,8 @@ private Q_SLOTS:
     void doubleClickFoldsTypeRows();
     void foldAllBox();
     void clearReloadsTheCatalogue();
+    void replacingTypedEntriesAsksFirst_data();
+    void replacingTypedEntriesAsksFirst();
     void refusedEntryGoesWhenTheFocusLeaves();
     void columnOfQuantitiesTypedWithKeysOnly();
     void tabWalksTheBatches_data();
@@ -630,7 +632,59 @@ void TestOrderGrid::clearReloadsTheCatalogue()
     QTest::mouseClick(&control<QPushButton>(w.window, u"cmdClear"_qs), Qt::LeftButton);
     QCOMPARE(gridLines(w.grid()), loaded);
     QCOMPARE(rowFormProblem(w.grid()), QString());
+    // The entry was never saved: the clerk was asked (the scripted clerk says yes).
+    QCOMPARE(m_clerk->calls().size(), 1);
+    QCOMPARE(m_clerk->calls().first().message, u"尚未存檔,確定要清除畫面嗎?"_qs);
+}
+
+void TestOrderGrid::replacingTypedEntriesAsksFirst_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("yes");
+    for (const char* action : {"清除畫面", "換日期", "複製訂單"}) {
+        QTest::addRow("%s, yes", action) << QString::fromUtf8(action) << true;
+        QTest::addRow("%s, no", action) << QString::fromUtf8(action) << false;
+    }
+}
+
+// An entry typed and not saved goes only when the clerk says yes to the one question the
+// action asks; no keeps the page, its date and its entry.
+void TestOrderGrid::replacingTypedEntriesAsksFirst()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, yes);
+    OrderWindow w;
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    QLineEdit& date = control<QLineEdit>(w.window, u"txtOrderDate"_qs);
+    const auto enterDate = [&](const QString& text) { testsupport::enterOrderDate(w.window, text); };
+    enterDate(u"2024/01/05"_qs);
+    w.goTo(2, 11);
+    typeEntry(w.view(), u"7"_qs);
+    QTest::mouseClick(&control<QPushButton>(w.window, u"cmdSaveOrder"_qs), Qt::LeftButton);
+    QCOMPARE(testsupport::statusLine(w.window), u"已存檔"_qs);
+    enterDate(u"2024/01/02"_qs);
+    w.goTo(3, 11);
+    typeEntry(w.view(), u"6"_qs);
     QVERIFY(m_clerk->calls().isEmpty());
+    m_clerk->queueMsgBox(yes ? common::MsgAnswer::Yes : common::MsgAnswer::No);
+
+    if (action == u"清除畫面") {
+        QTest::mouseClick(&control<QPushButton>(w.window, u"cmdClear"_qs), Qt::LeftButton);
+    } else if (action == u"換日期") {
+        enterDate(u"2024/01/05"_qs);
+    } else {
+        m_clerk->queueDate(QDate(2024, 1, 5));
+        QTest::mouseClick(&control<QPushButton>(w.window, u"cmdCopyOrder"_qs), Qt::LeftButton);
+    }
+
+    const QList<ScriptedClerk::Call> asked = m_clerk->calls(ScriptedClerk::Kind::MsgBox);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().message, u"尚未存檔,確定要"_qs + action + u"嗎?");
+    QCOMPARE(w.grid().textMatrix(3, 11), yes ? QString() : u"6"_qs);
+    const bool otherOrderShown = yes && action != u"清除畫面";
+    QCOMPARE(w.grid().textMatrix(2, 11), otherOrderShown ? u"7"_qs : QString());
+    QCOMPARE(date.text(), yes && action == u"換日期" ? u"2024/01/05"_qs : u"2024/01/02"_qs);
 }
 
 // The clerk leaves a refused entry for the save button: the cell goes back to its quantity
@@ -639,7 +693,7 @@ void TestOrderGrid::refusedEntryGoesWhenTheFocusLeaves()
 {
     constexpr int row = 3;
     OrderWindow w;
-    control<QLineEdit>(w.window, u"txtOrderDate"_qs).setText(u"2024/01/02"_qs);
+    testsupport::enterOrderDate(w.window, u"2024/01/02"_qs);
     QApplication::setActiveWindow(&w.window);
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
     w.goTo(row, 11);

@@ -510,10 +510,10 @@ void TestOrderSheets::mainWindowButtons()
 {
     testsupport::TestWorld world;
     app::fmZOZE window;
+    control<QLineEdit>(window, u"txtStoreID"_qs).setText(QStringLiteral("S07"));
+    testsupport::enterOrderDate(window, QStringLiteral("2026/12/14"));
     fillOrderGrid(testsupport::grid(window, u"fgOrder"_qs), bakeryOrder());
     fillTypeList(testsupport::grid(window, u"fgType"_qs), {"麵包", "蛋糕", "飲料"}, {"蛋糕"});
-    control<QLineEdit>(window, u"txtOrderDate"_qs).setText(QStringLiteral("2026/12/14"));
-    control<QLineEdit>(window, u"txtStoreID"_qs).setText(QStringLiteral("S07"));
     control<QCheckBox>(window, u"chkPrintSelect"_qs).setChecked(true);
 
     QStringList receipt;

@@ -152,7 +152,7 @@ private:
         window = std::make_unique<app::fmZOZE>();
         window->InitFrom();
         QVERIFY(window->DBConnected());
-        control<QLineEdit>(*window, u"txtOrderDate"_qs).setText(u"2024/06/04"_qs);
+        testsupport::enterOrderDate(*window, u"2024/06/04"_qs);
     }
 
     static void addDialects()

@@ -97,6 +97,8 @@ void HostExchange::cmdSend_Click(const QList<int>& batches)
 
 void HostExchange::cmdLoadMenu_Click()
 {
+    if (m_controls.mayReloadCatalogue && !m_controls.mayReloadCatalogue())
+        return;
     const ExchangeLock lock(*this);
     exchange::ProductDownloadInput input;
     input.session = m_session;
@@ -172,8 +174,8 @@ bool HostExchange::txtProdDate_Validate()
         QLineEdit* box = m_controls.txtProdDate;
         if (box->text().trimmed().isEmpty() || box->isReadOnly())
             return;
-        const QString date = db::basADODB::dateAddSep(box->text());
-        if (!db::basADODB::readAsDate(date).isValid()) {
+        const QString date = db::basADODB::typedDate(box->text());
+        if (date.isEmpty()) {
             accepted = false;
             common::gMsgText = QStringLiteral("日期格式錯誤");
             common::DispElaMsg(m_controls.elaMsg, common::gMsgText);

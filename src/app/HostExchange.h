@@ -40,6 +40,8 @@ struct HostExchangeControls {
     // Disabled while an exchange runs: every control that changes the order, its date or the
     // settings, every button that starts an exchange, and the one that ends the program.
     QList<QWidget*> lockedControls;
+    // Asked before a product download rebuilds the order grid: false keeps the page.
+    std::function<bool()> mayReloadCatalogue;
     // Fills the order grid again once a new product file is in.
     std::function<void()> LoadItem;
     // Keeps what head office made of each batch the order send sent.

@@ -566,7 +566,16 @@ HostExchangeControls fmZOZE::hostExchangeControls()
                                cmdInputPWD[1], cmdTest[0],       cmdTest[1],  cmdTestIP[0], cmdTestIP[1],
                                cmdSelectPath,  txtSavePath,      cmdPingTest, cmdTestHinet, cmdSetting,
                                chkTimeNoTotal, chkNotPrintByZero};
-    exchange.LoadItem = [this] { LoadItem(); };
+    exchange.mayReloadCatalogue = [this] {
+        return m_orderDateBox->showsRecalledDate() &&
+               order::mayDropEntries(m_orderPage, QStringLiteral("下載產品"));
+    };
+    exchange.LoadItem = [this] {
+        if (const int dropped = order::reloadCatalogueKeepingQuantities(m_orderPage))
+            common::DispElaMsg(
+                elaMsg,
+                QStringLiteral("產品資料下載完成,%1 項產品已不在產品表,其數量已移除,尚未存檔").arg(dropped));
+    };
     exchange.batchDone = [this](int batch, const exchange::BatchOutcome& outcome) {
         using Outcome = order::BatchSendRecord::Outcome;
         recordSend(batch,
@@ -599,12 +608,24 @@ void fmZOZE::wireOrderPage()
     grid.setSelectionMode(platform::FlexGrid::SelectionMode::Free);
     grid.setEditable(platform::FlexGrid::EditMode::Keyboard);
     m_orderGridEvents = new order::OrderGridEvents(m_orderPage, this);
-    connect(cmdClear, &QPushButton::clicked, this,
-            [this] { common::Trap(QStringLiteral("fmZOZE_cmdClear_Click"), [this] { LoadItem(); }); });
-    connect(cmdSuggest, &QPushButton::clicked, this, &fmZOZE::cmdSuggest_Click);
+    connect(cmdClear, &QPushButton::clicked, this, [this] {
+        common::Trap(QStringLiteral("fmZOZE_cmdClear_Click"), [this] {
+            if (order::mayDropEntries(m_orderPage, QStringLiteral("清除畫面")))
+                LoadItem();
+        });
+    });
+    connect(cmdSuggest, &QPushButton::clicked, this, [this] {
+        if (m_orderDateBox->showsRecalledDate())
+            cmdSuggest_Click();
+    });
     connect(cmdSetTime, &QPushButton::clicked, this, [this] { order::cmdSetTime_Click(m_orderPage); });
-    connect(cmdCopyOrder, &QPushButton::clicked, this, [this] { order::cmdCopyOrder_Click(m_orderPage); });
+    connect(cmdCopyOrder, &QPushButton::clicked, this, [this] {
+        if (m_orderDateBox->showsRecalledDate())
+            order::cmdCopyOrder_Click(m_orderPage);
+    });
     connect(cmdSaveOrder, &QPushButton::clicked, this, [this] {
+        if (!m_orderDateBox->showsRecalledDate())
+            return;
         order::cmdSaveOrder_Click(m_orderPage, cmdSaveOrder, [this] {
             if (m_dbConnected)
                 cmdSendJVX_Click();
@@ -614,10 +635,14 @@ void fmZOZE::wireOrderPage()
     });
     connect(cmdSend, &QPushButton::clicked, this, &fmZOZE::cmdSend_Click);
     connect(cmdSendJVX, &QPushButton::clicked, this, &fmZOZE::cmdSendJVX_Click);
-    connect(cmdPrintA, &QPushButton::clicked, this,
-            [this] { reports::cmdPrintA_Click(orderSheetInput(), fdVE3::gVE3.LogoFile); });
-    connect(cmdPrintTM, &QPushButton::clicked, this,
-            [this] { reports::cmdPrintTM_Click(orderSheetInput(), fgTemp->grid()); });
+    connect(cmdPrintA, &QPushButton::clicked, this, [this] {
+        if (orderOnScreenMay(QStringLiteral("列印")))
+            reports::cmdPrintA_Click(orderSheetInput(), fdVE3::gVE3.LogoFile);
+    });
+    connect(cmdPrintTM, &QPushButton::clicked, this, [this] {
+        if (orderOnScreenMay(QStringLiteral("列印")))
+            reports::cmdPrintTM_Click(orderSheetInput(), fgTemp->grid());
+    });
     m_orderDateBox = new order::OrderDateBox(m_orderPage, this);
 
     m_sendStatusTimer = new QTimer(this);
@@ -753,8 +778,21 @@ bool fmZOZE::ConnectHost(int index)
     return m_hostExchange->ConnectHost(index);
 }
 
+bool fmZOZE::orderOnScreenMay(const QString& action)
+{
+    if (!m_orderDateBox->showsRecalledDate())
+        return false;
+    const QString refusal = order::unreadRefusal(m_orderPage, action);
+    if (refusal.isEmpty())
+        return true;
+    common::DispElaMsg(elaMsg, refusal);
+    return false;
+}
+
 void fmZOZE::cmdSend_Click()
 {
+    if (!orderOnScreenMay(QStringLiteral("傳送")))
+        return;
     if (const std::optional<QList<int>> batches = batchesForSend())
         m_hostExchange->cmdSend_Click(*batches);
 }
@@ -797,6 +835,8 @@ std::optional<QList<int>> fmZOZE::batchesForSend()
 
 void fmZOZE::cmdSendJVX_Click()
 {
+    if (!orderOnScreenMay(QStringLiteral("傳送")))
+        return;
     const HostExchange::ExchangeLock lock(*m_hostExchange);
     setEnabled(false);
     const auto enableAgain = qScopeGuard([this] { setEnabled(true); });
@@ -827,10 +867,7 @@ void fmZOZE::cmdSuggest_Click()
 
 bool fmZOZE::mayEnd()
 {
-    if (m_orderPage.unsaved &&
-        common::clerk().msgBox(QStringLiteral("尚未存檔,確定要結束嗎?"),
-                               QString::fromUtf16(common::ProgramTitle), common::MsgIcon::Question,
-                               common::MsgButtons::YesNo) != common::MsgAnswer::Yes)
+    if (!order::mayDropEntries(m_orderPage, QStringLiteral("結束")))
         return false;
     return mayLeaveOrder(m_orderDateBox->lastRecalled(), QStringLiteral("確定要結束嗎?"));
 }

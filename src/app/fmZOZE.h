@@ -76,6 +76,9 @@ protected:
 private:
     // True when nothing typed is unsaved, or the clerk agrees to drop it.
     bool mayEnd();
+    // True when the order on screen is its date's and may be sent or printed (`action`); else the
+    // status line says why not.
+    bool orderOnScreenMay(const QString& action);
 
     // The controls, each with its name as object name: that is how tests find them, as the
     // clerk finds them by their captions. The helpers below get the ones they work on.

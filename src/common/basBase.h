@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace common {
 
@@ -38,20 +40,18 @@ enum class ErrorWriter { Box, Quiet, Ask };
 // Turns whatever a procedure body threw into the run-time error the trap writes.
 platform::RuntimeError currentError(std::exception_ptr failure);
 
-// A procedure's error trap: runs `body`; a failure inside it is written with the procedure's
-// name by the chosen writer and goes no further. True when the body ran to its end.
-// The usual form sets the failure result first:
-//     bool result = false;
-//     Trap("fmZOZE_LoadItem", [&] { ...; result = true; });
-//     return result;
+// A procedure's error trap that hands back what it wrote: runs `body`; a failure inside it is
+// written with the procedure's name by the chosen writer and returned, for a caller that tells
+// the clerk what it means; nothing when the body ran to its end.
 template <class Body>
-bool Trap(const QString& procedureName, Body&& body, ErrorWriter writer = ErrorWriter::Box)
+std::optional<platform::RuntimeError> TrapError(const QString& procedureName, Body&& body,
+                                                ErrorWriter writer = ErrorWriter::Box)
 {
     try {
         body();
-        return true;
+        return std::nullopt;
     } catch (...) {
-        const platform::RuntimeError error = currentError(std::current_exception());
+        platform::RuntimeError error = currentError(std::current_exception());
         switch (writer) {
         case ErrorWriter::Box:
             LogError(procedureName, error);
@@ -63,8 +63,20 @@ bool Trap(const QString& procedureName, Body&& body, ErrorWriter writer = ErrorW
             LogErrorAsk(procedureName, error);
             break;
         }
-        return false;
+        return error;
     }
+}
+
+// A procedure's error trap: runs `body`; a failure inside it is written with the procedure's
+// name by the chosen writer and goes no further. True when the body ran to its end.
+// The usual form sets the failure result first:
+//     bool result = false;
+//     Trap("fmZOZE_LoadItem", [&] { ...; result = true; });
+//     return result;
+template <class Body>
+bool Trap(const QString& procedureName, Body&& body, ErrorWriter writer = ErrorWriter::Box)
+{
+    return !TrapError(procedureName, std::forward<Body>(body), writer);
 }
 
 // --- Small utilities -------------------------------------------------------------------

@@ -12,7 +12,6 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QKeyEvent>
 #include <QPushButton>
 
 namespace common {
@@ -134,6 +133,9 @@ bool frmSure::showMsg(const QString& message, const QString& title, const QStrin
     elaSure->move(0, height() - elaSure->height());
     CenterWindow(this);
     m_closedByTitleBar = false;
+    // Only a press of OK says yes: closing the window or Esc leaves everything as it was,
+    // whatever an earlier use answered.
+    m_answer = false;
     exec();
     return m_answer;
 }
@@ -195,14 +197,6 @@ bool frmSure::event(QEvent* event)
     if (event->type() == QEvent::WindowActivate)
         platform::ui::doEvents();
     return QDialog::event(event);
-}
-
-void frmSure::keyPressEvent(QKeyEvent* event)
-{
-    // The window has no cancel button: Esc leaves the question unanswered and open.
-    if (event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 void frmSure::closeEvent(QCloseEvent* event)

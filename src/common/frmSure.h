@@ -14,8 +14,8 @@ class Recordset;
 namespace common {
 
 // The confirmation window: a message with an OK button (information) or OK and Cancel
-// (a question). It stays loaded between uses, hidden, and keeps the last answer and record
-// list; its title-bar close box unloads it.
+// (a question). It stays loaded between uses, hidden, and keeps the last record list; its
+// title-bar close box unloads it. Closing it (close box, Esc, Alt+F4) answers no.
 class frmSure : public QDialog {
     Q_OBJECT
 public:
@@ -32,7 +32,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

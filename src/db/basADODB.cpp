@@ -306,6 +306,17 @@ QString dateAddSep(const QString& text)
     return {};
 }
 
+QString typedDate(const QString& text)
+{
+    const QString completed = dateAddSep(text.trimmed());
+    static const QRegularExpression shortYear(QStringLiteral(R"(^(\d{2})/(\d{2})/(\d{2})$)"));
+    const QRegularExpressionMatch match = shortYear.match(completed);
+    const QDate date = match.hasMatch() ? QDate(2000 + match.captured(1).toInt(), match.captured(2).toInt(),
+                                                match.captured(3).toInt())
+                                        : readAsDate(completed).date();
+    return date.isValid() ? date.toString(u"yyyy/MM/dd"_qs) : QString();
+}
+
 QString fieldText(const QVariant& value)
 {
     // Most fields are texts; take them as they are rather than through a conversion. A NULL

@@ -30,6 +30,11 @@ inline const char16_t* const DisplayDateFormat = u"YYYY/MM/DD";
 // Invalid when it does not read as a date.
 QDateTime readAsDate(const QVariant& value);
 
+// The text a clerk typed into a date box as the box shows it, "YYYY/MM/DD": with separators
+// added by dateAddSep, a six-digit "yymmdd" read as a date of this century. Empty when it reads
+// as no date.
+QString typedDate(const QString& text);
+
 // A field value as the store system turns it into text: null gives "", a date its date (and
 // its time when it has one), a number its shortest decimal form.
 QString fieldText(const QVariant& value);

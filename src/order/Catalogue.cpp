@@ -12,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QHash>
+#include <algorithm>
 #include <optional>
 
 namespace order {
@@ -169,6 +171,42 @@ void LoadItem(OrderPage& page)
         qCDebug(lcOrder) << "catalogue:" << grid.rows() - grid.fixedRows() << "rows with the type rows, from"
                          << (page.dbConnected ? "the store database" : "MenuItem.txt");
     });
+}
+
+int reloadCatalogueKeepingQuantities(OrderPage& page)
+{
+    platform::FlexGrid& grid = page.fgOrder->grid();
+    const int batches = batchCount(grid);
+    QHash<ProductKey, QStringList> quantities;
+    for (int row = grid.fixedRows(); row < grid.rows(); ++row) {
+        if (isTypeRow(grid, row))
+            continue;
+        QStringList cells;
+        for (int n = 1; n <= batches; ++n)
+            cells << grid.textMatrix(row, batchColumn(n));
+        const ProductKey key = productKey(grid, row);
+        if (!quantities.contains(key) && std::any_of(cells.cbegin(), cells.cend(), [](const QString& cell) {
+                return !cell.trimmed().isEmpty();
+            }))
+            quantities.insert(key, cells);
+    }
+    const bool wasUnsaved = page.unsaved;
+    LoadItem(page);
+    const platform::RedrawOff redrawOff(grid);
+    for (int row = grid.fixedRows(); row < grid.rows(); ++row) {
+        if (isTypeRow(grid, row))
+            continue;
+        const auto kept = quantities.constFind(productKey(grid, row));
+        if (kept == quantities.cend())
+            continue;
+        for (int n = 1; n <= std::min(batches, batchCount(grid)); ++n)
+            grid.setTextMatrix(row, batchColumn(n), kept->at(n - 1));
+        grid.setTextMatrix(row, col::Total, decimalText(rowTotal(grid, row)));
+        quantities.erase(kept);
+    }
+    const int dropped = int(quantities.size());
+    page.unsaved = wasUnsaved || dropped > 0;
+    return dropped;
 }
 
 } // namespace order

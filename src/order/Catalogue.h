@@ -16,4 +16,9 @@ QString menuItemFilePath();
 // for each product type, every quantity empty.
 void LoadItem(OrderPage& page);
 
+// The catalogue loaded again (after a product download) with the quantities the grid held for
+// the products still in it; the entries stay unsaved when they were. The number of products
+// whose quantities had to go, having left the catalogue.
+int reloadCatalogueKeepingQuantities(OrderPage& page);
+
 } // namespace order

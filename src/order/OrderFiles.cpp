@@ -81,16 +81,18 @@ void takeRows(platform::FlexGrid& grid, const platform::FlexGrid& file)
     }
 }
 
-// The first row of each product name. Names are compared without their blanks: the posting
+// The first item row of each product. Names are compared without their blanks: the posting
 // writes them trimmed, and a store whose names sit in fixed-width columns reads them back padded.
-QHash<QString, int> firstRowOfEachName(const platform::FlexGrid& grid)
+QHash<ProductKey, int> firstRowOfEachProduct(const platform::FlexGrid& grid)
 {
-    QHash<QString, int> rows;
+    QHash<ProductKey, int> rows;
     rows.reserve(grid.rows());
     for (int row = 1; row < grid.rows(); ++row) {
-        const QString name = grid.textMatrix(row, col::ItemName).trimmed();
-        if (!rows.contains(name))
-            rows.insert(name, row);
+        if (isTypeRow(grid, row))
+            continue;
+        const ProductKey key = productKey(grid, row);
+        if (!rows.contains(key))
+            rows.insert(key, row);
     }
     return rows;
 }
@@ -105,6 +107,176 @@ void fillTotals(platform::FlexGrid& grid)
             sum += leadingNumber(grid.textMatrix(row, c));
         if (sum != 0)
             grid.setTextMatrix(row, col::Total, decimalText(sum));
+    }
+}
+
+// A day's purchase-order lines as the store database holds them.
+struct PostedLine {
+    int batch;
+    ProductKey product;
+    double qty;
+};
+struct PostedOrder {
+    bool found = false; // the day has purchase orders, with lines or without
+    std::vector<PostedLine> lines;
+};
+
+// The day's purchase orders with their lines in one statement, so that a save on another
+// workstation meanwhile is seen whole or not at all.
+PostedOrder readPostedOrder(const QString& orderDate)
+{
+    using namespace db::basADODB;
+    platform::Recordset records =
+        Execute(u"Select h.OrderNo , i.TypeNo , i.ItemName , i.Qty from PO_H h "_qs +
+                u" Left Join PO_I i on i.OrderNo = h.OrderNo " + u" where h.ShipDate = " +
+                QuotDate(orderDate) + u"   And h.OrderType = '1' " + u"   And h.PayType = 'SO' ");
+    PostedOrder order;
+    for (; !records.eof(); records.moveNext()) {
+        order.found = true;
+        const int batch = batchOfOrderNumber(fieldText(records.value(0)));
+        if (records.isNull(2))
+            continue; // an order without lines
+        order.lines.push_back(
+            {batch,
+             {leadingNumber(fieldText(records.value(1))), fieldText(records.value(2)).trimmed()},
+             leadingNumber(fieldText(records.value(3)))});
+    }
+    return order;
+}
+
+// Each line's quantity into the row of its product; lines of products the grid does not
+// show are left out.
+void fillPostedLines(platform::FlexGrid& grid, const PostedOrder& posted)
+{
+    const platform::RedrawOff redrawOff(grid);
+    const QHash<ProductKey, int> rowOf = firstRowOfEachProduct(grid);
+    for (const PostedLine& line : posted.lines) {
+        const auto row = rowOf.constFind(line.product);
+        if (row != rowOf.cend())
+            grid.setTextMatrix(*row, batchColumn(line.batch), decimalText(line.qty));
+    }
+    fillTotals(grid);
+}
+
+enum class FileRead { Read, Missing, Refused };
+
+// Reads an order file aside: one that is not an order of today's layout (saved under another
+// batch count, cut short, or some other file) is refused with the reason.
+FileRead readOrderFile(const OrderPage& page, const QString& path, platform::FlexGrid& file, QString& reason)
+{
+    if (!common::FileExists(path))
+        return FileRead::Missing;
+    if (!file.loadGrid(path, &reason))
+        return FileRead::Refused;
+    const int todaysCols = col::FirstBatch + page.batches;
+    if (file.cols() != todaysCols) {
+        reason = QStringLiteral("訂單檔有 %1 欄,與今日 %2 批次的 %3 欄不符")
+                     .arg(file.cols())
+                     .arg(page.batches)
+                     .arg(todaysCols);
+        return FileRead::Refused;
+    }
+    return FileRead::Read;
+}
+
+// The file's rows become the grid's: the file carries its own products.
+void showFileRows(OrderPage& page, const platform::FlexGrid& file)
+{
+    platform::FlexGrid& grid = page.fgOrder->grid();
+    const platform::RedrawOff redrawOff(grid);
+    takeRows(grid, file);
+    restoreStructure(grid);
+    grid.outline(-1);
+    for (int n = 1; n <= batchCount(grid); ++n)
+        grid.setColWidth(batchColumn(n), BatchWidth);
+}
+
+// What could not be read, as the status line and the save's question name it.
+QString unreadSubject(const OrderPage::UnreadOrder& unread)
+{
+    if (unread.file.isEmpty())
+        return unread.reason;
+    return u"訂單檔 " + QFileInfo(unread.file).fileName() + u" 未載入:" + unread.reason;
+}
+
+// The grid holds no quantities then, so that no other date's order stands under this date.
+void tellUnread(OrderPage& page, const QString& orderDate, const QString& file, const QString& reason)
+{
+    page.unread = OrderPage::UnreadOrder{orderDate, file, reason};
+    showStatus(page, u"無法讀取 " + orderDate + u" 的訂單(" + unreadSubject(*page.unread) +
+                         u"),畫面只列產品;存檔前不能傳送或列印");
+}
+
+void clearQuantities(platform::FlexGrid& grid)
+{
+    const platform::RedrawOff redrawOff(grid);
+    for (int row = grid.fixedRows(); row < grid.rows(); ++row)
+        for (int c = col::Total; c < grid.cols(); ++c)
+            grid.setTextMatrix(row, c, QString());
+}
+
+bool sameDay(const QString& one, const QString& other)
+{
+    const QDateTime day = db::basADODB::readAsDate(one);
+    return day.isValid() && day.date() == db::basADODB::readAsDate(other).date();
+}
+
+// The order file of `orderDate` for `storeCode`, once the code can name one; else the clerk is
+// told why and there is none.
+std::optional<QString> checkedOrderFile(OrderPage& page, const QString& orderDate, const QString& storeCode)
+{
+    if (storeCode.trimmed().isEmpty()) {
+        common::clerk().msgShowMsg(QStringLiteral("請先設定分店代號"), 3);
+        return std::nullopt;
+    }
+    if (const QString fault = storeCodeFault(storeCode); !fault.isEmpty()) {
+        showStatus(page, fault);
+        return std::nullopt;
+    }
+    return orderFilePath(page, orderDate, storeCode);
+}
+
+void tellCopied(OrderPage& page, const QString& date)
+{
+    page.unsaved = true;
+    showStatus(page, u"已複製 " + date + u" 的訂單,尚未存檔");
+}
+
+void tellNothingToCopy(OrderPage& page, const QString& date)
+{
+    showStatus(page, date + u" 沒有訂單,畫面未變更");
+}
+
+void copyPostedOrder(OrderPage& page, const QString& date)
+{
+    const PostedOrder posted = readPostedOrder(date);
+    if (!posted.found)
+        return tellNothingToCopy(page, date);
+    if (!mayDropEntries(page, QStringLiteral("複製訂單")))
+        return;
+    LoadItem(page);
+    fillPostedLines(page.fgOrder->grid(), posted);
+    tellCopied(page, date);
+}
+
+void copyOrderFile(OrderPage& page, const QString& date)
+{
+    const std::optional<QString> path = checkedOrderFile(page, date, page.txtStoreID->text().trimmed());
+    if (!path)
+        return;
+    platform::FlexGrid file;
+    QString reason;
+    switch (readOrderFile(page, *path, file, reason)) {
+    case FileRead::Missing:
+        return tellNothingToCopy(page, date);
+    case FileRead::Refused:
+        return showStatus(page, u"無法讀取 " + date + u" 的訂單(訂單檔 " + QFileInfo(*path).fileName() +
+                                    u" 未載入:" + reason + u"),畫面未變更");
+    case FileRead::Read:
+        if (!mayDropEntries(page, QStringLiteral("複製訂單")))
+            return;
+        showFileRows(page, file);
+        return tellCopied(page, date);
     }
 }
 
@@ -166,48 +338,51 @@ void tellUnwritable(OrderPage& page, const QString& folder)
                            common::MsgIcon::Exclamation, common::MsgButtons::Ok);
 }
 
-void refuseOrderFile(OrderPage& page, const QString& path, const QString& reason)
+// Why a save must not replace the day's order unasked: the last recall could not read it, or
+// the grid has no batch columns and would replace an order with its heading. Empty when it may.
+bool unreadFromDatabase(const OrderPage& page, const QString& orderDate)
 {
-    page.refusedOrderFile = path;
-    page.refusalReason = reason;
+    return page.unread && page.unread->file.isEmpty() && sameDay(page.unread->date, orderDate);
 }
 
-// Why a save must not replace the day's file unasked: the last recall refused it, or the grid
-// has no batch columns and would replace an order with its heading. Empty when it may.
-QString reasonToKeep(const OrderPage& page, const QString& path)
+QString reasonToKeep(const OrderPage& page, const QString& orderDate, const QString& path)
 {
+    if (unreadFromDatabase(page, orderDate))
+        return page.unread->reason;
     if (!QFileInfo::exists(path))
         return QString();
-    if (path == page.refusedOrderFile)
-        return page.refusalReason;
+    if (page.unread && page.unread->file == path && sameDay(page.unread->date, orderDate))
+        return page.unread->reason;
     if (batchCount(page.fgOrder->grid()) == 0)
         return QStringLiteral("畫面沒有批次欄");
     return QString();
 }
 
-// Such a file is replaced only when the clerk says so, and its bytes are kept beside it under
-// a name that says so; otherwise the save stops and the status line names the file and why.
-bool mayReplace(OrderPage& page, const QString& path)
+// Such an order is replaced only when the clerk says so, and the file's bytes are kept beside it
+// under a name that says so; otherwise the save stops and the status line names what and why.
+bool mayReplace(OrderPage& page, const QString& orderDate, const QString& path)
 {
-    const QString reason = reasonToKeep(page, path);
+    const QString reason = reasonToKeep(page, orderDate, path);
     if (reason.isEmpty())
         return true;
-    const QString name = QFileInfo(path).fileName();
+    const bool fileExists = QFileInfo::exists(path);
+    const bool fromDatabase = unreadFromDatabase(page, orderDate);
+    const QString subject = fromDatabase ? QString(orderDate + u" 的訂單未能讀取")
+                                         : QString(QFileInfo(path).fileName() + u" 未載入");
     const QString kept =
         path + u".refused-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-    if (!common::clerk().sureShowMsg(u"訂單檔 " + name + u" 未載入(" + reason +
-                                         u"),存檔會取代它。\n確定:存檔," + u"原檔保留為 " +
-                                         QFileInfo(kept).fileName() + u"\n取消:不存檔",
+    const QString keptNote = fileExists ? u",原檔保留為 " + QFileInfo(kept).fileName() : QString();
+    if (!common::clerk().sureShowMsg((fromDatabase ? QString() : u"訂單檔 "_qs) + subject + u"(" + reason +
+                                         u"),存檔會取代它。\n確定:存檔" + keptNote + u"\n取消:不存檔",
                                      QStringLiteral("訊息視窗"), QStringLiteral("Y"), nullptr,
                                      QStringLiteral("確定"), QStringLiteral("取消"), false)) {
-        showStatus(page, u"訂單未存檔:" + name + u" 未載入(" + reason + u')');
+        showStatus(page, u"訂單未存檔:" + subject + u'(' + reason + u')');
         return false;
     }
-    if (!QFile::copy(path, kept)) {
+    if (fileExists && !QFile::copy(path, kept)) {
         tellUnwritable(page, QFileInfo(path).absolutePath());
         return false;
     }
-    page.refusedOrderFile.clear();
     return true;
 }
 
@@ -236,54 +411,35 @@ bool LoadOrder(OrderPage& page, const QString& orderDate, const QString& storeCo
 {
     bool result = false;
     common::Trap(QStringLiteral("fmZOZE_LoadOrder"), [&] {
+        page.unread.reset();
         if (orderDate.trimmed().isEmpty()) {
             common::clerk().msgShowMsg(QStringLiteral("請輸入訂貨日期"), 3);
             return;
         }
-        if (storeCode.trimmed().isEmpty()) {
-            common::clerk().msgShowMsg(QStringLiteral("請先設定分店代號"), 3);
-            return;
-        }
-        if (const QString fault = storeCodeFault(storeCode); !fault.isEmpty()) {
-            showStatus(page, fault);
-            return;
-        }
-        const QString path = orderFilePath(page, orderDate, storeCode);
-        page.refusedOrderFile.clear();
-        page.refusalReason.clear();
-        if (!common::FileExists(path)) {
-            showStatus(page, QStringLiteral("找不到當日訂單"));
+        const std::optional<QString> path = checkedOrderFile(page, orderDate, storeCode);
+        if (!path) {
+            // Whatever the grid held belongs to another date.
             LoadItem(page);
             return;
         }
-        // Read aside first: a file that is not an order of today's layout (saved under another
-        // batch count, cut short, or some other file) leaves the grid as it is.
         platform::FlexGrid file;
-        QString refusal;
-        if (!file.loadGrid(path, &refusal)) {
-            refuseOrderFile(page, path, refusal);
-            showStatus(page, u"訂單檔 " + QFileInfo(path).fileName() + u" 未載入:" + refusal);
+        QString reason;
+        switch (readOrderFile(page, *path, file, reason)) {
+        case FileRead::Missing:
+            showStatus(page, QStringLiteral("找不到當日訂單"));
+            LoadItem(page);
+            return;
+        case FileRead::Refused:
+            LoadItem(page);
+            tellUnread(page, orderDate, *path, reason);
+            return;
+        case FileRead::Read:
+            showFileRows(page, file);
+            page.unsaved = false;
+            qCDebug(lcOrder).noquote() << "recalled" << *path << "," << file.rows() << "rows";
+            result = true;
             return;
         }
-        const int todaysCols = col::FirstBatch + page.batches;
-        if (file.cols() != todaysCols) {
-            refuseOrderFile(page, path,
-                            QStringLiteral("訂單檔有 %1 欄,與今日 %2 批次的 %3 欄不符")
-                                .arg(file.cols())
-                                .arg(page.batches)
-                                .arg(todaysCols));
-            showStatus(page, page.refusalReason + u",未載入");
-            return;
-        }
-        platform::FlexGrid& grid = page.fgOrder->grid();
-        const platform::RedrawOff redrawOff(grid);
-        takeRows(grid, file);
-        restoreStructure(grid);
-        grid.outline(-1);
-        for (int n = 1; n <= batchCount(grid); ++n)
-            grid.setColWidth(batchColumn(n), BatchWidth);
-        qCDebug(lcOrder).noquote() << "recalled" << path << "," << grid.rows() << "rows";
-        result = true;
     });
     return result;
 }
@@ -291,33 +447,27 @@ bool LoadOrder(OrderPage& page, const QString& orderDate, const QString& storeCo
 bool LoadOrderFromDB(OrderPage& page, const QString& orderDate)
 {
     bool result = false;
-    common::Trap(QStringLiteral("fmZOZE_LoadOrderFromDB"), [&] {
-        using namespace db::basADODB;
-        LoadItem(page);
-        platform::FlexGrid& grid = page.fgOrder->grid();
-        if (grid.rows() <= grid.fixedRows())
-            return;
-        platform::Recordset orders =
-            Execute(u"Select orderno , shiptime from po_h "_qs + u" where shipdate = " + QuotDate(orderDate) +
-                    u"   And OrderType = '1' " + u"   And PayType = 'SO' ");
-        if (orders.eof())
-            return;
-        const platform::RedrawOff redrawOff(grid);
-        const QHash<QString, int> rowOfName = firstRowOfEachName(grid);
-        for (; !orders.eof(); orders.moveNext()) {
-            const QString orderNo = fieldText(orders.value(QStringLiteral("orderno")));
-            const int target = batchColumn(batchOfOrderNumber(orderNo));
-            platform::Recordset lines =
-                Execute(u"Select itemName , Qty from PO_I "_qs + u" where orderno = " + QuotStr(orderNo));
-            for (; !lines.eof(); lines.moveNext()) {
-                const auto row = rowOfName.constFind(fieldText(lines.value(0)).trimmed());
-                if (row != rowOfName.cend())
-                    grid.setTextMatrix(*row, target, decimalText(leadingNumber(fieldText(lines.value(1)))));
+    const std::optional<platform::RuntimeError> failure =
+        common::TrapError(QStringLiteral("fmZOZE_LoadOrderFromDB"), [&] {
+            page.unread.reset();
+            const PostedOrder posted = readPostedOrder(orderDate);
+            LoadItem(page);
+            platform::FlexGrid& grid = page.fgOrder->grid();
+            if (grid.rows() <= grid.fixedRows()) {
+                if (posted.found)
+                    tellUnread(page, orderDate, QString(), QStringLiteral("產品資料未載入"));
+                return;
             }
-        }
-        fillTotals(grid);
-        result = true;
-    });
+            if (!posted.found)
+                return;
+            fillPostedLines(grid, posted);
+            result = true;
+        });
+    if (failure) {
+        clearQuantities(page.fgOrder->grid());
+        page.unsaved = false;
+        tellUnread(page, orderDate, QString(), failure->description());
+    }
     return result;
 }
 
@@ -361,7 +511,7 @@ void cmdSaveOrder_Click(OrderPage& page, QWidget* saveButton, const SendOrder& s
         // The day's earlier file stays until the new one has been written whole and the order
         // posted: a failed or killed posting leaves the earlier file with the earlier rows.
         const QString path = orderFilePath(page, orderDate, storeCode);
-        if (!mayReplace(page, path))
+        if (!mayReplace(page, orderDate, path))
             return;
         const QString aside = path + u".new";
         if (!page.fgOrder->grid().saveGrid(aside)) {
@@ -383,6 +533,7 @@ void cmdSaveOrder_Click(OrderPage& page, QWidget* saveButton, const SendOrder& s
         }
         showStatus(page, QStringLiteral("已存檔"));
         page.unsaved = false;
+        page.unread.reset();
 
         if (page.txtHostIP->text().trimmed().isEmpty())
             return;
@@ -400,10 +551,29 @@ void cmdCopyOrder_Click(OrderPage& page)
         QDate picked;
         if (!common::clerk().pickDate(QVariant(), picked))
             return;
-        recallOrder(page, picked.toString(DateFormat), page.txtStoreID->text().trimmed());
-        // The copy is today's order only once it is saved.
-        page.unsaved = true;
+        // Read aside first: a date without an order, or one that cannot be read, leaves the page
+        // as it was. The copy is today's order only once it is saved.
+        const QString date = picked.toString(DateFormat);
+        if (page.dbConnected)
+            copyPostedOrder(page, date);
+        else
+            copyOrderFile(page, date);
     });
+}
+
+bool mayDropEntries(const OrderPage& page, const QString& action)
+{
+    return !page.unsaved ||
+           common::clerk().msgBox(u"尚未存檔,確定要" + action + u"嗎?",
+                                  QString::fromUtf16(common::ProgramTitle), common::MsgIcon::Question,
+                                  common::MsgButtons::YesNo) == common::MsgAnswer::Yes;
+}
+
+QString unreadRefusal(const OrderPage& page, const QString& action)
+{
+    if (!page.unread || !sameDay(page.unread->date, page.txtOrderDate->text()))
+        return QString();
+    return u"無法讀取 " + page.unread->date + u" 的訂單,存檔後才能" + action;
 }
 
 OrderDateBox::OrderDateBox(OrderPage& page, QObject* parent)
@@ -464,41 +634,52 @@ bool OrderDateBox::txtOrderDate_Validate()
         QLineEdit* box = m_page.txtOrderDate;
         if (box->text().isEmpty() || box->isReadOnly())
             return;
-        const QString date = db::basADODB::dateAddSep(box->text());
-        if (!readsAsDate(date)) {
+        const QString date = db::basADODB::typedDate(box->text());
+        if (date.isEmpty()) {
             showStatus(m_page, QStringLiteral("日期格式錯誤"));
             common::SelectAllText(box);
             accepted = false;
             return;
         }
-        if (!mayRecall(date)) {
-            box->setText(m_lastRecalled);
-            return;
-        }
-        box->setText(date);
-        m_lastRecalled = date;
-        recallOrder(m_page, date, m_page.txtStoreID->text());
+        recall(date);
     });
     return accepted;
 }
 
-bool OrderDateBox::mayRecall(const QString& date) const
+bool OrderDateBox::showsRecalledDate()
 {
-    return date == m_lastRecalled || !m_page.mayLeaveOrder || m_page.mayLeaveOrder(m_lastRecalled);
+    if (m_page.txtOrderDate->text() == m_lastRecalled)
+        return true;
+    // The clerk changed the date and went straight on: the new date's page comes first, and the
+    // action waits for the clerk to see it.
+    txtOrderDate_Validate();
+    return false;
+}
+
+void OrderDateBox::recall(const QString& date)
+{
+    QLineEdit* box = m_page.txtOrderDate;
+    // The date on screen typed another way: the grid holds its order already, entries and all.
+    if (sameDay(date, m_lastRecalled)) {
+        box->setText(m_lastRecalled);
+        return;
+    }
+    if (!mayDropEntries(m_page, QStringLiteral("換日期")) ||
+        (m_page.mayLeaveOrder && !m_page.mayLeaveOrder(m_lastRecalled))) {
+        box->setText(m_lastRecalled);
+        return;
+    }
+    box->setText(date);
+    m_lastRecalled = date;
+    recallOrder(m_page, date, m_page.txtStoreID->text());
 }
 
 void OrderDateBox::txtOrderDate_DblClick()
 {
     // Errors are ignored here: the recall procedures write their own records.
     QDate picked;
-    if (!common::clerk().pickDate(QVariant(), picked))
-        return;
-    const QString date = picked.toString(DateFormat);
-    if (!mayRecall(date))
-        return;
-    m_page.txtOrderDate->setText(date);
-    m_lastRecalled = date;
-    recallOrder(m_page, date, m_page.txtStoreID->text());
+    if (common::clerk().pickDate(QVariant(), picked))
+        recall(picked.toString(DateFormat));
 }
 
 } // namespace order

@@ -36,8 +36,17 @@ using SendOrder = std::function<void()>;
 // "確認寫入": the order file, the posting in in-store mode, "已存檔", the offer to send.
 void cmdSaveOrder_Click(OrderPage& page, QWidget* saveButton, const SendOrder& send);
 
-// "複製訂單": another day's order as the start of this one.
+// "複製訂單": another day's order as the start of this one. A date without an order, or one
+// whose order cannot be read, leaves the page as it was.
 void cmdCopyOrder_Click(OrderPage& page);
+
+// True when the grid holds no unsaved entries, or the clerk agrees to drop them for `action`
+// ("換日期", "清除畫面" …); asked once.
+bool mayDropEntries(const OrderPage& page, const QString& action);
+
+// Why the order on screen may not be sent or printed (`action`): its date's order could not be
+// read and nothing has been saved for the date since. Empty when it may.
+QString unreadRefusal(const OrderPage& page, const QString& action);
 
 // The order-date box: selects on focus, Enter and arrows move on, a double click picks a
 // date in the calendar, leaving the box completes and checks the date and recalls its order.
@@ -56,9 +65,15 @@ public:
     bool txtOrderDate_Validate();
     void txtOrderDate_DblClick();
 
+    // True when the grid holds the order of the date in the box. A date typed and not yet
+    // checked is checked now (and its order recalled), and false tells the caller to stop: the
+    // clerk sees the new date's page before anything is saved, sent or printed for it.
+    bool showsRecalledDate();
+
 private:
-    // Whether the grid's order may give way to the order of `date`.
-    bool mayRecall(const QString& date) const;
+    // The grid's order gives way to the order of `date` when the clerk agrees to drop what
+    // would be lost; otherwise the box shows the grid's date again.
+    void recall(const QString& date);
 
     OrderPage& m_page;
     QString m_lastRecalled; // the box's text at the last recall, set only once checked

@@ -39,6 +39,11 @@ bool isTypeRow(const platform::FlexGrid& grid, int row)
     return grid.rowData(row).toString() == TypeRowMark;
 }
 
+ProductKey productKey(const platform::FlexGrid& grid, int row)
+{
+    return {leadingNumber(grid.textMatrix(row, col::TypeNo)), grid.textMatrix(row, col::ItemName).trimmed()};
+}
+
 int batchColumn(int batch)
 {
     return col::Total + batch;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace platform {
 class FlexGrid;
@@ -41,6 +42,12 @@ inline const QString TypeRowMark = QStringLiteral("T");
 double leadingNumber(QStringView text);
 
 bool isTypeRow(const platform::FlexGrid& grid, int row);
+
+// A product as the catalogue knows it: its type number and its name together, since one name
+// may stand under two types (a whole cake and its slice).
+using ProductKey = std::pair<double, QString>;
+// The product of an item row; the name without its blanks, as the posting writes it.
+ProductKey productKey(const platform::FlexGrid& grid, int row);
 int batchColumn(int batch);
 // The number of batch columns the grid is laid out with.
 int batchCount(const platform::FlexGrid& grid);

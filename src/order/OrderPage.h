@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -34,10 +35,16 @@ struct OrderPage {
     // The grid holds entries that no save has written yet: set by the clerk's edits, the
     // suggestions and a copied order; cleared by a load of the catalogue and by a save.
     bool unsaved = false;
-    // The day's order file that the last recall refused, and why: a save must not replace it
-    // unasked. Set by a refusing recall, cleared by a recall that loads or finds no file.
-    QString refusedOrderFile;
-    QString refusalReason;
+    // The order of the date on screen that the last recall could not read: the grid then holds
+    // the catalogue without quantities, a save does not replace that order unasked, and the date
+    // is neither sent nor printed until a save. Set by a failed recall; cleared by a recall that
+    // reads an order or finds none, and by a save.
+    struct UnreadOrder {
+        QString date;   // the order date, as the box shows it
+        QString file;   // the order file that was refused; empty when the database failed
+        QString reason; // why, as the status line tells it
+    };
+    std::optional<UnreadOrder> unread;
 
     // The store values loaded at start-up that the posting writes: the store parameter
     // StoreID and the workstation identifier POSID.

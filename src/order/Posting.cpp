@@ -71,9 +71,6 @@ ProductLine readLine(const FlexGrid& grid, int row)
     return line;
 }
 
-// A product as the catalogue knows it: its type number and its name.
-using ProductKey = std::pair<double, QString>;
-
 // What a run posts, read from the grid once: each batch's sum and lines, the product rows
 // that the posted batches write, and the products those rows name.
 class OrderToPost {

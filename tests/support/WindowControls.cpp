@@ -4,6 +4,7 @@
 #include "platform/FlexGridView.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -17,6 +18,14 @@ platform::FlexGrid& grid(const QWidget& window, const QString& name)
 QString statusLine(const QWidget& window)
 {
     return control<platform::ElasticPanel>(window, QStringLiteral("elaMsg")).caption();
+}
+
+void enterOrderDate(const QWidget& window, const QString& date)
+{
+    auto& box = control<QLineEdit>(window, QStringLiteral("txtOrderDate"));
+    box.setText(date);
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QCoreApplication::sendEvent(&box, &focusOut);
 }
 
 QLineEdit* cellEditor(platform::FlexGridView& view)

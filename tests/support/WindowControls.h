@@ -27,6 +27,10 @@ platform::FlexGrid& grid(const QWidget& window, const QString& name);
 // What the status line elaMsg says.
 QString statusLine(const QWidget& window);
 
+// Puts a date into the window's order-date box and leaves the box, as the clerk does: the date
+// is checked and its order recalled (asking whatever that asks).
+void enterOrderDate(const QWidget& window, const QString& date);
+
 // The open editor of the grid's current cell, or nullptr.
 QLineEdit* cellEditor(platform::FlexGridView& view);
 // Types an entry into the current cell as the clerk does: the first key opens the editor and
