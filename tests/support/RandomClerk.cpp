@@ -96,7 +96,8 @@ private:
                                           const QList<Order>& allowed, bool replaces = true);
     // After a recall of `date`: whether the page shows its kept order, or could not.
     void noteShown(const QString& date);
-    // Typed keys reach the grid only while the date box lets the focus go.
+    // Keys and clicks reach the page only while the date box lets the focus go: a date it
+    // refuses takes the focus back, and the click with it.
     bool boxLetsGo() const { return m_model.boxText == m_model.pageDate; }
     std::optional<Finding> checkSave(const Step& step, const Before& before);
     std::optional<Finding> checkHeadOffice(const Step& step, const Before& before);
@@ -245,10 +246,8 @@ void Clerk::act(const Step& step)
     case Action::ClearPage:
         return click(QStringLiteral("cmdClear"));
     case Action::Copy:
-        if (step.text.isEmpty())
-            m_world.clerk.queueDateCancel();
-        else
-            m_world.clerk.queueDate(QDate::fromString(resolve(step.text), DateFormat));
+        if (!step.text.isEmpty())
+            m_world.clerk.setPick(QDate::fromString(resolve(step.text), DateFormat));
         return click(QStringLiteral("cmdCopyOrder"));
     case Action::Suggest:
         return click(QStringLiteral("cmdSuggest"));
@@ -260,7 +259,7 @@ void Clerk::act(const Step& step)
         return click(m_world.inStore() ? QStringLiteral("cmdSendJVX") : QStringLiteral("cmdSend"));
     case Action::SetTime:
         grid().setCol(order::batchColumn(step.batch));
-        m_world.clerk.queueInput(step.text);
+        m_world.clerk.setKeys(step.text);
         return click(QStringLiteral("cmdSetTime"));
     case Action::Restart:
         m_restarted = m_world.closeWindow();
@@ -407,23 +406,30 @@ std::optional<Finding> Clerk::expectPage(const Step& step, const Before& before)
         }
         break;
     }
-    case Action::ClearPage:
-        broken = expectReplaced(before, QStringLiteral("清除畫面"), goesOn, {goesOn ? Order() : before.page});
-        if (goesOn)
+    case Action::ClearPage: {
+        QList<Order> allowed{goesOn ? Order() : before.page};
+        if (!boxLetsGo())
+            allowed << before.page;
+        broken = expectReplaced(before, QStringLiteral("清除畫面"), goesOn, allowed);
+        if (goesOn && boxLetsGo())
             m_model.unsaved = false;
         break;
+    }
     case Action::Copy: {
         const QString from = resolve(step.text);
         QList<Order> allowed{before.page};
         const bool copies = !from.isEmpty() && goesOn && hasOrder(from);
         if (copies)
             allowed = {expectedOf(from)};
+        // A copy that could not read its order leaves the page as it was, or, told, empty.
         if (!from.isEmpty() && goesOn && (failureTold || m_model.refused.contains(from)))
-            allowed << Order();
+            allowed << before.page << Order();
+        if (!boxLetsGo())
+            allowed << before.page;
         broken = expectReplaced(
             before, QStringLiteral("複製訂單 from ") + (from.isEmpty() ? QStringLiteral("nothing") : from),
             goesOn, allowed);
-        if (copies)
+        if (copies && m_model.page != before.page)
             m_model.unsaved = true;
         break;
     }

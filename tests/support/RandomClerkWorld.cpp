@@ -24,6 +24,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <algorithm>
+#include <utility>
 
 namespace randomclerk {
 
@@ -229,6 +230,8 @@ QString dateOfDigits(const QString& digits, const QString& format)
 void StepClerk::beginStep(const QList<Answer>& answers)
 {
     m_answers = answers;
+    m_pick.reset();
+    m_keys.clear();
     m_asked.clear();
     m_statuses.clear();
 }
@@ -272,6 +275,25 @@ void StepClerk::msgShowMsg(const QString& message, int seconds)
     noteStatus();
     ScriptedClerk::msgShowMsg(message, seconds);
     m_asked.append({message, false, Answer::Ok});
+}
+
+// An answer the step did not use goes with it, so that no later step gets it.
+bool StepClerk::pickDate(const QVariant& startDate, QDate& picked)
+{
+    ScriptedClerk::pickDate(startDate, picked);
+    if (!m_pick)
+        return false;
+    picked = *std::exchange(m_pick, std::nullopt);
+    return true;
+}
+
+bool StepClerk::showInput2(QString& text, const QString& heading, const QString& startText)
+{
+    ScriptedClerk::showInput2(text, heading, startText);
+    if (m_keys.isEmpty())
+        return false;
+    text = std::exchange(m_keys, QString());
+    return true;
 }
 
 void StepClerk::noteStatus()

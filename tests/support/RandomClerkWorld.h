@@ -5,6 +5,7 @@
 #include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
 
+#include <QDate>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -80,6 +81,10 @@ public:
     std::function<QString()> statusLine;
 
     void beginStep(const QList<Answer>& answers);
+    // The day the calendar is answered with in this step; none closes it.
+    void setPick(const std::optional<QDate>& day) { m_pick = day; }
+    // The keypad's entry in this step; none leaves the keypad.
+    void setKeys(const QString& keys) { m_keys = keys; }
     const QList<Asked>& asked() const { return m_asked; }
     // What the status line said whenever a window opened, and at the end of the step.
     QStringList& statuses() { return m_statuses; }
@@ -90,12 +95,16 @@ public:
     common::MsgAnswer msgBox(const QString& text, const QString& title, common::MsgIcon icon,
                              common::MsgButtons buttons) override;
     void msgShowMsg(const QString& message, int seconds) override;
+    bool pickDate(const QVariant& startDate, QDate& picked) override;
+    bool showInput2(QString& text, const QString& heading, const QString& startText) override;
 
 private:
     Answer nextAnswer() { return m_answers.isEmpty() ? Answer::Ok : m_answers.takeFirst(); }
     void noteStatus();
 
     QList<Answer> m_answers;
+    std::optional<QDate> m_pick;
+    QString m_keys;
     QList<Asked> m_asked;
     QStringList m_statuses;
 };
