@@ -105,6 +105,32 @@ private Q_SLOTS:
         QTest::newRow("SQLite: an emptied batch keeps no posted order") << Store::Sqlite << emptiedBatch;
         QTest::newRow("PostgreSQL: an emptied batch keeps no posted order")
             << Store::Postgres << emptiedBatch;
+        QTest::newRow("remote: a file of another batch count shows none of the page's quantities")
+            << Store::Remote
+            << u"type product=0 batch=1 qty=3\nsave answers=cancel\ndate typed=2024/03/14"_qs;
+        QTest::newRow("remote: 清除畫面 asks before it drops what was typed")
+            << Store::Remote << u"type product=2 batch=1 qty=7\nclear-page answers=cancel"_qs;
+        QTest::newRow("SQLite: a new date asks before it drops what was typed")
+            << Store::Sqlite << u"type product=2 batch=2 qty=10\ndate typed=2024/03/13"_qs;
+        QTest::newRow("remote: 下載產品 keeps what was typed")
+            << Store::Remote << u"type product=2 batch=2 qty=9\ndownload"_qs;
+        QTest::newRow("SQLite: 複製訂單 from a date without an order leaves the page")
+            << Store::Sqlite << u"type product=0 batch=1 qty=3\nsave answers=cancel\ncopy from=2024/03/07"_qs;
+        QTest::newRow("remote: a closed send question sends nothing")
+            << Store::Remote
+            << u"type product=0 batch=1 qty=3\nsave answers=ok\ntype product=0 batch=1 qty=4\nsave answers=close"_qs;
+        QTest::newRow("SQLite: six digits are a date") << Store::Sqlite << u"date typed=240306"_qs;
+        QTest::newRow("PostgreSQL: two products of one name come back with their own quantities")
+            << Store::Postgres
+            << u"type product=3 batch=1 qty=1\ntype product=4 batch=1 qty=2\nsave answers=cancel\n"
+               u"date typed=2024/03/06\ndate typed=tomorrow"_qs;
+        QTest::newRow("PostgreSQL: a copy the dropped connection failed takes nothing posted away")
+            << Store::Postgres
+            << u"type product=2 batch=1 qty=12\nsave\ndb-drop\ncopy from=2024/03/14\nsave"_qs;
+        QTest::newRow("PostgreSQL: an order the dropped connection hid is not replaced unasked")
+            << Store::Postgres
+            << u"type product=0 batch=1 qty=3\nsave answers=cancel\ndate typed=2024/03/06\ndb-drop\n"
+               u"date typed=tomorrow\ntype product=1 batch=2 qty=5\nsave answers=cancel"_qs;
     }
     void regression()
     {
