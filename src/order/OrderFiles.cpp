@@ -664,8 +664,9 @@ void OrderDateBox::recall(const QString& date)
         box->setText(m_lastRecalled);
         return;
     }
-    if (!mayDropEntries(m_page, QStringLiteral("換日期")) ||
-        (m_page.mayLeaveOrder && !m_page.mayLeaveOrder(m_lastRecalled))) {
+    const QString action = QStringLiteral("換日期");
+    if (m_page.mayLeaveOrder ? !m_page.mayLeaveOrder(m_lastRecalled, action)
+                             : !mayDropEntries(m_page, action)) {
         box->setText(m_lastRecalled);
         return;
     }

@@ -50,9 +50,10 @@ struct OrderPage {
     // StoreID and the workstation identifier POSID.
     std::function<QString()> storeParameterID;
     std::function<QString()> posID;
-    // Asked before the order of `orderDate` on the grid is left for another date's; false
-    // keeps it. Unset: always left.
-    std::function<bool(const QString& orderDate)> mayLeaveOrder;
+    // Asked before the order of `orderDate` on the grid is left (`action`: "換日期"), once,
+    // about all that would be lost: unsaved entries and saved batches head office lacks; false
+    // keeps it. Unset: only unsaved entries are asked about.
+    std::function<bool(const QString& orderDate, const QString& action)> mayLeaveOrder;
 };
 
 } // namespace order
