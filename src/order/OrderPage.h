@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -45,6 +46,14 @@ struct OrderPage {
         QString reason; // why, as the status line tells it
     };
     std::optional<UnreadOrder> unread;
+    // In the store: the day's posted order as the page last recalled or saved it, by its
+    // fingerprint; a save replaces that order unasked only while another workstation has not
+    // saved over it since.
+    struct RecalledPosting {
+        QString date;
+        QByteArray fingerprint;
+    };
+    std::optional<RecalledPosting> recalledPosting;
 
     // The store values loaded at start-up that the posting writes: the store parameter
     // StoreID and the workstation identifier POSID.
