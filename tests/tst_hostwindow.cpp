@@ -515,18 +515,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("firstFails");
         QTest::addColumn<bool>("endProgram");
         QTest::addColumn<bool>("leave");
-        QTest::newRow("other date, stay") << true << false << false;
-        QTest::newRow("other date, leave") << true << false << true;
-        QTest::newRow("end, stay") << true << true << false;
-        QTest::newRow("end, leave") << true << true << true;
-        QTest::newRow("all answered: other date unasked") << false << false << true;
-        QTest::newRow("all answered: end unasked") << false << true << true;
+        QTest::addColumn<bool>("typedSince"); // an entry typed after the save
+        QTest::newRow("other date, stay") << true << false << false << false;
+        QTest::newRow("other date, leave") << true << false << true << false;
+        QTest::newRow("end, stay") << true << true << false << false;
+        QTest::newRow("end, leave") << true << true << true << false;
+        QTest::newRow("all answered: other date unasked") << false << false << true << false;
+        QTest::newRow("all answered: end unasked") << false << true << true << false;
+        QTest::newRow("typed since: one question, leave") << true << false << true << true;
+        QTest::newRow("typed since: one question, stay") << true << true << false << true;
+        QTest::newRow("all answered, typed since: asked once") << false << false << true << true;
     }
     void leavingAnOrderHeadOfficeLacksAsks()
     {
         QFETCH(bool, firstFails);
         QFETCH(bool, endProgram);
         QFETCH(bool, leave);
+        QFETCH(bool, typedSince);
         const QString catalogue = path(u"catalogue.txt"_qs);
         QVERIFY(HostProcess::makeCatalogue(catalogue));
         QStringList arguments{u"--catalogue"_qs, catalogue};
@@ -545,8 +550,15 @@ private Q_SLOTS:
         QTest::mouseClick(&control<QPushButton>(*window, u"cmdSaveOrder"_qs), Qt::LeftButton);
         QLineEdit& date = control<QLineEdit>(*window, u"txtOrderDate"_qs);
         const QString orderDate = date.text();
+        if (typedSince) {
+            window->show();
+            QApplication::setActiveWindow(window.get());
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+            typeQuantity(*window, 3, 1, u"8"_qs);
+        }
         const int before = m_world->clerk.count(Kind::SureShowMsg);
         m_world->clerk.queueSure(leave);
+        m_world->clerk.queueMsgBox(leave ? common::MsgAnswer::Yes : common::MsgAnswer::No);
 
         bool left = true;
         if (endProgram) {
@@ -560,6 +572,12 @@ private Q_SLOTS:
 
         const QList<ScriptedClerk::Call> asked = m_world->clerk.calls(Kind::SureShowMsg).mid(before);
         QCOMPARE(asked.size(), firstFails ? 1 : 0);
+        QList<ScriptedClerk::Call> unsavedAsked = m_world->clerk.calls(Kind::MsgBox);
+        unsavedAsked.removeIf(
+            [](const ScriptedClerk::Call& call) { return !call.message.startsWith(u"尚未存檔"); });
+        QCOMPARE(unsavedAsked.size(), !firstFails && typedSince ? 1 : 0);
+        if (!unsavedAsked.isEmpty())
+            QCOMPARE(unsavedAsked.first().message, u"尚未存檔,確定要換日期嗎?"_qs);
         QCOMPARE(left, leave);
         if (firstFails) {
             const QString& question = asked.constFirst().message;
@@ -567,6 +585,7 @@ private Q_SLOTS:
                      qPrintable(question));
             QVERIFY2(question.contains(u"主機回覆失敗(狀態 07)"_qs), qPrintable(question));
             QVERIFY2(!question.contains(u"批次2"_qs), qPrintable(question));
+            QCOMPARE(question.contains(u"\r\n畫面上尚未存檔的數量也會清除\r\n"_qs), typedSince);
             QVERIFY2(question.endsWith(endProgram ? u"\r\n確定要結束嗎?"_qs : u"\r\n確定要換日期嗎?"_qs),
                      qPrintable(question));
         }

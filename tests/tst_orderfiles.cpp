@@ -406,6 +406,70 @@ private Q_SLOTS:
         QCOMPARE(m_world->sandbox.readFile(kept.first()), earlierFile);
     }
 
+    // Two workstations on one date: a save over an order another workstation saved after this
+    // page recalled it asks first; no keeps the other's order, yes replaces it. A page's own
+    // earlier save is no reason to ask.
+    void saveOverAnotherWorkstationsOrderAsks_data()
+    {
+        QTest::addColumn<bool>("postgres");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("SQLite, keep the other's") << false << false;
+        QTest::newRow("SQLite, replace it") << false << true;
+        QTest::newRow("PostgreSQL, keep the other's") << true << false;
+        QTest::newRow("PostgreSQL, replace it") << true << true;
+    }
+    void saveOverAnotherWorkstationsOrderAsks()
+    {
+        QFETCH(bool, postgres);
+        QFETCH(bool, replace);
+        if (postgres)
+            ZOZE_REQUIRE_POSTGRES();
+        std::unique_ptr<demostore::PgTestDatabase> database;
+        openSeededStore(postgres, m_world->sandbox.path(u"store.db"_qs), {}, database);
+        if (QTest::currentTestFailed())
+            return;
+        const QString date = u"2024/01/02"_qs;
+        // Both batches ordered: an empty one would be told about on every save.
+        const auto workstation = [&](OrderPageFixture& page) {
+            page.page.txtOrderDate->setText(date);
+            page.page.txtStoreID->setText(u"A01"_qs);
+            QVERIFY(!order::LoadOrderFromDB(page.page, date));
+            page.grid().setTextMatrix(rowOf(page.grid(), u"草莓蛋糕"_qs), order::batchColumn(2), u"1"_qs);
+        };
+        const auto wishQuantity = [&] {
+            platform::Recordset rows =
+                db::gConn->execute(u"SELECT Qty FROM PO_I WHERE ItemName = '許願蛋糕'"_qs);
+            return rows.eof() ? QString() : db::basADODB::fieldText(rows.value(0));
+        };
+        OrderPageFixture first(2, true);
+        OrderPageFixture second(2, true);
+        workstation(first);
+        workstation(second);
+        QPushButton button;
+        second.grid().setTextMatrix(rowOf(second.grid(), u"許願蛋糕"_qs), order::batchColumn(1), u"4"_qs);
+        save(second, button);
+        QCOMPARE(second.statusLine(), u"已存檔"_qs);
+        first.grid().setTextMatrix(rowOf(first.grid(), u"許願蛋糕"_qs), order::batchColumn(1), u"9"_qs);
+        m_world->clerk.queueSure(replace);
+
+        save(first, button);
+
+        const QList<ScriptedClerk::Call> asked = m_world->clerk.calls(ScriptedClerk::Kind::SureShowMsg);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().message.startsWith(u"另一台電腦在本畫面讀取之後已存了 2024/01/02 的訂單"_qs),
+                 qPrintable(asked.first().message));
+        QCOMPARE(first.statusLine(),
+                 replace ? u"已存檔"_qs : u"訂單未存檔:另一台電腦已存了 2024/01/02 的訂單"_qs);
+        QCOMPARE(wishQuantity(), replace ? u"9"_qs : u"4"_qs);
+        if (!replace)
+            return;
+        // Its own save since is what this page knows: saving again asks nothing.
+        first.grid().setTextMatrix(rowOf(first.grid(), u"許願蛋糕"_qs), order::batchColumn(1), u"8"_qs);
+        save(first, button);
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::SureShowMsg), 1);
+        QCOMPARE(wishQuantity(), u"8"_qs);
+    }
+
     // A connection that the server dropped is opened again before the posting; when the server
     // refuses, the status line and the error box name what failed and the server's reason.
     void saveReopensALostConnection_data()

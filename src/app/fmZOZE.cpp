@@ -600,8 +600,8 @@ void fmZOZE::wireOrderPage()
     m_orderPage.chkCollapsed = chkCollapsed;
     m_orderPage.storeParameterID = [] { return fdVE3::gVE3.StoreID; };
     m_orderPage.posID = [] { return fdVE3::gVE3.POSID; };
-    m_orderPage.mayLeaveOrder = [this](const QString& orderDate) {
-        return mayLeaveOrder(orderDate, QStringLiteral("確定要換日期嗎?"));
+    m_orderPage.mayLeaveOrder = [this](const QString& orderDate, const QString& action) {
+        return mayLeaveOrder(orderDate, action);
     };
 
     platform::FlexGrid& grid = fgOrder->grid();
@@ -867,9 +867,7 @@ void fmZOZE::cmdSuggest_Click()
 
 bool fmZOZE::mayEnd()
 {
-    if (!order::mayDropEntries(m_orderPage, QStringLiteral("結束")))
-        return false;
-    return mayLeaveOrder(m_orderDateBox->lastRecalled(), QStringLiteral("確定要結束嗎?"));
+    return mayLeaveOrder(m_orderDateBox->lastRecalled(), QStringLiteral("結束"));
 }
 
 // What head office has is what was saved and sent: entries not saved yet are the unsaved
@@ -889,13 +887,14 @@ QStringList fmZOZE::unsentSavedBatches(const QString& orderDate) const
     return unsent;
 }
 
-bool fmZOZE::mayLeaveOrder(const QString& orderDate, const QString& question)
+bool fmZOZE::mayLeaveOrder(const QString& orderDate, const QString& action)
 {
     const QStringList unsent = unsentSavedBatches(orderDate);
     if (unsent.isEmpty())
-        return true;
+        return order::mayDropEntries(m_orderPage, action);
+    const QString unsaved = m_orderPage.unsaved ? u"畫面上尚未存檔的數量也會清除\r\n"_qs : QString();
     return common::clerk().sureShowMsg(u"以下批次已存檔, 但總部沒有收到:\r\n" + unsent.join(u"\r\n") +
-                                           u"\r\n" + question,
+                                           u"\r\n" + unsaved + u"確定要" + action + u"嗎?",
                                        QStringLiteral("訊息視窗"), QStringLiteral("Y"), nullptr,
                                        QStringLiteral("確定"), QStringLiteral("取消"), false);
 }

@@ -183,9 +183,10 @@ private:
     // The saved order's batches of `orderDate` that head office lacks, each as the page
     // tells it; none when there is no head office to send to.
     QStringList unsentSavedBatches(const QString& orderDate) const;
-    // True when the order of `orderDate` has no such batch, or the clerk still wants to
-    // leave it, asked once with `question`.
-    bool mayLeaveOrder(const QString& orderDate, const QString& question);
+    // True when leaving the order of `orderDate` (`action`: "換日期", "結束") loses nothing, or
+    // the clerk still wants to, asked once about the unsaved entries and the saved batches head
+    // office lacks.
+    bool mayLeaveOrder(const QString& orderDate, const QString& action);
 
     order::OrderPage m_orderPage;
     // The helpers that watch the controls' events; they go before the controls do.

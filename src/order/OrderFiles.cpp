@@ -110,40 +110,6 @@ void fillTotals(platform::FlexGrid& grid)
     }
 }
 
-// A day's purchase-order lines as the store database holds them.
-struct PostedLine {
-    int batch;
-    ProductKey product;
-    double qty;
-};
-struct PostedOrder {
-    bool found = false; // the day has purchase orders, with lines or without
-    std::vector<PostedLine> lines;
-};
-
-// The day's purchase orders with their lines in one statement, so that a save on another
-// workstation meanwhile is seen whole or not at all.
-PostedOrder readPostedOrder(const QString& orderDate)
-{
-    using namespace db::basADODB;
-    platform::Recordset records =
-        Execute(u"Select h.OrderNo , i.TypeNo , i.ItemName , i.Qty from PO_H h "_qs +
-                u" Left Join PO_I i on i.OrderNo = h.OrderNo " + u" where h.ShipDate = " +
-                QuotDate(orderDate) + u"   And h.OrderType = '1' " + u"   And h.PayType = 'SO' ");
-    PostedOrder order;
-    for (; !records.eof(); records.moveNext()) {
-        order.found = true;
-        const int batch = batchOfOrderNumber(fieldText(records.value(0)));
-        if (records.isNull(2))
-            continue; // an order without lines
-        order.lines.push_back(
-            {batch,
-             {leadingNumber(fieldText(records.value(1))), fieldText(records.value(2)).trimmed()},
-             leadingNumber(fieldText(records.value(3)))});
-    }
-    return order;
-}
-
 // Each line's quantity into the row of its product; lines of products the grid does not
 // show are left out.
 void fillPostedLines(platform::FlexGrid& grid, const PostedOrder& posted)
@@ -249,7 +215,7 @@ void tellNothingToCopy(OrderPage& page, const QString& date)
 
 void copyPostedOrder(OrderPage& page, const QString& date)
 {
-    const PostedOrder posted = readPostedOrder(date);
+    const PostedOrder posted = readPostedOrder(db::conn(), date);
     if (!posted.found)
         return tellNothingToCopy(page, date);
     if (!mayDropEntries(page, QStringLiteral("複製訂單")))
@@ -297,21 +263,54 @@ QString postingFailure(const PostingResult& result)
     return u"訂單未存檔(" + result.procedure + u"):" + result.reason;
 }
 
+// Whether this save may replace what another workstation posted of the day since the page
+// recalled it: the clerk decides, having been told.
+bool mayReplaceNewerPosting(OrderPage& page, const QString& orderDate)
+{
+    if (common::clerk().sureShowMsg(
+            u"另一台電腦在本畫面讀取之後已存了 " + orderDate +
+                u" 的訂單。\n確定:以本畫面的訂單取代它\n取消:不存檔(換日期再回來可看到它)",
+            QStringLiteral("訊息視窗"), QStringLiteral("Y"), nullptr, QStringLiteral("確定"),
+            QStringLiteral("取消"), false))
+        return true;
+    showStatus(page, u"訂單未存檔:另一台電腦已存了 " + orderDate + u" 的訂單");
+    return false;
+}
+
 // The whole order is posted in one transaction; a failure stays on the status line. True when
 // it was posted.
 bool postOrder(OrderPage& page, const QString& orderDate, const QString& storeCode)
 {
     const platform::FlexGrid& grid = page.fgOrder->grid();
-    const PostingInput input{orderDate, storeCode, page.storeParameterID(), page.posID(), &grid};
-    const PostingResult result = PostOrder(
-        input, db::conn(), [&](int step, int steps) { showPostingProgress(page, step, steps); },
-        [&] {
-            page.elaMsg->setCaption(QStringLiteral("另一台電腦正在存同一天的訂單,等它存完…"));
-            platform::ui::repaintWindows();
-        });
-    if (!result.posted)
+    PostingInput input;
+    input.orderDate = orderDate;
+    input.storeCode = storeCode;
+    input.storeParameterID = page.storeParameterID();
+    input.posID = page.posID();
+    input.grid = &grid;
+    if (page.recalledPosting && sameDay(page.recalledPosting->date, orderDate))
+        input.postedAsRecalled = page.recalledPosting->fingerprint;
+    const auto post = [&] {
+        return PostOrder(
+            input, db::conn(), [&](int step, int steps) { showPostingProgress(page, step, steps); },
+            [&] {
+                page.elaMsg->setCaption(QStringLiteral("另一台電腦正在存同一天的訂單,等它存完…"));
+                platform::ui::repaintWindows();
+            });
+    };
+    PostingResult result = post();
+    if (result.changedSinceRecall) {
+        if (!mayReplaceNewerPosting(page, orderDate))
+            return false;
+        input.postedAsRecalled.reset();
+        result = post();
+    }
+    if (!result.posted) {
         showStatus(page, postingFailure(result));
-    return result.posted;
+        return false;
+    }
+    page.recalledPosting = OrderPage::RecalledPosting{orderDate, result.postedNow};
+    return true;
 }
 
 // The written-aside order file takes the place of the day's file in one step, so that the file
@@ -450,7 +449,9 @@ bool LoadOrderFromDB(OrderPage& page, const QString& orderDate)
     const std::optional<platform::RuntimeError> failure =
         common::TrapError(QStringLiteral("fmZOZE_LoadOrderFromDB"), [&] {
             page.unread.reset();
-            const PostedOrder posted = readPostedOrder(orderDate);
+            page.recalledPosting.reset();
+            const PostedOrder posted = readPostedOrder(db::conn(), orderDate);
+            page.recalledPosting = OrderPage::RecalledPosting{orderDate, posted.fingerprint()};
             LoadItem(page);
             platform::FlexGrid& grid = page.fgOrder->grid();
             if (grid.rows() <= grid.fixedRows()) {
@@ -464,6 +465,7 @@ bool LoadOrderFromDB(OrderPage& page, const QString& orderDate)
             result = true;
         });
     if (failure) {
+        page.recalledPosting.reset();
         clearQuantities(page.fgOrder->grid());
         page.unsaved = false;
         tellUnread(page, orderDate, QString(), failure->description());
@@ -664,8 +666,9 @@ void OrderDateBox::recall(const QString& date)
         box->setText(m_lastRecalled);
         return;
     }
-    if (!mayDropEntries(m_page, QStringLiteral("換日期")) ||
-        (m_page.mayLeaveOrder && !m_page.mayLeaveOrder(m_lastRecalled))) {
+    const QString action = QStringLiteral("換日期");
+    if (m_page.mayLeaveOrder ? !m_page.mayLeaveOrder(m_lastRecalled, action)
+                             : !mayDropEntries(m_page, action)) {
         box->setText(m_lastRecalled);
         return;
     }

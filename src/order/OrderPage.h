@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -45,14 +46,23 @@ struct OrderPage {
         QString reason; // why, as the status line tells it
     };
     std::optional<UnreadOrder> unread;
+    // In the store: the day's posted order as the page last recalled or saved it, by its
+    // fingerprint; a save replaces that order unasked only while another workstation has not
+    // saved over it since.
+    struct RecalledPosting {
+        QString date;
+        QByteArray fingerprint;
+    };
+    std::optional<RecalledPosting> recalledPosting;
 
     // The store values loaded at start-up that the posting writes: the store parameter
     // StoreID and the workstation identifier POSID.
     std::function<QString()> storeParameterID;
     std::function<QString()> posID;
-    // Asked before the order of `orderDate` on the grid is left for another date's; false
-    // keeps it. Unset: always left.
-    std::function<bool(const QString& orderDate)> mayLeaveOrder;
+    // Asked before the order of `orderDate` on the grid is left (`action`: "換日期"), once,
+    // about all that would be lost: unsaved entries and saved batches head office lacks; false
+    // keeps it. Unset: only unsaved entries are asked about.
+    std::function<bool(const QString& orderDate, const QString& action)> mayLeaveOrder;
 };
 
 } // namespace order

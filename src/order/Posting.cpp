@@ -13,13 +13,16 @@
 #include "platform/Db.h"
 #include "platform/FlexGrid.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QHash>
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace order {
@@ -504,6 +507,7 @@ struct Failure {
     QString procedure;
     QString statusLine;
     std::exception_ptr error;
+    bool changedSinceRecall = false;
 };
 
 // The procedures' runs over the batches in one transaction: the order as read from the grid,
@@ -534,11 +538,14 @@ public:
     // Posts the procedures' batches in one transaction. Nothing is written when it fails, and
     // the transaction has ended before the failure is returned.
     std::optional<Failure> post(std::initializer_list<Procedure> procedures, const QString& entry,
-                                const PostingWait& waiting)
+                                const PostingWait& waiting, QByteArray& postedNow)
     {
         Failure failure{0, entry, {}, {}};
         try {
             OrderTransaction transaction(m_connection, m_input.orderDate, waiting);
+            if (m_input.postedAsRecalled &&
+                readPostedOrder(m_connection, m_input.orderDate).fingerprint() != *m_input.postedAsRecalled)
+                return Failure{0, entry, {}, {}, true};
             int step = 0;
             for (const Procedure& procedure : procedures) {
                 failure.procedure = QString::fromUtf16(procedure.name);
@@ -546,6 +553,7 @@ public:
                     return refused;
             }
             failure = {0, entry, {}, {}};
+            postedNow = readPostedOrder(m_connection, m_input.orderDate).fingerprint();
             transaction.commit();
             return std::nullopt;
         } catch (...) {
@@ -665,9 +673,19 @@ private:
 // while the clerk reads the box.
 PostingResult failed(const Failure& failure)
 {
+    PostingResult result;
+    result.posted = false;
+    if (failure.changedSinceRecall) {
+        result.changedSinceRecall = true;
+        return result;
+    }
     const platform::RuntimeError why = common::currentError(failure.error);
     common::LogError(failure.procedure, why);
-    return {false, failure.batch, failure.statusLine, why.description(), failure.procedure};
+    result.failedBatch = failure.batch;
+    result.statusLine = failure.statusLine;
+    result.reason = why.description();
+    result.procedure = failure.procedure;
+    return result;
 }
 
 PostingResult postInOneTransaction(const PostingInput& input, platform::Db& connection,
@@ -675,17 +693,63 @@ PostingResult postInOneTransaction(const PostingInput& input, platform::Db& conn
                                    const BatchProgress& progress, const PostingWait& waiting)
 {
     std::optional<Failure> failure;
+    QByteArray postedNow;
     try {
         PostingRun run(input, connection, progress, int(procedures.size()));
         run.tellEmptyBatches(int(procedures.size()));
-        failure = run.post(procedures, entry, waiting);
+        failure = run.post(procedures, entry, waiting, postedNow);
     } catch (...) {
         failure = Failure{0, entry, {}, std::current_exception()};
     }
-    return failure ? failed(*failure) : PostingResult{};
+    if (failure)
+        return failed(*failure);
+    PostingResult result;
+    result.postedNow = postedNow;
+    return result;
 }
 
 } // namespace
+
+QByteArray PostedOrder::fingerprint() const
+{
+    std::vector<const PostedLine*> sorted;
+    sorted.reserve(lines.size());
+    for (const PostedLine& line : lines)
+        sorted.push_back(&line);
+    std::sort(sorted.begin(), sorted.end(), [](const PostedLine* one, const PostedLine* other) {
+        return std::tie(one->batch, one->product, one->qty) <
+               std::tie(other->batch, other->product, other->qty);
+    });
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(found ? QByteArrayView("found\n") : QByteArrayView("none\n"));
+    for (const PostedLine* line : sorted)
+        hash.addData(QStringLiteral("%1\t%2\t%3\t%4\n")
+                         .arg(line->batch)
+                         .arg(decimalText(line->product.first), line->product.second, decimalText(line->qty))
+                         .toUtf8());
+    return hash.result();
+}
+
+PostedOrder readPostedOrder(platform::Db& connection, const QString& orderDate)
+{
+    using db::basADODB::fieldText;
+    platform::Recordset records =
+        connection.execute(u"Select h.OrderNo , i.TypeNo , i.ItemName , i.Qty from PO_H h "_qs +
+                           u" Left Join PO_I i on i.OrderNo = h.OrderNo " + u" where h.ShipDate = " +
+                           QuotDate(orderDate) + u"   And h.OrderType = '1' " + u"   And h.PayType = 'SO' ");
+    PostedOrder order;
+    for (; !records.eof(); records.moveNext()) {
+        order.found = true;
+        const int batch = batchOfOrderNumber(fieldText(records.value(0)));
+        if (records.isNull(2))
+            continue; // an order without lines
+        order.lines.push_back(
+            {batch,
+             {leadingNumber(fieldText(records.value(1))), fieldText(records.value(2)).trimmed()},
+             leadingNumber(fieldText(records.value(3)))});
+    }
+    return order;
+}
 
 QString batchTag(int batch)
 {

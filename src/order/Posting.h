@@ -1,7 +1,12 @@
 #pragma once
 
+#include "order/OrderGrid.h"
+
+#include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace platform {
 class Db;
@@ -16,6 +21,25 @@ QString batchTag(int batch);                                                    
 QString orderNumber(const QString& orderDate, const QString& storeCode, int batch); // "240305SA01-2"
 QString productionBatchID(const QString& orderDate, int batch);                     // "P240305S02"
 
+// A day's purchase-order lines as the store database holds them.
+struct PostedLine {
+    int batch;
+    ProductKey product;
+    double qty;
+};
+struct PostedOrder {
+    bool found = false; // the day has purchase orders, with lines or without
+    std::vector<PostedLine> lines;
+
+    // Tells one posted order from another whatever order its rows were read in: a page that
+    // recalled an order knows by it whether the day's order is still the one it showed.
+    QByteArray fingerprint() const;
+};
+
+// The day's purchase orders with their lines in one statement, so that a save on another
+// workstation meanwhile is seen whole or not at all.
+PostedOrder readPostedOrder(platform::Db& connection, const QString& orderDate);
+
 // What a posting run writes: the order grid's quantities for the order date, with the values
 // the tables carry besides.
 struct PostingInput {
@@ -27,6 +51,10 @@ struct PostingInput {
     // Each line table's lines written with one statement where the database takes that
     // (PostgreSQL); off, each line has its own insert, as on the other databases.
     bool linesTogether = true;
+    // The fingerprint of the day's posted order as the page recalled it: the run writes only
+    // while the day's order is still that one (another workstation may have saved since).
+    // Unset: the run replaces whatever is posted.
+    std::optional<QByteArray> postedAsRecalled = std::nullopt;
 };
 
 // What a posting run did. A run stops at the first failure and writes nothing.
@@ -36,6 +64,10 @@ struct PostingResult {
     QString statusLine;  // the status-line message of a failed insert; empty for other failures
     QString reason;      // the error that stopped it
     QString procedure;   // the error-log name the failure is written under
+    // Nothing was written because the day's posted order is no longer the one the page
+    // recalled: a question for the clerk, not an error.
+    bool changedSinceRecall = false;
+    QByteArray postedNow = {}; // the fingerprint of the day's order the run left posted
 };
 
 // Told which step a run writes, step n of its steps (a batch of one table pair): at the start
