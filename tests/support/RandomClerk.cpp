@@ -111,6 +111,18 @@ private:
     bool m_lastWasFtpDown = false; // the FTP server is down for the step after
 };
 
+// Whether an entry the page held is gone or changed; entries that only came are no loss.
+bool dropsEntries(const Order& before, const Order& now)
+{
+    for (auto batch = before.cbegin(); batch != before.cend(); ++batch) {
+        for (auto line = batch->cbegin(); line != batch->cend(); ++line) {
+            if (now.value(batch.key()).value(line.key()) != line.value())
+                return true;
+        }
+    }
+    return false;
+}
+
 Finding finding(int step, const QString& invariant, const QString& detail)
 {
     return Finding{step, invariant, detail};
@@ -331,7 +343,8 @@ std::optional<Finding> Clerk::expectReplaced(const Before& before, const QString
                                              const QList<Order>& allowed, bool replaces)
 {
     const Order now = orderOf(grid());
-    if (replaces && m_model.unsaved && now != before.page && !anyQuestionYes(m_world.clerk.asked()))
+    if (replaces && m_model.unsaved && dropsEntries(before.page, now) &&
+        !anyQuestionYes(m_world.clerk.asked()))
         return finding(m_step, NoSilentDrop,
                        what + QStringLiteral(" dropped the unsaved entries (") + orderText(before.page) +
                            QStringLiteral(") without a question answered yes; the page now: ") +
@@ -455,17 +468,12 @@ std::optional<Finding> Clerk::expectPage(const Step& step, const Before& before)
         }
         break;
     case Action::Suggest: {
+        // Suggestions fill empty cells only.
         const Order now = orderOf(grid());
-        for (auto batch = before.page.cbegin(); batch != before.page.cend(); ++batch) {
-            for (auto line = batch->cbegin(); line != batch->cend(); ++line) {
-                if (now.value(batch.key()).value(line.key()) != line.value())
-                    return finding(m_step, NoSilentDrop,
-                                   QStringLiteral("建議量 changed %1's batch %2, which held %3")
-                                       .arg(line.key())
-                                       .arg(batch.key())
-                                       .arg(line.value()));
-            }
-        }
+        if (dropsEntries(before.page, now))
+            return finding(m_step, NoSilentDrop,
+                           QStringLiteral("建議量 changed cells that held quantities: ") +
+                               orderDifference(now, before.page));
         m_model.unsaved = m_model.unsaved || now != before.page;
         m_model.page = now;
         break;
