@@ -143,6 +143,34 @@ private:
     }
     static bool onPostgres(const QString& dialect) { return dialect != u"SQLite"; }
 
+    // The line tables as store systems have them: fixed-width texts, a domain, money, small
+    // whole numbers, numbers of a set scale, moments where a day would do.
+    static void useLegacyColumnTypes()
+    {
+        db::gConn->execute(u"CREATE DOMAIN item_name AS char(30) CHECK (VALUE <> '')"_qs);
+        db::gConn->execute(
+            u"ALTER TABLE PRODI ALTER OPDate TYPE timestamp, ALTER ProdID TYPE char(20), "
+            u"ALTER ProdTime TYPE char(10), ALTER ListNo TYPE smallint, ALTER ItemName TYPE "
+            u"char(40), ALTER TypeNo TYPE smallint, ALTER ItemType TYPE nchar(2), ALTER Price "
+            u"TYPE numeric(9,2), ALTER Qty TYPE smallint, ALTER Amt TYPE money, ALTER PriceType "
+            u"TYPE char(1), ALTER PriceCap TYPE nchar(8)"_qs);
+        db::gConn->execute(
+            u"ALTER TABLE PO_I ALTER OrderNo TYPE char(16), ALTER ShipDate TYPE timestamp, "
+            u"ALTER ShipTime TYPE char(6), ALTER TypeName TYPE varchar(40), ALTER ItemName TYPE "
+            u"item_name, ALTER Price TYPE money, ALTER PriceCap TYPE nchar(8), ALTER Qty TYPE "
+            u"numeric(9,3), ALTER Amt TYPE numeric(12,2), ALTER KPType TYPE char(4)"_qs);
+    }
+
+    static void addRoadsAndSchemas()
+    {
+        addDialects();
+        QTest::addColumn<bool>("legacyTypes");
+        for (const char* dialect : {"PostgreSQL", "ODBC"}) {
+            QTest::addRow("%s", dialect) << dialect << false;
+            QTest::addRow("%s, legacy column types", dialect) << dialect << true;
+        }
+    }
+
     // The point-of-sale tables and the purchase-order tables, with a few products of our own.
     void openStore(const QString& dialect)
     {
@@ -990,19 +1018,17 @@ private Q_SLOTS:
 
     // The lines of a save go into each line table with one statement, and the rows are those
     // that one insert per line writes, column for column.
-    void linesTogetherWriteWhatEachLineWrites_data()
-    {
-        addDialects();
-        QTest::newRow("PostgreSQL") << "PostgreSQL";
-        QTest::newRow("PostgreSQL over ODBC") << "ODBC";
-    }
+    void linesTogetherWriteWhatEachLineWrites_data() { addRoadsAndSchemas(); }
     void linesTogetherWriteWhatEachLineWrites()
     {
         QFETCH(QString, dialect);
+        QFETCH(bool, legacyTypes);
         ZOZE_REQUIRE_POSTGRES();
         openStore(dialect);
         if (QTest::currentTestFailed())
             return;
+        if (legacyTypes)
+            useLegacyColumnTypes();
         Page order(3, {u"08:00"_qs, u"12:00"_qs, u"16:00"_qs});
         fillTrickyOrder(order);
         const QString storeCode = uR"(A'\1)"_qs;
@@ -1037,6 +1063,55 @@ private Q_SLOTS:
                          .value(0)
                          .toInt(),
                      1);
+    }
+
+    // A text too long for its column stops the save whichever road its lines take, as a single
+    // row's insert refuses it, and the order stays as it was; never cut to fit.
+    void aTextTooLongForItsColumnIsRefusedOnBothRoads_data()
+    {
+        addDialects();
+        QTest::addColumn<QString>("typeName");
+        QTest::addColumn<QString>("itemName");
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QString>("reason");
+        for (const char* dialect : {"PostgreSQL", "ODBC"}) {
+            QTest::addRow("%s, char(40)", dialect)
+                << dialect << u"麵包"_qs << QString(41, u'麵') << "ADD_PRODI"
+                << "value too long for type character(40)";
+            QTest::addRow("%s, a domain over char(30)", dialect)
+                << dialect << u"麵包"_qs << QString(35, u'麵') << "ADD_PO_I"
+                << "value too long for type character(30)";
+            QTest::addRow("%s, varchar(40)", dialect)
+                << dialect << QString(41, u'類') << u"菠蘿麵包"_qs << "ADD_PO_I"
+                << "value too long for type character varying(40)";
+        }
+    }
+    void aTextTooLongForItsColumnIsRefusedOnBothRoads()
+    {
+        QFETCH(QString, dialect);
+        QFETCH(QString, typeName);
+        QFETCH(QString, itemName);
+        QFETCH(QString, procedure);
+        QFETCH(QString, reason);
+        ZOZE_REQUIRE_POSTGRES();
+        openStore(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        useLegacyColumnTypes();
+        Page order(2, {u"08:00"_qs, u"12:00"_qs});
+        order.addType(u"麵包"_qs);
+        order.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs, {u"2"_qs, u"3"_qs});
+        order.addProduct(u"1"_qs, typeName, itemName, u"大"_qs, u"K1"_qs, {QString(), u"4"_qs});
+        for (const bool together : {false, true}) {
+            order::PostingInput input = order.input(u"A01"_qs);
+            input.linesTogether = together;
+            const order::PostingResult result = order::PostOrder(input, *db::gConn);
+            QVERIFY(!result.posted);
+            QCOMPARE(result.procedure, procedure);
+            QCOMPARE(result.failedBatch, 2);
+            QVERIFY2(result.reason.contains(reason), qPrintable(result.reason));
+            QCOMPARE(orderWithoutNumbers(), QList<QVariantList>());
+        }
     }
 };
 
