@@ -656,14 +656,13 @@ private Q_SLOTS:
             return table.startsWith(u"PROD") ? prodBatch(batch) : orderBatch(batch);
         };
         QMap<QString, QList<qint64>> firstNumbers;
-        QMap<QString, QList<QVariantList>> firstBatch2;
         for (const QString& table : tables) {
             firstNumbers[table] = recordNumbers(table, batchWhere(table, 1));
-            firstBatch2[table] = snapshot(table, batchWhere(table, 2));
             QCOMPARE(firstNumbers[table].size(), table.endsWith(u'H') ? 1 : 2);
+            QCOMPARE(recordNumbers(table, batchWhere(table, 2)).size(), table.endsWith(u'H') ? 1 : 2);
         }
 
-        // Other quantities for batch 1; batch 2 emptied, so it keeps what the first save wrote.
+        // Other quantities for batch 1; batch 2 emptied, so the database no longer holds it.
         order.setQuantities(pineapple, {u"7"_qs, QString()});
         order.setQuantities(custard, {u"0"_qs, QString()});
         const QDateTime secondSave = databaseClock();
@@ -676,8 +675,10 @@ private Q_SLOTS:
             QVERIFY2(numbers.first() > firstNumbers[table].last(), qPrintable(table));
             const QVariantList stamp = select(table, {u"FileDate"_qs}, batchWhere(table, 1)).first();
             QVERIFY2(db::basADODB::readAsDate(stamp.first()) >= secondSave, qPrintable(table));
-            QCOMPARE(snapshot(table, batchWhere(table, 2)), firstBatch2[table]);
+            QCOMPARE(recordNumbers(table, batchWhere(table, 2)), QList<qint64>());
         }
+        const QString notOrdered = u"本批次未訂貨:-2||N,false,確定,取消,false"_qs;
+        QCOMPARE(confirmations(), QStringList({notOrdered, notOrdered}));
         QCOMPARE(select(u"PRODI"_qs, {u"ItemName"_qs, u"Qty"_qs}, prodBatch(1)).first().first().toString(),
                  u"菠蘿麵包"_qs);
         QCOMPARE(select(u"PO_I"_qs, {u"Qty"_qs}, orderBatch(1)).first().first().toDouble(), 7.0);
@@ -821,6 +822,41 @@ private Q_SLOTS:
                     .first()
                     .message.contains(u'(' + errorLabel + u')'));
         QVERIFY(m_world->sandbox.readFile(u"LOG/ZOZE.ERR"_qs).contains(errorLabel.toLatin1()));
+        QCOMPARE(wholeOrder(), before);
+    }
+
+    // An emptied batch goes with the save's transaction: when a later insert is refused, its
+    // rows are as the save before left them.
+    void anEmptiedBatchStaysWhenTheSaveFails_data() { addBothDialects(); }
+    void anEmptiedBatchStaysWhenTheSaveFails()
+    {
+        QFETCH(QString, dialect);
+        if (onPostgres(dialect))
+            ZOZE_REQUIRE_POSTGRES();
+        openStore(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        Page order(3, {u"08:00"_qs, u"12:00"_qs, u"16:00"_qs});
+        fillThreeBatches(order);
+        QVERIFY(order.post(u"PostOrder"_qs, u"A01"_qs).posted);
+        const QList<QVariantList> before = wholeOrder();
+        const QString refusal = u"OrderNo = '240305SA01-3'"_qs;
+        if (onPostgres(dialect)) {
+            db::gConn->execute(
+                u"CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW."_qs +
+                refusal + u" THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$");
+            db::gConn->execute(u"CREATE TRIGGER refuse BEFORE INSERT ON PO_I FOR EACH ROW EXECUTE FUNCTION "
+                               u"refuse()"_qs);
+        } else {
+            db::gConn->execute(u"CREATE TRIGGER refuse BEFORE INSERT ON PO_I WHEN NEW."_qs + refusal +
+                               u" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        }
+
+        for (int row = 1; row < order.grid().rows(); ++row)
+            order.grid().setTextMatrix(row, batchColumn(2), QString());
+        const order::PostingResult result = order.post(u"PostOrder"_qs, u"A01"_qs);
+        QVERIFY(!result.posted);
+        QCOMPARE(result.failedBatch, 3);
         QCOMPARE(wholeOrder(), before);
     }
 

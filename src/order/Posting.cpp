@@ -624,14 +624,15 @@ private:
         }
     }
 
-    // Replaces one batch of the writer's tables, or passes over an empty one. A refused insert
-    // is returned with its name and message; any other failure throws on.
+    // Replaces one batch of the writer's tables; an empty batch only loses what an earlier save
+    // posted, so that the database holds the page. A refused insert is returned with its name
+    // and message; any other failure throws on.
     std::optional<Failure> postBatch(BatchWriter& writer, int batch)
     {
         writer.startBatch(batch, m_input.grid->textMatrix(HeadingRow, batchColumn(batch)));
+        writer.deleteEarlierRows(m_connection);
         if (!OrderToPost::isPosted(m_order.batch(batch)))
             return std::nullopt;
-        writer.deleteEarlierRows(m_connection);
         if (std::exception_ptr error = attempt([&] { writer.addHeader(); }))
             return Failure{batch, writer.headerProcedure(), writer.headerFailure(), error};
         if (!m_facts)
