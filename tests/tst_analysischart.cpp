@@ -107,8 +107,7 @@ private:
         request.queryDate = QueryDate;
         const platform::FlexGrid& fg0 = testsupport::grid(window, u"fg0"_qs);
         for (int row = fg0.fixedRows(); row < fg0.rows(); ++row)
-            request.periods << reports::TimePeriod{fg0.textMatrix(row, 0), fg0.textMatrix(row, 1),
-                                                   fg0.textMatrix(row, 2)};
+            request.periods << reports::TimePeriod{fg0.textMatrix(row, 0), fg0.textMatrix(row, 1)};
         return reports::withTotals(reports::analysisLines(request, reports::analysisProducts({})));
     }
 
@@ -130,7 +129,7 @@ private:
         }
         reports::ChartData data;
         data.request.queryDate = QueryDate;
-        data.request.periods = {{u"早"_qs, u"08:00"_qs, u"11:59"_qs}, {u"午"_qs, u"12:00"_qs, QString()}};
+        data.request.periods = {{u"早"_qs, u"08:00"_qs}, {u"午"_qs, u"12:00"_qs}};
         data.day = {type, product};
         return data;
     }

@@ -42,7 +42,7 @@ QList<TimePeriod> periodsOf(const platform::FlexGrid& fg0)
 {
     QList<TimePeriod> periods;
     for (int row = fg0.fixedRows(); row < fg0.rows(); ++row)
-        periods << TimePeriod{fg0.textMatrix(row, 0), fg0.textMatrix(row, 1), fg0.textMatrix(row, 2)};
+        periods << TimePeriod{fg0.textMatrix(row, 0), fg0.textMatrix(row, 1)};
     return periods;
 }
 
