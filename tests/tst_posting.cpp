@@ -961,6 +961,75 @@ private Q_SLOTS:
         }
     }
 
+    // A workstation stopped in the middle of its save holds the order date: a second one waits
+    // in a window the clerk can cancel, at most the lock wait of the settings, and then says
+    // that nothing was saved; nothing of it is written, and the first save goes on whole.
+    void aStoppedWorkstationHoldsASaveOnlyUpToTheBound_data()
+    {
+        addDialects();
+        QTest::addColumn<int>("cancelAfter"); // 0: the clerk waits
+        QTest::addColumn<QString>("statusLine");
+        for (const char* dialect : {"SQLite", "PostgreSQL"}) {
+            QTest::addRow("%s, the bound passes", dialect)
+                << dialect << 0 << u"另一台電腦正在存同一天的訂單,等了 1 秒仍未存完,訂單未存檔"_qs;
+            QTest::addRow("%s, the clerk cancels", dialect) << dialect << 2 << u"已取消等候,訂單未存檔"_qs;
+        }
+    }
+    void aStoppedWorkstationHoldsASaveOnlyUpToTheBound()
+    {
+        QFETCH(QString, dialect);
+        QFETCH(int, cancelAfter);
+        QFETCH(QString, statusLine);
+        if (onPostgres(dialect))
+            ZOZE_REQUIRE_POSTGRES();
+        m_world->sandbox.setSetting(u"ZOZE"_qs, u"System"_qs, u"LockWaitSeconds"_qs, u"1"_qs);
+        openStore(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        if (onPostgres(dialect)) {
+            QCOMPARE(db::gConn->execute(u"SHOW lock_timeout"_qs).value(0).toString(), u"1s"_qs);
+            QCOMPARE(db::gConn->execute(u"SHOW statement_timeout"_qs).value(0).toString(), u"5min"_qs);
+        }
+        if (cancelAfter > 0)
+            m_world->clerk.queueWaitCancel(cancelAfter);
+        Page first(2, {u"08:00"_qs, u"12:00"_qs});
+        first.addType(u"麵包"_qs);
+        first.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {u"2"_qs, u"3"_qs});
+        Page second(2, {u"08:00"_qs, u"12:00"_qs});
+        second.addType(u"蛋糕"_qs);
+        second.addProduct(u"2"_qs, u"蛋糕"_qs, u"起司蛋糕"_qs, u"中"_qs, u"K2"_qs, {u"7"_qs, u"8"_qs});
+
+        // The first workstation stops while it holds the date: the second saves meanwhile.
+        platform::Db other;
+        other.open(m_connectionString, 10);
+        int toldWaiting = 0;
+        std::optional<order::PostingResult> secondResult;
+        const order::PostingResult firstResult =
+            order::PostOrder(first.input(u"A01"_qs), *db::gConn, [&](int step, int) {
+                if (step == 1 && !secondResult)
+                    secondResult =
+                        order::PostOrder(second.input(u"A01"_qs), other, {}, [&] { ++toldWaiting; });
+            });
+
+        QVERIFY(secondResult.has_value());
+        QVERIFY(!secondResult->posted);
+        QCOMPARE(secondResult->statusLine, statusLine);
+        QCOMPARE(secondResult->procedure, u"fmZOZE_PostOrder"_qs);
+        QCOMPARE(toldWaiting, 1);
+        const QList<ScriptedClerk::Call> waits = m_world->clerk.calls(ScriptedClerk::Kind::WaitCancellable);
+        QCOMPARE(waits.size(), 1);
+        QCOMPARE(waits.first().message, u"另一台電腦正在存同一天的訂單,等它存完…"_qs);
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), cancelAfter > 0 ? 0 : 1);
+        QVERIFY(m_world->sandbox.readFile(u"LOG/ZOZE.ERR"_qs).contains("fmZOZE_PostOrder"));
+        QVERIFY2(firstResult.posted, qPrintable(firstResult.reason));
+        for (const char* table : {"PRODI", "PO_I"})
+            QCOMPARE(select(QString::fromLatin1(table), {u"ItemName"_qs}, QString()),
+                     (QList<QVariantList>{{u"菠蘿麵包"_qs}, {u"菠蘿麵包"_qs}}));
+        // The stopped save's connection is free again for its next save.
+        QVERIFY2(order::PostOrder(second.input(u"A01"_qs), other).posted,
+                 "the waiting connection was left in a transaction");
+    }
+
     // A product name or store code with a backslash and apostrophes stays data even on a server
     // that reads a backslash in a literal as an escape.
     void namesAreNeverReadAsSql()

@@ -14,6 +14,7 @@
 #include "platform/FlexGrid.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <exception>
@@ -200,18 +201,41 @@ std::vector<MenuItemFacts> readFacts(platform::Db& connection, const std::vector
 // workstation at a time. The first half of the key keeps it apart from other programs' locks.
 constexpr int OrderDateLockSpace = 0x5A4F5A45; // "ZOZE"
 
+const QString WaitingMessage = QStringLiteral("另一台電腦正在存同一天的訂單,等它存完…");
+
+// The order date's lock was not had: another workstation held it past the bound, or the clerk
+// stopped waiting. Its text is the clerk's.
+class DateLockNotTaken : public platform::RuntimeError {
+public:
+    DateLockNotTaken(const QString& text, bool cancelled)
+        : platform::RuntimeError(platform::errnum::ProviderFailure, text)
+        , m_cancelled(cancelled)
+    {}
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    bool m_cancelled;
+};
+
 // A whole posting, every batch of both tables, commits or rolls back as one, so that neither a
 // crash nor a failure leaves a mix of two saves; the write lock is taken as it begins, so that
-// a second save of the same order date waits for the first and then replaces it whole. Rolled
-// back unless committed.
+// a second save of the same order date waits for the first and then replaces it whole. The wait
+// is bounded and the clerk may stop it, so that a workstation stopped in the middle of its save
+// holds no other for long. Rolled back unless committed.
 class OrderTransaction {
 public:
     OrderTransaction(platform::Db& connection, const QString& orderDate, const PostingWait& waiting)
         : m_connection(connection)
+        , m_lockKey(QString::number(OrderDateLockSpace) + u", " + yyMMdd(orderDate))
     {
-        m_connection.beginWriteTransaction(waiting);
-        if (db::gDBType == u"PG_SQL")
-            lockOrderDate(orderDate, waiting);
+        try {
+            if (!takeWriteLock())
+                waitForWriteLock(waiting);
+        } catch (...) {
+            if (m_open)
+                m_connection.rollback();
+            throw;
+        }
     }
     ~OrderTransaction()
     {
@@ -228,23 +252,44 @@ public:
     }
 
 private:
-    // Held until the transaction ends; tried first without waiting, so that the clerk hears of
-    // the wait before it starts.
-    void lockOrderDate(const QString& orderDate, const PostingWait& waiting)
+    // The embedded database's write lock, and on PostgreSQL the order date's lock, held until the
+    // transaction ends; tried without waiting.
+    bool takeWriteLock()
     {
-        const QString key = QString::number(OrderDateLockSpace) + u", " + yyMMdd(orderDate);
-        if (m_connection
-                .execute(u"SELECT CASE WHEN pg_try_advisory_xact_lock(" + key + u") THEN 1 ELSE 0 END")
-                .value(0)
-                .toInt() == 1)
-            return;
+        if (!m_open)
+            m_open = m_connection.tryBeginWriteTransaction();
+        if (!m_open)
+            return false;
+        return db::gDBType != u"PG_SQL" || m_connection
+                                                   .execute(u"SELECT CASE WHEN pg_try_advisory_xact_lock(" +
+                                                            m_lockKey + u") THEN 1 ELSE 0 END")
+                                                   .value(0)
+                                                   .toInt() == 1;
+    }
+
+    // Tried again and again while the clerk sees the wait and may cancel it, up to the bound.
+    void waitForWriteLock(const PostingWait& waiting)
+    {
         if (waiting)
             waiting();
-        m_connection.execute(u"SELECT pg_advisory_xact_lock(" + key + u')');
+        const int bound = db::basADODB::lockWaitSeconds();
+        const QDeadlineTimer deadline(std::chrono::seconds{bound});
+        bool locked = false;
+        const bool waited = common::clerk().waitCancellable(WaitingMessage, [&] {
+            locked = takeWriteLock();
+            return !locked && !deadline.hasExpired();
+        });
+        if (locked)
+            return;
+        if (!waited)
+            throw DateLockNotTaken(QStringLiteral("已取消等候,訂單未存檔"), true);
+        throw DateLockNotTaken(
+            QStringLiteral("另一台電腦正在存同一天的訂單,等了 %1 秒仍未存完,訂單未存檔").arg(bound), false);
     }
 
     platform::Db& m_connection;
-    bool m_open = true;
+    QString m_lockKey;
+    bool m_open = false;
 };
 
 // Tells the caller which step of the posting runs (a batch of one table pair), at the start of
@@ -497,12 +542,14 @@ const Procedure Production{u"fmZOZE_WriteProd", &makeWriter<ProductionWriter>};
 const Procedure PurchaseOrders{u"fmZOZE_WritePO", &makeWriter<PurchaseOrderWriter>};
 
 // Where a posting stopped: the batch, the name the failure is written under, the status-line
-// message of a refused insert, and the error.
+// message of a refused insert or a lock not had, and the error; the clerk who stopped the wait
+// gets no error box.
 struct Failure {
     int batch = 0;
     QString procedure;
     QString statusLine;
     std::exception_ptr error;
+    bool quiet = false;
 };
 
 // The procedures' runs over the batches in one transaction: the order as read from the grid,
@@ -535,7 +582,7 @@ public:
     std::optional<Failure> post(std::initializer_list<Procedure> procedures, const QString& entry,
                                 const PostingWait& waiting)
     {
-        Failure failure{0, entry, {}, {}};
+        Failure failure{0, entry, {}, {}, false};
         try {
             OrderTransaction transaction(m_connection, m_input.orderDate, waiting);
             int step = 0;
@@ -544,9 +591,11 @@ public:
                 if (std::optional<Failure> refused = postProcedure(procedure, step, failure.batch))
                     return refused;
             }
-            failure = {0, entry, {}, {}};
+            failure = {0, entry, {}, {}, false};
             transaction.commit();
             return std::nullopt;
+        } catch (const DateLockNotTaken& notTaken) {
+            return Failure{0, entry, notTaken.description(), std::current_exception(), notTaken.cancelled()};
         } catch (...) {
             failure.error = std::current_exception();
             return failure;
@@ -634,7 +683,7 @@ private:
         if (!OrderToPost::isPosted(m_order.batch(batch)))
             return std::nullopt;
         if (std::exception_ptr error = attempt([&] { writer.addHeader(); }))
-            return Failure{batch, writer.headerProcedure(), writer.headerFailure(), error};
+            return Failure{batch, writer.headerProcedure(), writer.headerFailure(), error, false};
         if (!m_facts)
             m_facts = readFacts(m_connection, m_order.products());
         int listNo = 0;
@@ -643,7 +692,7 @@ private:
             const MenuItemFacts& facts = (*m_facts)[size_t(product.product)];
             ++listNo;
             if (std::exception_ptr error = attempt([&] { writer.addLine(listNo, product, line.qty, facts); }))
-                return Failure{batch, writer.lineProcedure(), writer.lineFailure(), error};
+                return Failure{batch, writer.lineProcedure(), writer.lineFailure(), error, false};
             m_progress.tick();
         }
         return std::nullopt;
@@ -662,7 +711,10 @@ private:
 PostingResult failed(const Failure& failure)
 {
     const platform::RuntimeError why = common::currentError(failure.error);
-    common::LogError(failure.procedure, why);
+    if (failure.quiet)
+        common::LogErrorQuiet(failure.procedure, why);
+    else
+        common::LogError(failure.procedure, why);
     return {false, failure.batch, failure.statusLine, why.description(), failure.procedure};
 }
 
@@ -676,7 +728,7 @@ PostingResult postInOneTransaction(const PostingInput& input, platform::Db& conn
         run.tellEmptyBatches(int(procedures.size()));
         failure = run.post(procedures, entry, waiting);
     } catch (...) {
-        failure = Failure{0, entry, {}, std::current_exception()};
+        failure = Failure{0, entry, {}, std::current_exception(), false};
     }
     return failure ? failed(*failure) : PostingResult{};
 }
@@ -717,7 +769,7 @@ PostingResult PostOrder(const PostingInput& input, platform::Db& connection, con
     try {
         connection.reopenIfLost();
     } catch (...) {
-        return failed({0, entry, {}, std::current_exception()});
+        return failed({0, entry, {}, std::current_exception(), false});
     }
     return postInOneTransaction(input, connection, {Production, PurchaseOrders}, entry, progress, waiting);
 }

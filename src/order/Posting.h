@@ -41,7 +41,8 @@ struct PostingResult {
 // Told which step a run writes, step n of its steps (a batch of one table pair): at the start
 // of each step and every so often within a long one, so that the window can show it and repaint.
 using BatchProgress = std::function<void(int step, int steps)>;
-// Told when another workstation posts the same order date and this run waits for it.
+// Told when another workstation posts the same order date and this run starts to wait for it,
+// in a window the clerk can cancel, for at most the lock wait of the settings.
 using PostingWait = std::function<void()>;
 
 // Replace the order date's production records (PRODH, PRODI) and purchase orders (PO_H,
@@ -49,7 +50,9 @@ using PostingWait = std::function<void()>;
 // is told to the clerk before the posting starts, and what earlier saves posted of it is
 // removed, so that the database holds no order the page does not show. A run is
 // one transaction, taken with the order date's write lock: a failure leaves every batch as the
-// previous save wrote it, and a second workstation posting the same date waits for the first.
+// previous save wrote it, and a second workstation posting the same date waits for the first,
+// up to a bound; past it, or when the clerk cancels the wait, nothing is written and the
+// status-line message says so.
 // The failure is in the error log (and its box) before the run returns, written once the
 // transaction has ended; the status line is the caller's. The inserts are prepared once per
 // run and the catalogue facts of the posted products read with few statements.
