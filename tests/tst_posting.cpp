@@ -551,6 +551,8 @@ private Q_SLOTS:
         QCOMPARE(
             statements,
             QStringList({
+                u"Select RNo , TypeNo , ItemName From ProdI  Where OPDate = '2024/03/05 00:00:00'   And "
+                u"ProdID = 'P240305S01'"_qs,
                 u"Delete from ProdH  Where OPDate = '2024/03/05 00:00:00'   And ProdID = 'P240305S01'"_qs,
                 u"Delete from ProdI  Where OPDate = '2024/03/05 00:00:00'   And ProdID = 'P240305S01'"_qs,
                 u"INSERT INTO PRODH (  OPDate,  ProdID,  ProdTime,  Remark,  UserID,  POSID,  StoreID,  "
@@ -564,6 +566,7 @@ private Q_SLOTS:
                     number + u", ?, " + number + u", ?, ?, " + number + u", " + number + u", " + number +
                     u", ?, ?, ?, ?, ?, " + values,
                 identity,
+                u"Select RNo , TypeNo , ItemName From po_i  Where OrderNo = '240305SA''1-1'"_qs,
                 u"Delete from po_h  Where OrderNo = '240305SA''1-1'"_qs,
                 u"Delete from po_i  Where OrderNo = '240305SA''1-1'"_qs,
                 u"INSERT INTO PO_H (  SourceID,  OrderType,  OrderNo,  OrderDate,  AreaCode,  CustName,  "
@@ -825,6 +828,57 @@ private Q_SLOTS:
         QCOMPARE(wholeOrder(), before);
     }
 
+    // A workstation whose catalogue leaves a department out saves the day's order: the lines of
+    // the products its page does not show stay as they were, in a batch it posts and in one it
+    // emptied, and so does the header they belong to.
+    void linesThePageDoesNotShowAreKept_data() { addBothDialects(); }
+    void linesThePageDoesNotShowAreKept()
+    {
+        QFETCH(QString, dialect);
+        if (onPostgres(dialect))
+            ZOZE_REQUIRE_POSTGRES();
+        openStore(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        Page whole(2, {u"08:00"_qs, u"12:00"_qs});
+        whole.addType(u"麵包"_qs);
+        whole.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {u"2"_qs, u"3"_qs});
+        whole.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs, {u"1"_qs, QString()});
+        whole.addType(u"蛋糕"_qs);
+        whole.addProduct(u"2"_qs, u"蛋糕"_qs, u"起司蛋糕"_qs, u"中"_qs, u"B2"_qs, {u"4"_qs, u"5"_qs});
+        QVERIFY(whole.post(u"PostOrder"_qs, u"A01"_qs).posted);
+
+        // The cakes' department is not on this workstation's page; batch 2 is emptied on it.
+        Page narrow(2, {u"08:00"_qs, u"12:00"_qs});
+        narrow.addType(u"麵包"_qs);
+        narrow.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {u"6"_qs, QString()});
+        narrow.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs, {QString(), QString()});
+        QVERIFY(narrow.post(u"PostOrder"_qs, u"A01"_qs).posted);
+
+        const auto rows = [](const QString& table, const QStringList& columns) {
+            QList<QStringList> found;
+            for (const QVariantList& row : select(table, columns, QString())) {
+                QStringList texts;
+                for (const QVariant& value : row)
+                    texts << db::basADODB::fieldText(value).trimmed();
+                found << texts;
+            }
+            return found;
+        };
+        QCOMPARE(rows(u"PRODH"_qs, {u"ProdID"_qs}),
+                 (QList<QStringList>{{u"P240305S02"_qs}, {u"P240305S01"_qs}}));
+        QCOMPARE(rows(u"PRODI"_qs, {u"ProdID"_qs, u"ItemName"_qs, u"Qty"_qs}),
+                 (QList<QStringList>{{u"P240305S01"_qs, u"起司蛋糕"_qs, u"4"_qs},
+                                     {u"P240305S02"_qs, u"起司蛋糕"_qs, u"5"_qs},
+                                     {u"P240305S01"_qs, u"菠蘿麵包"_qs, u"6"_qs}}));
+        QCOMPARE(rows(u"PO_H"_qs, {u"OrderNo"_qs}),
+                 (QList<QStringList>{{u"240305SA01-2"_qs}, {u"240305SA01-1"_qs}}));
+        QCOMPARE(rows(u"PO_I"_qs, {u"OrderNo"_qs, u"ItemName"_qs, u"Qty"_qs}),
+                 (QList<QStringList>{{u"240305SA01-1"_qs, u"起司蛋糕"_qs, u"4"_qs},
+                                     {u"240305SA01-2"_qs, u"起司蛋糕"_qs, u"5"_qs},
+                                     {u"240305SA01-1"_qs, u"菠蘿麵包"_qs, u"6"_qs}}));
+    }
+
     // An emptied batch goes with the save's transaction: when a later insert is refused, its
     // rows are as the save before left them.
     void anEmptiedBatchStaysWhenTheSaveFails_data() { addBothDialects(); }
@@ -902,7 +956,11 @@ private Q_SLOTS:
         first.addType(u"麵包"_qs);
         first.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {u"2"_qs, u"3"_qs});
         first.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs, {u"4"_qs, u"5"_qs});
+        // The same catalogue on the other workstation, the bread taken out of the order.
         Page second(2, {u"08:00"_qs, u"12:00"_qs});
+        second.addType(u"麵包"_qs);
+        second.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {QString(), QString()});
+        second.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs, {QString(), QString()});
         second.addType(u"蛋糕"_qs);
         second.addProduct(u"2"_qs, u"蛋糕"_qs, u"起司蛋糕"_qs, u"中"_qs, u"K2"_qs, {u"7"_qs, u"8"_qs});
 

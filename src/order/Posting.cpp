@@ -17,6 +17,8 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -75,6 +77,16 @@ ProductLine readLine(const FlexGrid& grid, int row)
 // A product as the catalogue knows it: its type number and its name.
 using ProductKey = std::pair<double, QString>;
 
+// A product as a posted line and a grid row both name it: the type number as the whole number
+// a type number is in the store's tables (a fraction the grid holds went in rounded, as the
+// column took it), the name without the blanks a fixed-width column pads it with.
+using LineProduct = std::pair<qint64, QString>;
+
+LineProduct lineProduct(const QString& typeNo, const QString& itemName)
+{
+    return {std::llround(leadingNumber(typeNo)), itemName.trimmed()};
+}
+
 // What a run posts, read from the grid once: each batch's sum and lines, the product rows
 // that the posted batches write, and the products those rows name.
 class OrderToPost {
@@ -93,6 +105,9 @@ public:
     {
         for (int row = FirstRow; row < grid.rows(); ++row) {
             const bool typeRow = isTypeRow(grid, row);
+            if (!typeRow)
+                m_shown.insert(
+                    lineProduct(grid.textMatrix(row, col::TypeNo), grid.textMatrix(row, col::ItemName)));
             for (size_t n = 0; n < m_batches.size(); ++n) {
                 const double qty = leadingNumber(grid.textMatrix(row, batchColumn(int(n) + 1)));
                 m_batches[n].sum += qty;
@@ -111,6 +126,8 @@ public:
     static bool isPosted(const Batch& batch) { return batch.sum > 0; }
     const ProductLine& productRow(int row) const { return *m_rows.constFind(row); }
     const std::vector<ProductKey>& products() const { return m_products; }
+    // Whether the page shows the product, with or without quantities.
+    bool shows(const LineProduct& product) const { return m_shown.contains(product); }
 
 private:
     void readProductRow(const FlexGrid& grid, int row)
@@ -132,6 +149,7 @@ private:
     QHash<int, ProductLine> m_rows;
     std::vector<ProductKey> m_products;
     QHash<ProductKey, int> m_productIndex;
+    QSet<LineProduct> m_shown;
 };
 
 // What the catalogue adds to a line; a product missing from MENUITEM keeps these defaults.
@@ -360,7 +378,10 @@ class BatchWriter {
 public:
     virtual ~BatchWriter() = default;
     virtual void startBatch(int batch, const QString& batchHeading) = 0;
-    virtual void deleteEarlierRows(platform::Db& connection) = 0;
+    // The batch's tables and the condition that picks its rows from either.
+    virtual QString headerTable() const = 0;
+    virtual QString lineTable() const = 0;
+    virtual QString batchRows() const = 0;
     // The inserts throw; the batch writes their failure once it is rolled back.
     virtual void addHeader() = 0;
     virtual void addLine(int listNo, const ProductLine& line, double qty, const MenuItemFacts& facts) = 0;
@@ -394,12 +415,11 @@ public:
         m_head.POSID = m_input.posID;
     }
 
-    void deleteEarlierRows(platform::Db& connection) override
+    QString headerTable() const override { return QStringLiteral("ProdH"); }
+    QString lineTable() const override { return QStringLiteral("ProdI"); }
+    QString batchRows() const override
     {
-        const QString where =
-            u" Where OPDate = " + QuotDate(m_head.OPDate) + u"   And ProdID = " + QuotStr(m_head.ProdID);
-        connection.execute(u"Delete from ProdH " + where);
-        connection.execute(u"Delete from ProdI " + where);
+        return u" Where OPDate = " + QuotDate(m_head.OPDate) + u"   And ProdID = " + QuotStr(m_head.ProdID);
     }
 
     void addHeader() override { fdPRODH::ADD_PRODH(m_head, m_headInsert); }
@@ -454,12 +474,9 @@ public:
         m_batchHeading = batchHeading;
     }
 
-    void deleteEarlierRows(platform::Db& connection) override
-    {
-        const QString where = u" Where OrderNo = " + QuotStr(m_orderNo);
-        connection.execute(u"Delete from po_h " + where);
-        connection.execute(u"Delete from po_i " + where);
-    }
+    QString headerTable() const override { return QStringLiteral("po_h"); }
+    QString lineTable() const override { return QStringLiteral("po_i"); }
+    QString batchRows() const override { return u" Where OrderNo = " + QuotStr(m_orderNo); }
 
     void addHeader() override
     {
@@ -652,6 +669,28 @@ private:
         }
     }
 
+    // What earlier saves posted of the batch: the lines of the products the page shows, and the
+    // header unless lines stay under it. A line whose product the page does not show (a
+    // workstation whose catalogue leaves a department out, a product since taken off the list)
+    // stays as it was, so that a save never removes what the clerk could not see.
+    void removeEarlierRows(const BatchWriter& writer, bool posted)
+    {
+        const QString where = writer.batchRows();
+        QStringList kept;
+        for (platform::Recordset lines = m_connection.execute(u"Select RNo , TypeNo , ItemName From " +
+                                                              writer.lineTable() + u' ' + where);
+             !lines.eof(); lines.moveNext()) {
+            if (!m_order.shows(lineProduct(db::basADODB::fieldText(lines.value(1)),
+                                           db::basADODB::fieldText(lines.value(2)))))
+                kept << db::basADODB::fieldText(lines.value(0));
+        }
+        if (posted || kept.isEmpty())
+            m_connection.execute(u"Delete from " + writer.headerTable() + u' ' + where);
+        m_connection.execute(
+            u"Delete from " + writer.lineTable() + u' ' + where +
+            (kept.isEmpty() ? QString() : u"   And RNo Not In (" + kept.join(u" , ") + u')'));
+    }
+
     std::optional<Failure> postBatches(BatchWriter& writer, int& step, int& batch)
     {
         for (batch = 1; batch <= m_order.batches(); ++batch) {
@@ -679,8 +718,9 @@ private:
     std::optional<Failure> postBatch(BatchWriter& writer, int batch)
     {
         writer.startBatch(batch, m_input.grid->textMatrix(HeadingRow, batchColumn(batch)));
-        writer.deleteEarlierRows(m_connection);
-        if (!OrderToPost::isPosted(m_order.batch(batch)))
+        const bool posted = OrderToPost::isPosted(m_order.batch(batch));
+        removeEarlierRows(writer, posted);
+        if (!posted)
             return std::nullopt;
         if (std::exception_ptr error = attempt([&] { writer.addHeader(); }))
             return Failure{batch, writer.headerProcedure(), writer.headerFailure(), error, false};

@@ -48,7 +48,9 @@ using PostingWait = std::function<void()>;
 // Replace the order date's production records (PRODH, PRODI) and purchase orders (PO_H,
 // PO_I), batch by batch, from the order grid. A batch whose quantities add up to 0 or less
 // is told to the clerk before the posting starts, and what earlier saves posted of it is
-// removed, so that the database holds no order the page does not show. A run is
+// removed, so that the database holds no order the page does not show. Posted lines of products
+// the grid does not show stay as they were, with their batch's header: a save never removes
+// what the clerk could not see. A run is
 // one transaction, taken with the order date's write lock: a failure leaves every batch as the
 // previous save wrote it, and a second workstation posting the same date waits for the first,
 // up to a bound; past it, or when the clerk cancels the wait, nothing is written and the
