@@ -916,10 +916,25 @@ private Q_SLOTS:
 
     // The connection lost while the lines are written: the clerk reads what the server said,
     // and the order stays as the save before left it.
+    void connectionLostWhileTheLinesGoInIsTold_data()
+    {
+        addDialects();
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("procedure");
+        for (const char* dialect : {"PostgreSQL", "ODBC"}) {
+            QTest::addRow("%s, PRODI", dialect) << dialect << "PRODI"
+                                                << "fmZOZE_WriteProd";
+            QTest::addRow("%s, PO_I", dialect) << dialect << "PO_I"
+                                               << "fmZOZE_WritePO";
+        }
+    }
     void connectionLostWhileTheLinesGoInIsTold()
     {
+        QFETCH(QString, dialect);
+        QFETCH(QString, table);
+        QFETCH(QString, procedure);
         ZOZE_REQUIRE_POSTGRES();
-        openStore(u"PostgreSQL"_qs);
+        openStore(dialect);
         if (QTest::currentTestFailed())
             return;
         Page order(3, {u"08:00"_qs, u"12:00"_qs, u"16:00"_qs});
@@ -928,14 +943,19 @@ private Q_SLOTS:
         const QList<QVariantList> before = wholeOrder();
         db::gConn->execute(u"CREATE FUNCTION hang_up() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
                            u"pg_terminate_backend(pg_backend_pid()); RETURN NULL; END $$"_qs);
-        db::gConn->execute(
-            u"CREATE TRIGGER hang_up BEFORE INSERT ON PO_I FOR EACH STATEMENT EXECUTE FUNCTION hang_up()"_qs);
+        db::gConn->execute(u"CREATE TRIGGER hang_up BEFORE INSERT ON "_qs + table +
+                           u" FOR EACH STATEMENT EXECUTE FUNCTION hang_up()");
 
         order.setQuantities(order.grid().rows() - 1, {u"9"_qs, u"9"_qs, u"9"_qs});
         const order::PostingResult result = order.post(u"PostOrder"_qs, u"A01"_qs);
         QVERIFY(!result.posted);
-        QCOMPARE(result.procedure, u"fmZOZE_WritePO"_qs);
+        QCOMPARE(result.procedure, procedure);
         QVERIFY2(result.reason.contains(u"terminating connection"_qs), qPrintable(result.reason));
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 1);
+        QVERIFY2(m_world->clerk.calls(ScriptedClerk::Kind::MsgBox)
+                     .first()
+                     .message.contains(u"terminating connection"_qs),
+                 qPrintable(m_world->clerk.calls(ScriptedClerk::Kind::MsgBox).first().message));
 
         QVERIFY(db::basADODB::ConnectADO(m_connectionString, db::gConn));
         QCOMPARE(wholeOrder(), before);
