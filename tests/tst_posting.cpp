@@ -1047,7 +1047,7 @@ private Q_SLOTS:
         addDialects();
         QTest::addColumn<int>("cancelAfter"); // 0: the clerk waits
         QTest::addColumn<QString>("statusLine");
-        for (const char* dialect : {"SQLite", "PostgreSQL"}) {
+        for (const char* dialect : {"SQLite", "PostgreSQL", "ODBC"}) {
             QTest::addRow("%s, the bound passes", dialect)
                 << dialect << 0 << u"另一台電腦正在存同一天的訂單,等了 1 秒仍未存完,訂單未存檔"_qs;
             QTest::addRow("%s, the clerk cancels", dialect) << dialect << 2 << u"已取消等候,訂單未存檔"_qs;

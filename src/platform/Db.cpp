@@ -620,6 +620,16 @@ void Db::open(const QString& connectionString, int timeoutSeconds)
     }
     if (db.driverName() == u"QSQLITE")
         setUpSqlite(db);
+    // The native driver takes the session's timeouts with the connection; a PostgreSQL server
+    // reached through ODBC is told them once it answers.
+    if (db.driverName() == u"QODBC" && db.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+        QSqlQuery session(db);
+        for (const QString& setting :
+             {QStringLiteral("lock_timeout = '%1s'").arg(m_sessionTimeouts.lockSeconds),
+              QStringLiteral("statement_timeout = '%1s'").arg(m_sessionTimeouts.statementSeconds)})
+            if (!session.exec(u"SET " + setting))
+                throw errorFrom(session.lastError());
+    }
     qCDebug(lcDb).noquote() << "opened" << db.driverName() << "in" << timer.elapsed() << "ms";
 }
 
