@@ -53,9 +53,8 @@ QList<reports::TimePeriod> periods()
     QList<reports::TimePeriod> result;
     for (int p = 0; p < 8; ++p) {
         const int hour = 7 + 2 * p;
-        result << reports::TimePeriod{
-            QStringLiteral("時段%1").arg(p + 1), QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')),
-            p == 7 ? QString() : QStringLiteral("%1:59").arg(hour + 1, 2, 10, QLatin1Char('0'))};
+        result << reports::TimePeriod{QStringLiteral("時段%1").arg(p + 1),
+                                      QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'))};
     }
     return result;
 }

@@ -37,9 +37,9 @@ reports::AnalysisRequest dayRequest()
 {
     reports::AnalysisRequest request;
     request.queryDate = QueryDate.toString(QStringLiteral("yyyy/MM/dd"));
-    request.periods = {{QStringLiteral("08:00"), QStringLiteral("08:00"), QStringLiteral("11:29")},
-                       {QStringLiteral("11:30"), QStringLiteral("11:30"), QStringLiteral("14:59")},
-                       {QStringLiteral("15:00"), QStringLiteral("15:00"), QString()}};
+    request.periods = {{QStringLiteral("08:00"), QStringLiteral("08:00")},
+                       {QStringLiteral("11:30"), QStringLiteral("11:30")},
+                       {QStringLiteral("15:00"), QStringLiteral("15:00")}};
     return request;
 }
 

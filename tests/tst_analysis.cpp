@@ -8,6 +8,7 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <optional>
 
 using reports::AnalysisLine;
 using reports::AnalysisProduct;
@@ -19,13 +20,13 @@ namespace {
 const QString Day = u"2024/03/05"_qs;
 const QString OtherDay = u"2024/03/04"_qs;
 
-// "name,start,end" per period.
+// "name,start,end" per period, as the period grid shows it; the end bounds nothing.
 QList<TimePeriod> periodsFrom(const QStringList& texts)
 {
     QList<TimePeriod> periods;
     for (const QString& text : texts) {
         const QStringList parts = text.split(u',');
-        periods << TimePeriod{parts.value(0), parts.value(1), parts.value(2)};
+        periods << TimePeriod{parts.value(0), parts.value(1)};
     }
     return periods;
 }
@@ -41,6 +42,20 @@ QStringList texts(const QList<AnalysisLine>& lines)
 QString quoted(const QString& text)
 {
     return db::basADODB::QuotStr(text);
+}
+
+// Where period p's lines end: the earliest start after its own, a start equal to its own
+// counting as after it when that period comes later in the grid; none for the latest.
+std::optional<QString> nextStart(const QList<TimePeriod>& periods, qsizetype p)
+{
+    std::optional<QString> next;
+    for (qsizetype q = 0; q < periods.size(); ++q) {
+        const QString& start = periods[q].start;
+        const bool after = start > periods[p].start || (start == periods[p].start && q > p);
+        if (after && (!next || start < *next))
+            next = start;
+    }
+    return next;
 }
 
 // The report's figures as the per-product queries define them: one sum query per table,
@@ -71,16 +86,19 @@ QStringList perQueryLines(const AnalysisRequest& request, const QList<AnalysisPr
         QString line = u"  "_qs + product.itemName;
         common::Decimal running;
         common::Decimal day;
-        for (const TimePeriod& period : request.periods) {
-            const QString end = period.end.isEmpty() ? u"23:59"_qs : period.end;
+        for (qsizetype p = 0; p < request.periods.size(); ++p) {
+            const QString start = request.periods[p].start;
+            const std::optional<QString> next = nextStart(request.periods, p);
+            const auto within = [&](const QString& column) -> QString {
+                return u"   And "_qs + column + u" >= " + quoted(start) +
+                       (next ? u"   And "_qs + column + u" < " + quoted(*next) : QString());
+            };
             const common::Decimal sales =
                 sum(u"Select Sum(Qty) as SumQty From OrderI  Where OrderDate = "_qs +
-                    db::basADODB::QuotDate(request.queryDate) + where + u"   And OrderTime >= "_qs +
-                    quoted(period.start) + u"   And OrderTime <= "_qs + quoted(end));
+                    db::basADODB::QuotDate(request.queryDate) + where + within(u"OrderTime"_qs));
             const common::Decimal production =
                 sum(u"Select Sum(Qty) as SumQty From ProdI  Where OPDate = "_qs +
-                    db::basADODB::QuotDate(request.queryDate) + where + u"   And ProdTime >= "_qs +
-                    quoted(period.start) + u"   And ProdTime <= "_qs + quoted(end));
+                    db::basADODB::QuotDate(request.queryDate) + where + within(u"ProdTime"_qs));
             running += production - sales;
             day += production - sales;
             line += u'|' + production.toString() + u'|' + sales.toString() + u'|' +
@@ -383,13 +401,20 @@ private Q_SLOTS:
             << u"  菠蘿麵包|10|4|6|0|5|-5|1;"_qs;
         QTest::newRow("seconds past a period's end are outside it")
             << twoPeriods << QStringList{u"11:29,5"_qs, u"11:29:30,2"_qs}
-            << QStringList{u"11:29:00,1"_qs, u"11:29:30,3"_qs} << false << u"  菠蘿麵包|5|1|4|0|0|4|4;"_qs;
-        QTest::newRow("an empty end counts up to 23:59")
-            << QStringList{u"晚,20:00,"_qs} << QStringList{u"23:59,4"_qs, u"23:59:30,9"_qs, u"19:59,8"_qs}
-            << QStringList{u"23:59:00,2"_qs, u"23:59:30,7"_qs} << false << u"  菠蘿麵包|4|2|2|2;"_qs;
-        QTest::newRow("overlapping periods count a line in each")
-            << QStringList{u"上午,08:00,12:00"_qs, u"中午,10:00,14:00"_qs} << QStringList{u"09:00,5"_qs}
-            << QStringList{u"11:00,3"_qs} << false << u"  菠蘿麵包|5|3|2|0|3|-1|-1;"_qs;
+            << QStringList{u"11:29:00,1"_qs, u"11:29:30,3"_qs} << false << u"  菠蘿麵包|7|4|3|0|0|3|3;"_qs;
+        QTest::newRow("a line at the next start is in the next period")
+            << twoPeriods << QStringList{u"11:30,6"_qs} << QStringList{u"11:29:59,1"_qs, u"11:30:00,2"_qs}
+            << false << u"  菠蘿麵包|0|1|-1|6|2|3|3;"_qs;
+        QTest::newRow("the latest period runs to the end of the day")
+            << QStringList{u"晚,20:00,22:00"_qs}
+            << QStringList{u"23:59,4"_qs, u"23:59:30,9"_qs, u"19:59,8"_qs}
+            << QStringList{u"22:30:00,2"_qs, u"23:59:59,7"_qs} << false << u"  菠蘿麵包|13|9|4|4;"_qs;
+        QTest::newRow("overlapping periods: a line counts once, in the latest start before it")
+            << QStringList{u"中午,10:00,14:00"_qs, u"上午,08:00,12:00"_qs} << QStringList{u"09:00,5"_qs}
+            << QStringList{u"11:00,3"_qs} << false << u"  菠蘿麵包|0|3|-3|5|0|2|2;"_qs;
+        QTest::newRow("periods that start together: the last in the grid counts the lines")
+            << QStringList{u"甲,08:00,09:00"_qs, u"乙,08:00,12:00"_qs} << QStringList{u"08:30,5"_qs}
+            << QStringList{u"10:00,3"_qs} << false << u"  菠蘿麵包|0|0|0|5|3|2|2;"_qs;
         QTest::newRow("whole day sums the periods only")
             << twoPeriods << QStringList{u"07:00,20"_qs, u"08:30,6"_qs}
             << QStringList{u"07:30,9"_qs, u"13:00,2"_qs} << false << u"  菠蘿麵包|6|0|6|0|2|4|4;"_qs;

@@ -107,8 +107,7 @@ private:
         request.queryDate = QueryDate;
         const platform::FlexGrid& fg0 = testsupport::grid(window, u"fg0"_qs);
         for (int row = fg0.fixedRows(); row < fg0.rows(); ++row)
-            request.periods << reports::TimePeriod{fg0.textMatrix(row, 0), fg0.textMatrix(row, 1),
-                                                   fg0.textMatrix(row, 2)};
+            request.periods << reports::TimePeriod{fg0.textMatrix(row, 0), fg0.textMatrix(row, 1)};
         return reports::withTotals(reports::analysisLines(request, reports::analysisProducts({})));
     }
 
@@ -130,7 +129,7 @@ private:
         }
         reports::ChartData data;
         data.request.queryDate = QueryDate;
-        data.request.periods = {{u"早"_qs, u"08:00"_qs, u"11:59"_qs}, {u"午"_qs, u"12:00"_qs, QString()}};
+        data.request.periods = {{u"早"_qs, u"08:00"_qs}, {u"午"_qs, u"12:00"_qs}};
         data.day = {type, product};
         return data;
     }
@@ -282,17 +281,22 @@ private Q_SLOTS:
         QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::SaveFileName), 1);
     }
 
-    // The server dropped the connection since the page last read: the chart and the back-test
-    // open it again instead of failing until the program restarts.
+    // The server dropped the connection since the page last read: the chart, the back-test and
+    // the analysis report open it again instead of failing until the program restarts.
     void readersOpenALostConnectionAgain_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::newRow("back-test") << u"cmdBacktest"_qs;
-        QTest::newRow("chart") << u"cmdChart"_qs;
+        QTest::addColumn<QString>("shownIn"); // the window the result opens in, if any
+        QTest::addColumn<QString>("status");  // the status line after it starts with it
+        QTest::newRow("back-test") << u"cmdBacktest"_qs << QString() << u"回測 4 天"_qs;
+        QTest::newRow("chart") << u"cmdChart"_qs << u"frmChart"_qs << QString();
+        QTest::newRow("analysis report") << u"cmdPrintRptF"_qs << u"frmPrintRptF"_qs << u"印表完成"_qs;
     }
     void readersOpenALostConnectionAgain()
     {
         QFETCH(QString, button);
+        QFETCH(QString, shownIn);
+        QFETCH(QString, status);
         std::unique_ptr<app::fmZOZE> window;
         startInStore(u"PostgreSQL"_qs, window);
         if (!window || QTest::currentTestFailed())
@@ -301,18 +305,18 @@ private Q_SLOTS:
         platform::Db other;
         other.open(m_pg->connectionString(), 10);
         other.execute(u"SELECT pg_terminate_backend("_qs + backend + u')');
-        bool charted = false;
-        onModalWindow(u"frmChart"_qs, [&](QWidget* opened) {
-            auto* chart = qobject_cast<reports::frmChart*>(opened);
-            charted = !barValues(chart->dayChart(), 0).isEmpty();
-            chart->reject();
-        });
+        bool shown = false;
+        if (!shownIn.isEmpty()) {
+            onModalWindow(shownIn, [&](QWidget* opened) {
+                auto* chart = qobject_cast<reports::frmChart*>(opened);
+                shown = !chart || !barValues(chart->dayChart(), 0).isEmpty();
+                qobject_cast<QDialog*>(opened)->reject();
+            });
+        }
         QTest::mouseClick(&control<QPushButton>(*window, button), Qt::LeftButton);
         QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 0);
-        if (button == u"cmdChart")
-            QVERIFY(charted);
-        else
-            QVERIFY2(statusLine(*window).startsWith(u"回測 4 天"), qPrintable(statusLine(*window)));
+        QCOMPARE(shown, !shownIn.isEmpty());
+        QVERIFY2(statusLine(*window).startsWith(status), qPrintable(statusLine(*window)));
     }
 };
 

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void realWindowsAnswerTheSeam();
     void textFromOutsideIsShownAsPlainText_data();
     void textFromOutsideIsShownAsPlainText();
+    void waitWindowEndsWithTheWaitOrTheCancel();
     void scriptedAnswersInOrder();
     void unscriptedAnswers_data();
     void unscriptedAnswers();
@@ -93,6 +94,24 @@ void TestClerkWindows::textFromOutsideIsShownAsPlainText()
                             QStringLiteral("取消"), false);
     QVERIFY(tallestText > 0);
     QVERIFY2(tallestText < 300, qPrintable(QString::number(tallestText)));
+}
+
+// The wait window closes by itself when the wait is over, and its cancel button stops a wait
+// that goes on.
+void TestClerkWindows::waitWindowEndsWithTheWaitOrTheCancel()
+{
+    const QString message = QStringLiteral("另一台電腦正在存同一天的訂單,等它存完…");
+    int asked = 0;
+    QVERIFY(clerk().waitCancellable(message, [&] { return ++asked < 3; }));
+    QCOMPARE(asked, 3);
+
+    QString shown;
+    onModalWindow(QStringLiteral("frmWait"), [&](QWidget* window) {
+        shown = window->findChild<QLabel*>(QStringLiteral("lblWait"))->text();
+        QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    QVERIFY(!clerk().waitCancellable(message, [] { return true; }));
+    QCOMPARE(shown, message);
 }
 
 void TestClerkWindows::scriptedAnswersInOrder()

@@ -17,7 +17,7 @@ reports::AnalysisRequest request()
 {
     reports::AnalysisRequest result;
     result.queryDate = LastDay.toString(u"yyyy/MM/dd");
-    result.periods = {{u"早"_qs, u"08:00"_qs, u"11:59"_qs}, {u"午"_qs, u"12:00"_qs, QString()}};
+    result.periods = {{u"早"_qs, u"08:00"_qs}, {u"午"_qs, u"12:00"_qs}};
     return result;
 }
 

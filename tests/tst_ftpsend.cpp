@@ -3,6 +3,7 @@
 #include "db/TableChecks.h"
 #include "db/basADODB.h"
 #include "db/globals.h"
+#include "demostore/PgTestDatabase.h"
 #include "demostore/StoreSeed.h"
 #include "exchange/SendJVX.h"
 #include "order/OrderGrid.h"
@@ -417,6 +418,31 @@ private Q_SLOTS:
         QCOMPARE(sureMessages(), shown(message));
         QVERIFY(generalLog().contains(message));
         QCOMPARE(filesIn(dat()), QStringList());
+    }
+
+    // The server dropped the store database's connection since the last read: the send opens
+    // it again, as a save does, instead of failing until the program restarts.
+    void sendOpensALostConnectionAgain()
+    {
+        ZOZE_REQUIRE_POSTGRES();
+        ZOZE_REQUIRE_FTP_SERVER();
+        QVERIFY(startServer());
+        const demostore::PgTestDatabase store(*demostore::PgServer::fromEnvironment());
+        QVERIFY(db::basADODB::ConnectADO(store.connectionString(), db::gConn));
+        db::basADODB::SetDBType();
+        QVERIFY(db::CheckPO_H(*db::gConn));
+        QVERIFY(db::CheckPO_I(*db::gConn));
+        addOrder(u"240305SA01-1"_qs, ShipDay, u"08:00"_qs, 2);
+        const QString backend = db::gConn->execute(u"SELECT pg_backend_pid()"_qs).value(0).toString();
+        platform::Db other;
+        other.open(store.connectionString(), 10);
+        other.execute(u"SELECT pg_terminate_backend("_qs + backend + u')');
+
+        exchange::cmdSendJVX(page());
+
+        QCOMPARE(m_server->stored(), QStringList{u"PO240305SA01-1.txt"_qs});
+        QCOMPARE(m_statuses, QStringList{u"檔案傳送完畢"_qs});
+        QVERIFY(m_world->clerk.calls().isEmpty());
     }
 
     void noOrderForTheDayDoesNothing()

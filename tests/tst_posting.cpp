@@ -143,6 +143,34 @@ private:
     }
     static bool onPostgres(const QString& dialect) { return dialect != u"SQLite"; }
 
+    // The line tables as store systems have them: fixed-width texts, a domain, money, small
+    // whole numbers, numbers of a set scale, moments where a day would do.
+    static void useLegacyColumnTypes()
+    {
+        db::gConn->execute(u"CREATE DOMAIN item_name AS char(30) CHECK (VALUE <> '')"_qs);
+        db::gConn->execute(
+            u"ALTER TABLE PRODI ALTER OPDate TYPE timestamp, ALTER ProdID TYPE char(20), "
+            u"ALTER ProdTime TYPE char(10), ALTER ListNo TYPE smallint, ALTER ItemName TYPE "
+            u"char(40), ALTER TypeNo TYPE smallint, ALTER ItemType TYPE nchar(2), ALTER Price "
+            u"TYPE numeric(9,2), ALTER Qty TYPE smallint, ALTER Amt TYPE money, ALTER PriceType "
+            u"TYPE char(1), ALTER PriceCap TYPE nchar(8)"_qs);
+        db::gConn->execute(
+            u"ALTER TABLE PO_I ALTER OrderNo TYPE char(16), ALTER ShipDate TYPE timestamp, "
+            u"ALTER ShipTime TYPE char(6), ALTER TypeName TYPE varchar(40), ALTER ItemName TYPE "
+            u"item_name, ALTER Price TYPE money, ALTER PriceCap TYPE nchar(8), ALTER Qty TYPE "
+            u"numeric(9,3), ALTER Amt TYPE numeric(12,2), ALTER KPType TYPE char(4)"_qs);
+    }
+
+    static void addRoadsAndSchemas()
+    {
+        addDialects();
+        QTest::addColumn<bool>("legacyTypes");
+        for (const char* dialect : {"PostgreSQL", "ODBC"}) {
+            QTest::addRow("%s", dialect) << dialect << false;
+            QTest::addRow("%s, legacy column types", dialect) << dialect << true;
+        }
+    }
+
     // The point-of-sale tables and the purchase-order tables, with a few products of our own.
     void openStore(const QString& dialect)
     {
@@ -523,6 +551,8 @@ private Q_SLOTS:
         QCOMPARE(
             statements,
             QStringList({
+                u"Select RNo , TypeNo , ItemName From ProdI  Where OPDate = '2024/03/05 00:00:00'   And "
+                u"ProdID = 'P240305S01'"_qs,
                 u"Delete from ProdH  Where OPDate = '2024/03/05 00:00:00'   And ProdID = 'P240305S01'"_qs,
                 u"Delete from ProdI  Where OPDate = '2024/03/05 00:00:00'   And ProdID = 'P240305S01'"_qs,
                 u"INSERT INTO PRODH (  OPDate,  ProdID,  ProdTime,  Remark,  UserID,  POSID,  StoreID,  "
@@ -536,6 +566,7 @@ private Q_SLOTS:
                     number + u", ?, " + number + u", ?, ?, " + number + u", " + number + u", " + number +
                     u", ?, ?, ?, ?, ?, " + values,
                 identity,
+                u"Select RNo , TypeNo , ItemName From po_i  Where OrderNo = '240305SA''1-1'"_qs,
                 u"Delete from po_h  Where OrderNo = '240305SA''1-1'"_qs,
                 u"Delete from po_i  Where OrderNo = '240305SA''1-1'"_qs,
                 u"INSERT INTO PO_H (  SourceID,  OrderType,  OrderNo,  OrderDate,  AreaCode,  CustName,  "
@@ -631,10 +662,10 @@ private Q_SLOTS:
         for (const QString& table : tables) {
             firstNumbers[table] = recordNumbers(table, batchWhere(table, 1));
             QCOMPARE(firstNumbers[table].size(), table.endsWith(u'H') ? 1 : 2);
-            QVERIFY(!snapshot(table, batchWhere(table, 2)).isEmpty());
+            QCOMPARE(recordNumbers(table, batchWhere(table, 2)).size(), table.endsWith(u'H') ? 1 : 2);
         }
 
-        // Other quantities for batch 1; batch 2 emptied, so nothing of it stays posted.
+        // Other quantities for batch 1; batch 2 emptied, so the database no longer holds it.
         order.setQuantities(pineapple, {u"7"_qs, QString()});
         order.setQuantities(custard, {u"0"_qs, QString()});
         const QDateTime secondSave = databaseClock();
@@ -647,34 +678,13 @@ private Q_SLOTS:
             QVERIFY2(numbers.first() > firstNumbers[table].last(), qPrintable(table));
             const QVariantList stamp = select(table, {u"FileDate"_qs}, batchWhere(table, 1)).first();
             QVERIFY2(db::basADODB::readAsDate(stamp.first()) >= secondSave, qPrintable(table));
-            QCOMPARE(snapshot(table, batchWhere(table, 2)), QList<QVariantList>());
+            QCOMPARE(recordNumbers(table, batchWhere(table, 2)), QList<qint64>());
         }
+        const QString notOrdered = u"本批次未訂貨:-2||N,false,確定,取消,false"_qs;
+        QCOMPARE(confirmations(), QStringList({notOrdered, notOrdered}));
         QCOMPARE(select(u"PRODI"_qs, {u"ItemName"_qs, u"Qty"_qs}, prodBatch(1)).first().first().toString(),
                  u"菠蘿麵包"_qs);
         QCOMPARE(select(u"PO_I"_qs, {u"Qty"_qs}, orderBatch(1)).first().first().toDouble(), 7.0);
-    }
-
-    // A page whose catalogue did not load shows the clerk no product: its save takes nothing
-    // of the posted order away.
-    void pageWithoutProductsKeepsThePostedOrder_data() { addBothDialects(); }
-    void pageWithoutProductsKeepsThePostedOrder()
-    {
-        QFETCH(QString, dialect);
-        if (dialect == u"PostgreSQL")
-            ZOZE_REQUIRE_POSTGRES();
-        openStore(dialect);
-        if (QTest::currentTestFailed())
-            return;
-        Page order(2, {u"08:30"_qs, u"14:00"_qs});
-        order.addType(u"麵包"_qs);
-        order.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {u"5"_qs, u"2"_qs});
-        QVERIFY(order.post(u"PostOrder"_qs, u"A01"_qs).posted);
-        const QList<QVariantList> posted = wholeOrder();
-
-        Page withoutProducts(2, {u"08:30"_qs, u"14:00"_qs});
-        QVERIFY(withoutProducts.post(u"PostOrder"_qs, u"A01"_qs).posted);
-
-        QCOMPARE(wholeOrder(), posted);
     }
 
     void noBatchColumnsSendsNothing()
@@ -818,12 +828,113 @@ private Q_SLOTS:
         QCOMPARE(wholeOrder(), before);
     }
 
+    // A workstation whose catalogue leaves a department out saves the day's order: the lines of
+    // the products its page does not show stay as they were, in a batch it posts and in one it
+    // emptied, and so does the header they belong to.
+    void linesThePageDoesNotShowAreKept_data() { addBothDialects(); }
+    void linesThePageDoesNotShowAreKept()
+    {
+        QFETCH(QString, dialect);
+        if (onPostgres(dialect))
+            ZOZE_REQUIRE_POSTGRES();
+        openStore(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        Page whole(2, {u"08:00"_qs, u"12:00"_qs});
+        whole.addType(u"麵包"_qs);
+        whole.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {u"2"_qs, u"3"_qs});
+        whole.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs, {u"1"_qs, QString()});
+        whole.addType(u"蛋糕"_qs);
+        whole.addProduct(u"2"_qs, u"蛋糕"_qs, u"起司蛋糕"_qs, u"中"_qs, u"B2"_qs, {u"4"_qs, u"5"_qs});
+        QVERIFY(whole.post(u"PostOrder"_qs, u"A01"_qs).posted);
+
+        // The cakes' department is not on this workstation's page; batch 2 is emptied on it.
+        Page narrow(2, {u"08:00"_qs, u"12:00"_qs});
+        narrow.addType(u"麵包"_qs);
+        narrow.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {u"6"_qs, QString()});
+        narrow.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs, {QString(), QString()});
+        QVERIFY(narrow.post(u"PostOrder"_qs, u"A01"_qs).posted);
+
+        const auto rows = [](const QString& table, const QStringList& columns) {
+            QList<QStringList> found;
+            for (const QVariantList& row : select(table, columns, QString())) {
+                QStringList texts;
+                for (const QVariant& value : row)
+                    texts << db::basADODB::fieldText(value).trimmed();
+                found << texts;
+            }
+            return found;
+        };
+        QCOMPARE(rows(u"PRODH"_qs, {u"ProdID"_qs}),
+                 (QList<QStringList>{{u"P240305S02"_qs}, {u"P240305S01"_qs}}));
+        QCOMPARE(rows(u"PRODI"_qs, {u"ProdID"_qs, u"ItemName"_qs, u"Qty"_qs}),
+                 (QList<QStringList>{{u"P240305S01"_qs, u"起司蛋糕"_qs, u"4"_qs},
+                                     {u"P240305S02"_qs, u"起司蛋糕"_qs, u"5"_qs},
+                                     {u"P240305S01"_qs, u"菠蘿麵包"_qs, u"6"_qs}}));
+        QCOMPARE(rows(u"PO_H"_qs, {u"OrderNo"_qs}),
+                 (QList<QStringList>{{u"240305SA01-2"_qs}, {u"240305SA01-1"_qs}}));
+        QCOMPARE(rows(u"PO_I"_qs, {u"OrderNo"_qs, u"ItemName"_qs, u"Qty"_qs}),
+                 (QList<QStringList>{{u"240305SA01-1"_qs, u"起司蛋糕"_qs, u"4"_qs},
+                                     {u"240305SA01-2"_qs, u"起司蛋糕"_qs, u"5"_qs},
+                                     {u"240305SA01-1"_qs, u"菠蘿麵包"_qs, u"6"_qs}}));
+    }
+
+    // An emptied batch goes with the save's transaction: when a later insert is refused, its
+    // rows are as the save before left them.
+    void anEmptiedBatchStaysWhenTheSaveFails_data() { addBothDialects(); }
+    void anEmptiedBatchStaysWhenTheSaveFails()
+    {
+        QFETCH(QString, dialect);
+        if (onPostgres(dialect))
+            ZOZE_REQUIRE_POSTGRES();
+        openStore(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        Page order(3, {u"08:00"_qs, u"12:00"_qs, u"16:00"_qs});
+        fillThreeBatches(order);
+        QVERIFY(order.post(u"PostOrder"_qs, u"A01"_qs).posted);
+        const QList<QVariantList> before = wholeOrder();
+        const QString refusal = u"OrderNo = '240305SA01-3'"_qs;
+        if (onPostgres(dialect)) {
+            db::gConn->execute(
+                u"CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW."_qs +
+                refusal + u" THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$");
+            db::gConn->execute(u"CREATE TRIGGER refuse BEFORE INSERT ON PO_I FOR EACH ROW EXECUTE FUNCTION "
+                               u"refuse()"_qs);
+        } else {
+            db::gConn->execute(u"CREATE TRIGGER refuse BEFORE INSERT ON PO_I WHEN NEW."_qs + refusal +
+                               u" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        }
+
+        for (int row = 1; row < order.grid().rows(); ++row)
+            order.grid().setTextMatrix(row, batchColumn(2), QString());
+        const order::PostingResult result = order.post(u"PostOrder"_qs, u"A01"_qs);
+        QVERIFY(!result.posted);
+        QCOMPARE(result.failedBatch, 3);
+        QCOMPARE(wholeOrder(), before);
+    }
+
     // The connection lost while the lines are written: the clerk reads what the server said,
     // and the order stays as the save before left it.
+    void connectionLostWhileTheLinesGoInIsTold_data()
+    {
+        addDialects();
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("procedure");
+        for (const char* dialect : {"PostgreSQL", "ODBC"}) {
+            QTest::addRow("%s, PRODI", dialect) << dialect << "PRODI"
+                                                << "fmZOZE_WriteProd";
+            QTest::addRow("%s, PO_I", dialect) << dialect << "PO_I"
+                                               << "fmZOZE_WritePO";
+        }
+    }
     void connectionLostWhileTheLinesGoInIsTold()
     {
+        QFETCH(QString, dialect);
+        QFETCH(QString, table);
+        QFETCH(QString, procedure);
         ZOZE_REQUIRE_POSTGRES();
-        openStore(u"PostgreSQL"_qs);
+        openStore(dialect);
         if (QTest::currentTestFailed())
             return;
         Page order(3, {u"08:00"_qs, u"12:00"_qs, u"16:00"_qs});
@@ -832,14 +943,19 @@ private Q_SLOTS:
         const QList<QVariantList> before = wholeOrder();
         db::gConn->execute(u"CREATE FUNCTION hang_up() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
                            u"pg_terminate_backend(pg_backend_pid()); RETURN NULL; END $$"_qs);
-        db::gConn->execute(
-            u"CREATE TRIGGER hang_up BEFORE INSERT ON PO_I FOR EACH STATEMENT EXECUTE FUNCTION hang_up()"_qs);
+        db::gConn->execute(u"CREATE TRIGGER hang_up BEFORE INSERT ON "_qs + table +
+                           u" FOR EACH STATEMENT EXECUTE FUNCTION hang_up()");
 
         order.setQuantities(order.grid().rows() - 1, {u"9"_qs, u"9"_qs, u"9"_qs});
         const order::PostingResult result = order.post(u"PostOrder"_qs, u"A01"_qs);
         QVERIFY(!result.posted);
-        QCOMPARE(result.procedure, u"fmZOZE_WritePO"_qs);
+        QCOMPARE(result.procedure, procedure);
         QVERIFY2(result.reason.contains(u"terminating connection"_qs), qPrintable(result.reason));
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), 1);
+        QVERIFY2(m_world->clerk.calls(ScriptedClerk::Kind::MsgBox)
+                     .first()
+                     .message.contains(u"terminating connection"_qs),
+                 qPrintable(m_world->clerk.calls(ScriptedClerk::Kind::MsgBox).first().message));
 
         QVERIFY(db::basADODB::ConnectADO(m_connectionString, db::gConn));
         QCOMPARE(wholeOrder(), before);
@@ -860,7 +976,11 @@ private Q_SLOTS:
         first.addType(u"麵包"_qs);
         first.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {u"2"_qs, u"3"_qs});
         first.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs, {u"4"_qs, u"5"_qs});
+        // The same catalogue on the other workstation, the bread taken out of the order.
         Page second(2, {u"08:00"_qs, u"12:00"_qs});
+        second.addType(u"麵包"_qs);
+        second.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {QString(), QString()});
+        second.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs, {QString(), QString()});
         second.addType(u"蛋糕"_qs);
         second.addProduct(u"2"_qs, u"蛋糕"_qs, u"起司蛋糕"_qs, u"中"_qs, u"K2"_qs, {u"7"_qs, u"8"_qs});
 
@@ -917,6 +1037,75 @@ private Q_SLOTS:
                 written << QVariantList{line[0].toString(), line[1].toDouble()};
             QCOMPARE(written, lines);
         }
+    }
+
+    // A workstation stopped in the middle of its save holds the order date: a second one waits
+    // in a window the clerk can cancel, at most the lock wait of the settings, and then says
+    // that nothing was saved; nothing of it is written, and the first save goes on whole.
+    void aStoppedWorkstationHoldsASaveOnlyUpToTheBound_data()
+    {
+        addDialects();
+        QTest::addColumn<int>("cancelAfter"); // 0: the clerk waits
+        QTest::addColumn<QString>("statusLine");
+        for (const char* dialect : {"SQLite", "PostgreSQL", "ODBC"}) {
+            QTest::addRow("%s, the bound passes", dialect)
+                << dialect << 0 << u"另一台電腦正在存同一天的訂單,等了 1 秒仍未存完,訂單未存檔"_qs;
+            QTest::addRow("%s, the clerk cancels", dialect) << dialect << 2 << u"已取消等候,訂單未存檔"_qs;
+        }
+    }
+    void aStoppedWorkstationHoldsASaveOnlyUpToTheBound()
+    {
+        QFETCH(QString, dialect);
+        QFETCH(int, cancelAfter);
+        QFETCH(QString, statusLine);
+        if (onPostgres(dialect))
+            ZOZE_REQUIRE_POSTGRES();
+        m_world->sandbox.setSetting(u"ZOZE"_qs, u"System"_qs, u"LockWaitSeconds"_qs, u"1"_qs);
+        openStore(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        if (onPostgres(dialect)) {
+            QCOMPARE(db::gConn->execute(u"SHOW lock_timeout"_qs).value(0).toString(), u"1s"_qs);
+            QCOMPARE(db::gConn->execute(u"SHOW statement_timeout"_qs).value(0).toString(), u"5min"_qs);
+        }
+        if (cancelAfter > 0)
+            m_world->clerk.queueWaitCancel(cancelAfter);
+        Page first(2, {u"08:00"_qs, u"12:00"_qs});
+        first.addType(u"麵包"_qs);
+        first.addProduct(u"1"_qs, u"麵包"_qs, u"菠蘿麵包"_qs, u"大"_qs, u"K1"_qs, {u"2"_qs, u"3"_qs});
+        Page second(2, {u"08:00"_qs, u"12:00"_qs});
+        second.addType(u"蛋糕"_qs);
+        second.addProduct(u"2"_qs, u"蛋糕"_qs, u"起司蛋糕"_qs, u"中"_qs, u"K2"_qs, {u"7"_qs, u"8"_qs});
+
+        // The first workstation stops while it holds the date: the second saves meanwhile.
+        platform::Db other;
+        other.open(m_connectionString, 10);
+        int toldWaiting = 0;
+        std::optional<order::PostingResult> secondResult;
+        const order::PostingResult firstResult =
+            order::PostOrder(first.input(u"A01"_qs), *db::gConn, [&](int step, int) {
+                if (step == 1 && !secondResult)
+                    secondResult =
+                        order::PostOrder(second.input(u"A01"_qs), other, {}, [&] { ++toldWaiting; });
+            });
+
+        QVERIFY(secondResult.has_value());
+        QVERIFY(!secondResult->posted);
+        QCOMPARE(secondResult->statusLine, statusLine);
+        QCOMPARE(secondResult->procedure, u"fmZOZE_PostOrder"_qs);
+        QCOMPARE(toldWaiting, 1);
+        const QList<ScriptedClerk::Call> waits = m_world->clerk.calls(ScriptedClerk::Kind::WaitCancellable);
+        QCOMPARE(waits.size(), 1);
+        QCOMPARE(waits.first().message, u"另一台電腦正在存同一天的訂單,等它存完…"_qs);
+        QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::MsgBox), cancelAfter > 0 ? 0 : 1);
+        QVERIFY(m_world->sandbox.readFile(u"LOG/ZOZE.ERR"_qs).contains("fmZOZE_PostOrder"));
+        QVERIFY2(firstResult.posted, qPrintable(firstResult.reason));
+        for (const char* table : {"PRODI", "PO_I"})
+            QCOMPARE(select(QString::fromLatin1(table), {u"ItemName"_qs}, QString()),
+                     (QList<QVariantList>{{u"菠蘿麵包"_qs}, {u"菠蘿麵包"_qs}}));
+        // The stopped save's connection is free again for its next save.
+        QVERIFY2(order::PostOrder(second.input(u"A01"_qs), other).posted,
+                 "the waiting connection was left in a transaction");
     }
 
     // A product name or store code with a backslash and apostrophes stays data even on a server
@@ -1012,19 +1201,17 @@ private Q_SLOTS:
 
     // The lines of a save go into each line table with one statement, and the rows are those
     // that one insert per line writes, column for column.
-    void linesTogetherWriteWhatEachLineWrites_data()
-    {
-        addDialects();
-        QTest::newRow("PostgreSQL") << "PostgreSQL";
-        QTest::newRow("PostgreSQL over ODBC") << "ODBC";
-    }
+    void linesTogetherWriteWhatEachLineWrites_data() { addRoadsAndSchemas(); }
     void linesTogetherWriteWhatEachLineWrites()
     {
         QFETCH(QString, dialect);
+        QFETCH(bool, legacyTypes);
         ZOZE_REQUIRE_POSTGRES();
         openStore(dialect);
         if (QTest::currentTestFailed())
             return;
+        if (legacyTypes)
+            useLegacyColumnTypes();
         Page order(3, {u"08:00"_qs, u"12:00"_qs, u"16:00"_qs});
         fillTrickyOrder(order);
         const QString storeCode = uR"(A'\1)"_qs;
@@ -1059,6 +1246,55 @@ private Q_SLOTS:
                          .value(0)
                          .toInt(),
                      1);
+    }
+
+    // A text too long for its column stops the save whichever road its lines take, as a single
+    // row's insert refuses it, and the order stays as it was; never cut to fit.
+    void aTextTooLongForItsColumnIsRefusedOnBothRoads_data()
+    {
+        addDialects();
+        QTest::addColumn<QString>("typeName");
+        QTest::addColumn<QString>("itemName");
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QString>("reason");
+        for (const char* dialect : {"PostgreSQL", "ODBC"}) {
+            QTest::addRow("%s, char(40)", dialect)
+                << dialect << u"麵包"_qs << QString(41, u'麵') << "ADD_PRODI"
+                << "value too long for type character(40)";
+            QTest::addRow("%s, a domain over char(30)", dialect)
+                << dialect << u"麵包"_qs << QString(35, u'麵') << "ADD_PO_I"
+                << "value too long for type character(30)";
+            QTest::addRow("%s, varchar(40)", dialect)
+                << dialect << QString(41, u'類') << u"菠蘿麵包"_qs << "ADD_PO_I"
+                << "value too long for type character varying(40)";
+        }
+    }
+    void aTextTooLongForItsColumnIsRefusedOnBothRoads()
+    {
+        QFETCH(QString, dialect);
+        QFETCH(QString, typeName);
+        QFETCH(QString, itemName);
+        QFETCH(QString, procedure);
+        QFETCH(QString, reason);
+        ZOZE_REQUIRE_POSTGRES();
+        openStore(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        useLegacyColumnTypes();
+        Page order(2, {u"08:00"_qs, u"12:00"_qs});
+        order.addType(u"麵包"_qs);
+        order.addProduct(u"1"_qs, u"麵包"_qs, u"奶酥麵包"_qs, u"大"_qs, u"K1"_qs, {u"2"_qs, u"3"_qs});
+        order.addProduct(u"1"_qs, typeName, itemName, u"大"_qs, u"K1"_qs, {QString(), u"4"_qs});
+        for (const bool together : {false, true}) {
+            order::PostingInput input = order.input(u"A01"_qs);
+            input.linesTogether = together;
+            const order::PostingResult result = order::PostOrder(input, *db::gConn);
+            QVERIFY(!result.posted);
+            QCOMPARE(result.procedure, procedure);
+            QCOMPARE(result.failedBatch, 2);
+            QVERIFY2(result.reason.contains(reason), qPrintable(result.reason));
+            QCOMPARE(orderWithoutNumbers(), QList<QVariantList>());
+        }
     }
 };
 

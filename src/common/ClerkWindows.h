@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class QPrinter;
 
@@ -50,6 +51,11 @@ public:
 
     // The print dialog on `printer`: True when the clerk chose a printer and confirmed.
     virtual bool printDialog(QPrinter& printer) = 0;
+
+    // A small window with the message and a "取消" button while the program waits for something
+    // outside it: `stillWaiting` is asked every moment, window events running in between, until
+    // it says no. False when the clerk cancelled first.
+    virtual bool waitCancellable(const QString& message, const std::function<bool()>& stillWaiting) = 0;
 };
 
 // The windows in use; the real ones unless a test installed others.

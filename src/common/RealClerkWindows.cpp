@@ -8,9 +8,14 @@
 #include "platform/Ui.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace common {
 
@@ -58,6 +63,32 @@ MsgAnswer fromQt(int button)
     default:
         return MsgAnswer::Ok;
     }
+}
+
+constexpr int WaitStepMs = 200;
+
+// The message and a cancel button over the active window, asking `stillWaiting` every step.
+bool showWaitWindow(const QString& message, const std::function<bool()>& stillWaiting)
+{
+    QDialog window(QApplication::activeWindow());
+    window.setObjectName(QStringLiteral("frmWait"));
+    window.setWindowTitle(QStringLiteral("zureze"));
+    auto* label = new QLabel(message, &window);
+    label->setObjectName(QStringLiteral("lblWait"));
+    label->setTextFormat(Qt::PlainText);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), &window);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(label);
+    layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    QObject::connect(cancel, &QPushButton::clicked, &window, &QDialog::reject);
+    QTimer step;
+    QObject::connect(&step, &QTimer::timeout, &window, [&] {
+        if (!stillWaiting())
+            window.accept();
+    });
+    step.start(WaitStepMs);
+    return window.exec() == QDialog::Accepted;
 }
 
 // The store system's own windows, the platform's message box and file dialogs.
@@ -110,6 +141,10 @@ public:
     {
         QPrintDialog dialog(&printer, QApplication::activeWindow());
         return dialog.exec() == QDialog::Accepted;
+    }
+    bool waitCancellable(const QString& message, const std::function<bool()>& stillWaiting) override
+    {
+        return showWaitWindow(message, stillWaiting);
     }
 };
 

@@ -20,6 +20,13 @@ QString systemSetting(const QString& key)
                                    shippedDefault(key));
 }
 
+int systemSeconds(const QString& key, int fallback)
+{
+    bool ok = false;
+    const int seconds = systemSetting(key).trimmed().toInt(&ok);
+    return ok && seconds > 0 ? seconds : fallback;
+}
+
 void startDiagnosticLog()
 {
     platform::installDiagnosticLog(diagnosticLogPath(), systemSetting(QStringLiteral("DebugLog")));

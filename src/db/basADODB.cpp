@@ -1,5 +1,6 @@
 #include "db/basADODB.h"
 
+#include "common/SystemSettings.h"
 #include "common/basBase.h"
 #include "db/globals.h"
 
@@ -179,6 +180,18 @@ QString exportedValue(const QVariant& value, ExportKind kind)
 
 } // namespace
 
+int lockWaitSeconds()
+{
+    return common::systemSeconds(QStringLiteral("LockWaitSeconds"),
+                                 platform::Db::SessionTimeouts{}.lockSeconds);
+}
+
+int statementTimeoutSeconds()
+{
+    return common::systemSeconds(QStringLiteral("StatementTimeoutSeconds"),
+                                 platform::Db::SessionTimeouts{}.statementSeconds);
+}
+
 bool ConnectADO(const QString& connectionString, std::shared_ptr<platform::Db>& connection)
 {
     bool result = false;
@@ -186,6 +199,7 @@ bool ConnectADO(const QString& connectionString, std::shared_ptr<platform::Db>& 
         QStringLiteral("ConnectADO"),
         [&] {
             connection = std::make_shared<platform::Db>();
+            connection->setSessionTimeouts({lockWaitSeconds(), statementTimeoutSeconds()});
             connection->open(connectionString, ConnectionTimeoutSeconds);
             result = true;
         },

@@ -12,6 +12,12 @@ namespace db::basADODB {
 // "ConnectADO" record, when it does not open.
 bool ConnectADO(const QString& connectionString, std::shared_ptr<platform::Db>& connection);
 
+// How long a workstation waits for another: a save for the order date another one is saving, a
+// PostgreSQL statement for a lock (setting "LockWaitSeconds"); and how long one PostgreSQL
+// statement may run ("StatementTimeoutSeconds").
+int lockWaitSeconds();
+int statementTimeoutSeconds();
+
 // Chooses the dialect values from the connection's provider (gConn when none is given);
 // a given kind key overrides the detected one.
 void SetDBType(platform::Db* connection = nullptr, const QString& kind = {});

@@ -194,6 +194,8 @@ void cmdSendJVX(const SendJVXPage& page)
     QStringList orderNos;
     QString folder;
     common::Trap(QStringLiteral("fmZOZE_cmdSendJVX_Click"), [&] {
+        // As for a save: a connection the server dropped since the last read is opened again.
+        db::conn().reopenIfLost();
         const QStringList found = ordersOf(page.orderDate.trimmed());
         if (found.isEmpty())
             return;

@@ -288,8 +288,9 @@ bool postOrder(OrderPage& page, const QString& orderDate, const QString& storeCo
     input.storeParameterID = page.storeParameterID();
     input.posID = page.posID();
     input.grid = &grid;
+    input.watch = PostingInput::PostedOrderWatch{};
     if (page.recalledPosting && sameDay(page.recalledPosting->date, orderDate))
-        input.postedAsRecalled = page.recalledPosting->fingerprint;
+        input.watch->recalled = page.recalledPosting->fingerprint;
     const auto post = [&] {
         return PostOrder(
             input, db::conn(), [&](int step, int steps) { showPostingProgress(page, step, steps); },
@@ -302,7 +303,7 @@ bool postOrder(OrderPage& page, const QString& orderDate, const QString& storeCo
     if (result.changedSinceRecall) {
         if (!mayReplaceNewerPosting(page, orderDate))
             return false;
-        input.postedAsRecalled.reset();
+        input.watch->recalled.reset();
         result = post();
     }
     if (!result.posted) {

@@ -15,9 +15,12 @@
 
 #include <QCryptographicHash>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -74,6 +77,16 @@ ProductLine readLine(const FlexGrid& grid, int row)
     return line;
 }
 
+// A product as a posted line and a grid row both name it: the type number as the whole number
+// a type number is in the store's tables (a fraction the grid holds went in rounded, as the
+// column took it), the name without the blanks a fixed-width column pads it with.
+using LineProduct = std::pair<qint64, QString>;
+
+LineProduct lineProduct(const QString& typeNo, const QString& itemName)
+{
+    return {std::llround(leadingNumber(typeNo)), itemName.trimmed()};
+}
+
 // What a run posts, read from the grid once: each batch's sum and lines, the product rows
 // that the posted batches write, and the products those rows name.
 class OrderToPost {
@@ -92,7 +105,9 @@ public:
     {
         for (int row = FirstRow; row < grid.rows(); ++row) {
             const bool typeRow = isTypeRow(grid, row);
-            m_showsProducts = m_showsProducts || !typeRow;
+            if (!typeRow)
+                m_shown.insert(
+                    lineProduct(grid.textMatrix(row, col::TypeNo), grid.textMatrix(row, col::ItemName)));
             for (size_t n = 0; n < m_batches.size(); ++n) {
                 const double qty = leadingNumber(grid.textMatrix(row, batchColumn(int(n) + 1)));
                 m_batches[n].sum += qty;
@@ -107,12 +122,12 @@ public:
     }
 
     int batches() const { return int(m_batches.size()); }
-    // False for a page whose catalogue did not load: it showed the clerk nothing to take off.
-    bool showsProducts() const { return m_showsProducts; }
     const Batch& batch(int n) const { return m_batches[size_t(n) - 1]; }
     static bool isPosted(const Batch& batch) { return batch.sum > 0; }
     const ProductLine& productRow(int row) const { return *m_rows.constFind(row); }
     const std::vector<ProductKey>& products() const { return m_products; }
+    // Whether the page shows the product, with or without quantities.
+    bool shows(const LineProduct& product) const { return m_shown.contains(product); }
 
 private:
     void readProductRow(const FlexGrid& grid, int row)
@@ -131,10 +146,10 @@ private:
     }
 
     std::vector<Batch> m_batches;
-    bool m_showsProducts = false;
     QHash<int, ProductLine> m_rows;
     std::vector<ProductKey> m_products;
     QHash<ProductKey, int> m_productIndex;
+    QSet<LineProduct> m_shown;
 };
 
 // What the catalogue adds to a line; a product missing from MENUITEM keeps these defaults.
@@ -204,18 +219,41 @@ std::vector<MenuItemFacts> readFacts(platform::Db& connection, const std::vector
 // workstation at a time. The first half of the key keeps it apart from other programs' locks.
 constexpr int OrderDateLockSpace = 0x5A4F5A45; // "ZOZE"
 
+const QString WaitingMessage = QStringLiteral("另一台電腦正在存同一天的訂單,等它存完…");
+
+// The order date's lock was not had: another workstation held it past the bound, or the clerk
+// stopped waiting. Its text is the clerk's.
+class DateLockNotTaken : public platform::RuntimeError {
+public:
+    DateLockNotTaken(const QString& text, bool cancelled)
+        : platform::RuntimeError(platform::errnum::ProviderFailure, text)
+        , m_cancelled(cancelled)
+    {}
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    bool m_cancelled;
+};
+
 // A whole posting, every batch of both tables, commits or rolls back as one, so that neither a
 // crash nor a failure leaves a mix of two saves; the write lock is taken as it begins, so that
-// a second save of the same order date waits for the first and then replaces it whole. Rolled
-// back unless committed.
+// a second save of the same order date waits for the first and then replaces it whole. The wait
+// is bounded and the clerk may stop it, so that a workstation stopped in the middle of its save
+// holds no other for long. Rolled back unless committed.
 class OrderTransaction {
 public:
     OrderTransaction(platform::Db& connection, const QString& orderDate, const PostingWait& waiting)
         : m_connection(connection)
+        , m_lockKey(QString::number(OrderDateLockSpace) + u", " + yyMMdd(orderDate))
     {
-        m_connection.beginWriteTransaction(waiting);
-        if (db::gDBType == u"PG_SQL")
-            lockOrderDate(orderDate, waiting);
+        try {
+            if (!takeWriteLock())
+                waitForWriteLock(waiting);
+        } catch (...) {
+            if (m_open)
+                m_connection.rollback();
+            throw;
+        }
     }
     ~OrderTransaction()
     {
@@ -232,23 +270,44 @@ public:
     }
 
 private:
-    // Held until the transaction ends; tried first without waiting, so that the clerk hears of
-    // the wait before it starts.
-    void lockOrderDate(const QString& orderDate, const PostingWait& waiting)
+    // The embedded database's write lock, and on PostgreSQL the order date's lock, held until the
+    // transaction ends; tried without waiting.
+    bool takeWriteLock()
     {
-        const QString key = QString::number(OrderDateLockSpace) + u", " + yyMMdd(orderDate);
-        if (m_connection
-                .execute(u"SELECT CASE WHEN pg_try_advisory_xact_lock(" + key + u") THEN 1 ELSE 0 END")
-                .value(0)
-                .toInt() == 1)
-            return;
+        if (!m_open)
+            m_open = m_connection.tryBeginWriteTransaction();
+        if (!m_open)
+            return false;
+        return db::gDBType != u"PG_SQL" || m_connection
+                                                   .execute(u"SELECT CASE WHEN pg_try_advisory_xact_lock(" +
+                                                            m_lockKey + u") THEN 1 ELSE 0 END")
+                                                   .value(0)
+                                                   .toInt() == 1;
+    }
+
+    // Tried again and again while the clerk sees the wait and may cancel it, up to the bound.
+    void waitForWriteLock(const PostingWait& waiting)
+    {
         if (waiting)
             waiting();
-        m_connection.execute(u"SELECT pg_advisory_xact_lock(" + key + u')');
+        const int bound = db::basADODB::lockWaitSeconds();
+        const QDeadlineTimer deadline(std::chrono::seconds{bound});
+        bool locked = false;
+        const bool waited = common::clerk().waitCancellable(WaitingMessage, [&] {
+            locked = takeWriteLock();
+            return !locked && !deadline.hasExpired();
+        });
+        if (locked)
+            return;
+        if (!waited)
+            throw DateLockNotTaken(QStringLiteral("已取消等候,訂單未存檔"), true);
+        throw DateLockNotTaken(
+            QStringLiteral("另一台電腦正在存同一天的訂單,等了 %1 秒仍未存完,訂單未存檔").arg(bound), false);
     }
 
     platform::Db& m_connection;
-    bool m_open = true;
+    QString m_lockKey;
+    bool m_open = false;
 };
 
 // Tells the caller which step of the posting runs (a batch of one table pair), at the start of
@@ -319,7 +378,10 @@ class BatchWriter {
 public:
     virtual ~BatchWriter() = default;
     virtual void startBatch(int batch, const QString& batchHeading) = 0;
-    virtual void deleteEarlierRows(platform::Db& connection) = 0;
+    // The batch's tables and the condition that picks its rows from either.
+    virtual QString headerTable() const = 0;
+    virtual QString lineTable() const = 0;
+    virtual QString batchRows() const = 0;
     // The inserts throw; the batch writes their failure once it is rolled back.
     virtual void addHeader() = 0;
     virtual void addLine(int listNo, const ProductLine& line, double qty, const MenuItemFacts& facts) = 0;
@@ -353,12 +415,11 @@ public:
         m_head.POSID = m_input.posID;
     }
 
-    void deleteEarlierRows(platform::Db& connection) override
+    QString headerTable() const override { return QStringLiteral("ProdH"); }
+    QString lineTable() const override { return QStringLiteral("ProdI"); }
+    QString batchRows() const override
     {
-        const QString where =
-            u" Where OPDate = " + QuotDate(m_head.OPDate) + u"   And ProdID = " + QuotStr(m_head.ProdID);
-        connection.execute(u"Delete from ProdH " + where);
-        connection.execute(u"Delete from ProdI " + where);
+        return u" Where OPDate = " + QuotDate(m_head.OPDate) + u"   And ProdID = " + QuotStr(m_head.ProdID);
     }
 
     void addHeader() override { fdPRODH::ADD_PRODH(m_head, m_headInsert); }
@@ -413,12 +474,9 @@ public:
         m_batchHeading = batchHeading;
     }
 
-    void deleteEarlierRows(platform::Db& connection) override
-    {
-        const QString where = u" Where OrderNo = " + QuotStr(m_orderNo);
-        connection.execute(u"Delete from po_h " + where);
-        connection.execute(u"Delete from po_i " + where);
-    }
+    QString headerTable() const override { return QStringLiteral("po_h"); }
+    QString lineTable() const override { return QStringLiteral("po_i"); }
+    QString batchRows() const override { return u" Where OrderNo = " + QuotStr(m_orderNo); }
 
     void addHeader() override
     {
@@ -501,12 +559,14 @@ const Procedure Production{u"fmZOZE_WriteProd", &makeWriter<ProductionWriter>};
 const Procedure PurchaseOrders{u"fmZOZE_WritePO", &makeWriter<PurchaseOrderWriter>};
 
 // Where a posting stopped: the batch, the name the failure is written under, the status-line
-// message of a refused insert, and the error.
+// message of a refused insert or a lock not had, and the error; the clerk who stopped the wait
+// gets no error box.
 struct Failure {
     int batch = 0;
     QString procedure;
     QString statusLine;
     std::exception_ptr error;
+    bool quiet = false;
     bool changedSinceRecall = false;
 };
 
@@ -540,22 +600,28 @@ public:
     std::optional<Failure> post(std::initializer_list<Procedure> procedures, const QString& entry,
                                 const PostingWait& waiting, QByteArray& postedNow)
     {
-        Failure failure{0, entry, {}, {}};
+        Failure failure{0, entry, {}, {}, false};
         try {
             OrderTransaction transaction(m_connection, m_input.orderDate, waiting);
-            if (m_input.postedAsRecalled &&
-                readPostedOrder(m_connection, m_input.orderDate).fingerprint() != *m_input.postedAsRecalled)
-                return Failure{0, entry, {}, {}, true};
+            if (m_input.watch && m_input.watch->recalled &&
+                readPostedOrder(m_connection, m_input.orderDate).fingerprint() != *m_input.watch->recalled) {
+                Failure changed{0, entry, {}, {}};
+                changed.changedSinceRecall = true;
+                return changed;
+            }
             int step = 0;
             for (const Procedure& procedure : procedures) {
                 failure.procedure = QString::fromUtf16(procedure.name);
                 if (std::optional<Failure> refused = postProcedure(procedure, step, failure.batch))
                     return refused;
             }
-            failure = {0, entry, {}, {}};
-            postedNow = readPostedOrder(m_connection, m_input.orderDate).fingerprint();
+            failure = {0, entry, {}, {}, false};
+            if (m_input.watch)
+                postedNow = readPostedOrder(m_connection, m_input.orderDate).fingerprint();
             transaction.commit();
             return std::nullopt;
+        } catch (const DateLockNotTaken& notTaken) {
+            return Failure{0, entry, notTaken.description(), std::current_exception(), notTaken.cancelled()};
         } catch (...) {
             failure.error = std::current_exception();
             return failure;
@@ -612,6 +678,28 @@ private:
         }
     }
 
+    // What earlier saves posted of the batch: the lines of the products the page shows, and the
+    // header unless lines stay under it. A line whose product the page does not show (a
+    // workstation whose catalogue leaves a department out, a product since taken off the list)
+    // stays as it was, so that a save never removes what the clerk could not see.
+    void removeEarlierRows(const BatchWriter& writer, bool posted)
+    {
+        const QString where = writer.batchRows();
+        QStringList kept;
+        for (platform::Recordset lines = m_connection.execute(u"Select RNo , TypeNo , ItemName From " +
+                                                              writer.lineTable() + u' ' + where);
+             !lines.eof(); lines.moveNext()) {
+            if (!m_order.shows(lineProduct(db::basADODB::fieldText(lines.value(1)),
+                                           db::basADODB::fieldText(lines.value(2)))))
+                kept << db::basADODB::fieldText(lines.value(0));
+        }
+        if (posted || kept.isEmpty())
+            m_connection.execute(u"Delete from " + writer.headerTable() + u' ' + where);
+        m_connection.execute(
+            u"Delete from " + writer.lineTable() + u' ' + where +
+            (kept.isEmpty() ? QString() : u"   And RNo Not In (" + kept.join(u" , ") + u')'));
+    }
+
     std::optional<Failure> postBatches(BatchWriter& writer, int& step, int& batch)
     {
         for (batch = 1; batch <= m_order.batches(); ++batch) {
@@ -633,20 +721,18 @@ private:
         }
     }
 
-    // Replaces one batch of the writer's tables. A batch the clerk emptied keeps no rows, so
-    // that a recall or a send never brings back what was taken off; a page without products
-    // took nothing off. A refused insert is returned with its name and message; any other
-    // failure throws on.
+    // Replaces one batch of the writer's tables; an empty batch only loses what an earlier save
+    // posted, so that the database holds the page. A refused insert is returned with its name
+    // and message; any other failure throws on.
     std::optional<Failure> postBatch(BatchWriter& writer, int batch)
     {
         writer.startBatch(batch, m_input.grid->textMatrix(HeadingRow, batchColumn(batch)));
         const bool posted = OrderToPost::isPosted(m_order.batch(batch));
-        if (posted || m_order.showsProducts())
-            writer.deleteEarlierRows(m_connection);
+        removeEarlierRows(writer, posted);
         if (!posted)
             return std::nullopt;
         if (std::exception_ptr error = attempt([&] { writer.addHeader(); }))
-            return Failure{batch, writer.headerProcedure(), writer.headerFailure(), error};
+            return Failure{batch, writer.headerProcedure(), writer.headerFailure(), error, false};
         if (!m_facts)
             m_facts = readFacts(m_connection, m_order.products());
         int listNo = 0;
@@ -655,7 +741,7 @@ private:
             const MenuItemFacts& facts = (*m_facts)[size_t(product.product)];
             ++listNo;
             if (std::exception_ptr error = attempt([&] { writer.addLine(listNo, product, line.qty, facts); }))
-                return Failure{batch, writer.lineProcedure(), writer.lineFailure(), error};
+                return Failure{batch, writer.lineProcedure(), writer.lineFailure(), error, false};
             m_progress.tick();
         }
         return std::nullopt;
@@ -680,7 +766,10 @@ PostingResult failed(const Failure& failure)
         return result;
     }
     const platform::RuntimeError why = common::currentError(failure.error);
-    common::LogError(failure.procedure, why);
+    if (failure.quiet)
+        common::LogErrorQuiet(failure.procedure, why);
+    else
+        common::LogError(failure.procedure, why);
     result.failedBatch = failure.batch;
     result.statusLine = failure.statusLine;
     result.reason = why.description();
@@ -699,7 +788,7 @@ PostingResult postInOneTransaction(const PostingInput& input, platform::Db& conn
         run.tellEmptyBatches(int(procedures.size()));
         failure = run.post(procedures, entry, waiting, postedNow);
     } catch (...) {
-        failure = Failure{0, entry, {}, std::current_exception()};
+        failure = Failure{0, entry, {}, std::current_exception(), false};
     }
     if (failure)
         return failed(*failure);
@@ -785,7 +874,7 @@ PostingResult PostOrder(const PostingInput& input, platform::Db& connection, con
     try {
         connection.reopenIfLost();
     } catch (...) {
-        return failed({0, entry, {}, std::current_exception()});
+        return failed({0, entry, {}, std::current_exception(), false});
     }
     return postInOneTransaction(input, connection, {Production, PurchaseOrders}, entry, progress, waiting);
 }

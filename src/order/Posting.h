@@ -51,10 +51,15 @@ struct PostingInput {
     // Each line table's lines written with one statement where the database takes that
     // (PostgreSQL); off, each line has its own insert, as on the other databases.
     bool linesTogether = true;
-    // The fingerprint of the day's posted order as the page recalled it: the run writes only
-    // while the day's order is still that one (another workstation may have saved since).
-    // Unset: the run replaces whatever is posted.
-    std::optional<QByteArray> postedAsRecalled = std::nullopt;
+    // For a page that keeps track of the day's posted order: the run tells the fingerprint of
+    // what it left posted (PostingResult::postedNow) and, where the page knows the fingerprint
+    // of the order it recalled, writes only while the day's order is still that one (another
+    // workstation may have saved since). Unset: the run replaces whatever is posted and reads
+    // nothing of it.
+    struct PostedOrderWatch {
+        std::optional<QByteArray> recalled;
+    };
+    std::optional<PostedOrderWatch> watch = std::nullopt;
 };
 
 // What a posting run did. A run stops at the first failure and writes nothing.
@@ -73,14 +78,20 @@ struct PostingResult {
 // Told which step a run writes, step n of its steps (a batch of one table pair): at the start
 // of each step and every so often within a long one, so that the window can show it and repaint.
 using BatchProgress = std::function<void(int step, int steps)>;
-// Told when another workstation posts the same order date and this run waits for it.
+// Told when another workstation posts the same order date and this run starts to wait for it,
+// in a window the clerk can cancel, for at most the lock wait of the settings.
 using PostingWait = std::function<void()>;
 
 // Replace the order date's production records (PRODH, PRODI) and purchase orders (PO_H,
 // PO_I), batch by batch, from the order grid. A batch whose quantities add up to 0 or less
-// is told to the clerk before the posting starts and left as it is in the database. A run is
+// is told to the clerk before the posting starts, and what earlier saves posted of it is
+// removed, so that the database holds no order the page does not show. Posted lines of products
+// the grid does not show stay as they were, with their batch's header: a save never removes
+// what the clerk could not see. A run is
 // one transaction, taken with the order date's write lock: a failure leaves every batch as the
-// previous save wrote it, and a second workstation posting the same date waits for the first.
+// previous save wrote it, and a second workstation posting the same date waits for the first,
+// up to a bound; past it, or when the clerk cancels the wait, nothing is written and the
+// status-line message says so.
 // The failure is in the error log (and its box) before the run returns, written once the
 // transaction has ended; the status line is the caller's. The inserts are prepared once per
 // run and the catalogue facts of the posted products read with few statements.

@@ -178,12 +178,19 @@ qint64 BulkInsert::insert()
 
 QStringList BulkInsert::valueTypes() const
 {
+    // The column's type without its length or precision, and a domain's own base type: an
+    // explicit cast to char(n), varchar(n) or a domain over them cuts a text to fit where the
+    // column's assignment refuses it, and the assignment into the column still applies the
+    // length, scale and domain checks as it does to a single row's value.
     QHash<QString, QString> typeOfColumn;
-    platform::Recordset columns =
-        m_connection.execute(QStringLiteral("SELECT attname, format_type(atttypid, NULL) FROM pg_attribute "
-                                            "WHERE attrelid = CAST(? AS regclass) AND attnum > 0 AND NOT "
-                                            "attisdropped"),
-                             QVariantList{m_table});
+    platform::Recordset columns = m_connection.execute(
+        QStringLiteral(
+            "WITH RECURSIVE base (attname, typid) AS ( SELECT attname, atttypid FROM pg_attribute "
+            "WHERE attrelid = CAST(? AS regclass) AND attnum > 0 AND NOT attisdropped UNION ALL "
+            "SELECT b.attname, t.typbasetype FROM base b JOIN pg_type t ON t.oid = b.typid WHERE "
+            "t.typtype = 'd' ) SELECT b.attname, format_type(b.typid, -1) FROM base b JOIN pg_type t "
+            "ON t.oid = b.typid WHERE t.typtype <> 'd'"),
+        QVariantList{m_table});
     for (; !columns.eof(); columns.moveNext())
         typeOfColumn.insert(columns.value(0).toString().toLower(), columns.value(1).toString());
     QStringList types;

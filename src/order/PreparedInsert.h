@@ -84,9 +84,10 @@ private:
 };
 
 // The rows kept as they are added and written together by one statement, in the order they
-// were added, with each value cast to the type its column gives the single row's "?" at its
-// place, so that each row holds what PreparedInsert would have put there. PostgreSQL only: its
-// record numbers are not read back.
+// were added, with each value cast to its column's base type without length or precision, so
+// that the column's own assignment applies as it does to a single row's value: each row holds
+// what PreparedInsert would have put there, and a value that it refuses is refused. PostgreSQL
+// only: its record numbers are not read back.
 class BulkInsert final : public TableInsert {
 public:
     BulkInsert(platform::Db& connection, QStringView table);
@@ -100,8 +101,8 @@ public:
     QString statementText() const;
 
 private:
-    // The type the table's columns give the values of a single row's insert at each place, by
-    // their position among the values.
+    // The type each value is read as before it goes into its column, by its position among the
+    // values.
     QStringList valueTypes() const;
 
     // Per value position, the text of an array of the kept rows' values, without its braces.

@@ -576,8 +576,14 @@ void Db::open(const QString& connectionString, int timeoutSeconds)
         // A server set to read a backslash in a literal as an escape would let a quoted text end
         // early (\' closes nothing, the next ' does): the session reads literals the standard
         // way from its start, so that the driver, which asks once at connect, agrees.
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c standard_conforming_strings=on'")
-                                 .arg(timeoutSeconds));
+        // No statement and no wait for a lock goes on without end: a workstation stopped in the
+        // middle of a transaction would otherwise hold every other one with it.
+        db.setConnectOptions(
+            QStringLiteral("connect_timeout=%1;options='-c standard_conforming_strings=on -c "
+                           "lock_timeout=%2s -c statement_timeout=%3s'")
+                .arg(timeoutSeconds)
+                .arg(m_sessionTimeouts.lockSeconds)
+                .arg(m_sessionTimeouts.statementSeconds));
     } else if (provider.startsWith(u"MSDASQL") || provider.startsWith(u"SQLOLEDB")) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
         auto odbcParts = parts;
@@ -614,6 +620,16 @@ void Db::open(const QString& connectionString, int timeoutSeconds)
     }
     if (db.driverName() == u"QSQLITE")
         setUpSqlite(db);
+    // The native driver takes the session's timeouts with the connection; a PostgreSQL server
+    // reached through ODBC is told them once it answers.
+    if (db.driverName() == u"QODBC" && db.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+        QSqlQuery session(db);
+        for (const QString& setting :
+             {QStringLiteral("lock_timeout = '%1s'").arg(m_sessionTimeouts.lockSeconds),
+              QStringLiteral("statement_timeout = '%1s'").arg(m_sessionTimeouts.statementSeconds)})
+            if (!session.exec(u"SET " + setting))
+                throw errorFrom(session.lastError());
+    }
     qCDebug(lcDb).noquote() << "opened" << db.driverName() << "in" << timer.elapsed() << "ms";
 }
 
@@ -729,25 +745,23 @@ void Db::beginTransaction()
         throw errorFrom(database().lastError());
 }
 
-void Db::beginWriteTransaction(const std::function<void()>& waiting)
+bool Db::tryBeginWriteTransaction()
 {
     if (database().driverName() != u"QSQLITE") {
         beginTransaction();
-        return;
+        return true;
     }
     qCDebug(lcDb) << "begin immediate transaction";
     QSqlQuery query(database());
-    // Tried once without waiting, so that the clerk hears of the wait before it starts.
-    const int busyTimeout = m_timeoutSeconds * 1000;
     query.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
     const bool begun = query.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeout));
+    const QSqlError error = query.lastError();
+    query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_timeoutSeconds * 1000));
     if (begun)
-        return;
-    if (waiting)
-        waiting();
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throw errorFrom(query.lastError());
+        return true;
+    if (error.nativeErrorCode() == u"5") // SQLITE_BUSY: another connection writes
+        return false;
+    throw errorFrom(error);
 }
 
 void Db::commit()

@@ -127,6 +127,14 @@ public:
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
 
+    // How long a PostgreSQL session waits for a lock and lets one statement run before the
+    // server cancels it; set before open, kept for every reopen.
+    struct SessionTimeouts {
+        int lockSeconds = 30;
+        int statementSeconds = 300;
+    };
+    void setSessionTimeouts(SessionTimeouts timeouts) { m_sessionTimeouts = timeouts; }
+
     void open(const QString& connectionString, int timeoutSeconds);
     bool isOpen() const;
     void close();
@@ -165,8 +173,8 @@ public:
     void beginTransaction();
     // A transaction that writes: on the embedded database it takes the write lock at once
     // (BEGIN IMMEDIATE), so that two writers queue at its start instead of one failing midway.
-    // `waiting` is told when another connection holds the lock and this one waits for it.
-    void beginWriteTransaction(const std::function<void()>& waiting);
+    // False, with no transaction begun, while another connection holds that lock.
+    bool tryBeginWriteTransaction();
     void commit();
     void rollback();
 
@@ -193,6 +201,7 @@ private:
     QString m_provider;
     QString m_connectionString;
     int m_timeoutSeconds = 0;
+    SessionTimeouts m_sessionTimeouts;
     std::function<void(const QString&)> m_observer;
 };
 

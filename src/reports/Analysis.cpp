@@ -7,6 +7,8 @@
 #include <QDateTime>
 
 #include <QHash>
+#include <algorithm>
+#include <numeric>
 #include <optional>
 
 namespace reports {
@@ -18,7 +20,6 @@ namespace {
 constexpr int ProductWidth = 2250;
 constexpr int PeriodWidth = 1450; // production 500, sales 500, remainder 450
 constexpr int DayWidth = 550;
-const QString EndOfDay = QStringLiteral("23:59");
 
 // The figures of one product summed on the server: the whole day and each period.
 struct ServerSums {
@@ -41,18 +42,31 @@ QString productKey(const QString& typeNo, const QString& itemName)
     return number->toString() + u'\x1f' + itemName.trimmed();
 }
 
-QString periodEnd(const TimePeriod& period)
+// Where each period's lines end: the start of the period that follows it in time, empty for the
+// latest, which runs to the end of the day. So every line from the earliest start on counts in
+// exactly one period, by its time to the second, as the suggestion places the sales; the end
+// times in the period grid name the periods only. Of periods that start together the last in
+// the grid takes the lines.
+QStringList nextStarts(const QList<TimePeriod>& periods)
 {
-    return period.end.isEmpty() ? EndOfDay : period.end;
+    QList<qsizetype> byStart(periods.size());
+    std::iota(byStart.begin(), byStart.end(), 0);
+    std::stable_sort(byStart.begin(), byStart.end(), [&](qsizetype a, qsizetype b) {
+        return periods[a].start.trimmed() < periods[b].start.trimmed();
+    });
+    QStringList next(periods.size());
+    for (qsizetype i = 0; i + 1 < byStart.size(); ++i)
+        next[byStart[i]] = periods[byStart[i + 1]].start;
+    return next;
 }
 
-// Sum(Qty) of the lines within one period, with the bounds compared exactly as a per-period
-// query compares them, so that a line counts in every period whose bounds take it. PostgreSQL
+// Sum(Qty) of the lines from a period's start up to, not including, the next start. PostgreSQL
 // takes the filter form, which skips the sum for the lines outside the period.
-QString periodSumSQL(const QString& timeColumn, const TimePeriod& period)
+QString periodSumSQL(const QString& timeColumn, const QString& start, const QString& nextStart)
 {
-    const QString inPeriod = timeColumn + u" >= " + db::basADODB::QuotStr(period.start) + u" And " +
-                             timeColumn + u" <= " + db::basADODB::QuotStr(periodEnd(period));
+    QString inPeriod = timeColumn + u" >= " + db::basADODB::QuotStr(start);
+    if (!nextStart.isEmpty())
+        inPeriod += u" And " + timeColumn + u" < " + db::basADODB::QuotStr(nextStart);
     if (db::gDBType == u"PG_SQL")
         return u"Sum(Qty) Filter (Where " + inPeriod + u')';
     return u"Sum(Case When " + inPeriod + u" Then Qty End)";
@@ -68,8 +82,10 @@ QString periodSumsSQL(const QString& table, const QString& dateColumn, const QSt
     if (perDay)
         sql += dateColumn + u" , ";
     sql += QStringLiteral("TypeNo , ItemName , Sum(Qty) as SumQty ");
+    const QStringList next = nextStarts(request.periods);
     for (qsizetype p = 0; p < request.periods.size(); ++p)
-        sql += u" , " + periodSumSQL(timeColumn, request.periods[p]) + u" as SumQty" + QString::number(p + 1);
+        sql += u" , " + periodSumSQL(timeColumn, request.periods[p].start, next[p]) + u" as SumQty" +
+               QString::number(p + 1);
     sql += u" From " + table + u" Where " + dateColumn;
     if (perDay)
         sql += u" >= " + db::basADODB::QuotDate(firstDay) + u" And " + dateColumn + u" <= ";

@@ -13,11 +13,11 @@
 // layout texts, the products it covers and the figures of every report line.
 namespace reports {
 
-// One row of the time-period grid: name, start and end time as HH:MM texts.
+// One row of the time-period grid: its name and start time as an HH:MM text. Its lines run up
+// to the next period's start, whatever end time the grid shows.
 struct TimePeriod {
     QString name;
     QString start;
-    QString end; // empty: up to the end of the day
 };
 
 // The column layout of the report for its periods: table formats and heading texts in the

@@ -3,6 +3,7 @@
 #include "common/ClerkWindows.h"
 #include "common/basBase.h"
 #include "common/basVS.h"
+#include "db/globals.h"
 #include "platform/ElasticPanel.h"
 #include "platform/FlexGrid.h"
 #include "platform/PrintDoc.h"
@@ -42,7 +43,7 @@ QList<TimePeriod> periodsOf(const platform::FlexGrid& fg0)
 {
     QList<TimePeriod> periods;
     for (int row = fg0.fixedRows(); row < fg0.rows(); ++row)
-        periods << TimePeriod{fg0.textMatrix(row, 0), fg0.textMatrix(row, 1), fg0.textMatrix(row, 2)};
+        periods << TimePeriod{fg0.textMatrix(row, 0), fg0.textMatrix(row, 1)};
     return periods;
 }
 
@@ -144,6 +145,8 @@ bool buildAnalysisReport(const AnalysisPage& page, frmPrintRptF& window, Reading
         return false;
     const AnalysisRequest& request = *read;
     const QString& filter = request.typeFilter;
+    // As for the chart: a connection the server dropped since the last read is opened again.
+    db::conn().reopenIfLost();
 
     window.fvStoreID = page.txtStoreID->text().trimmed();
     startAnalysisDocument(window, request);

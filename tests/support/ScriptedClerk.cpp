@@ -1,6 +1,7 @@
 #include "support/ScriptedClerk.h"
 
 #include <QPrinter>
+#include <QThread>
 
 using common::MsgAnswer;
 using common::MsgButtons;
@@ -12,6 +13,9 @@ template <class T> T takeOr(QQueue<T>& answers, T unscripted)
 {
     return answers.isEmpty() ? unscripted : answers.dequeue();
 }
+
+// How often a scripted wait asks whether the wait goes on, as the real window does.
+constexpr int WaitStepMs = 50;
 
 QString boolText(bool value)
 {
@@ -78,6 +82,11 @@ void ScriptedClerk::queuePrinter(const QString& printerOrPdf)
     m_printerAnswers.enqueue(printerOrPdf);
 }
 
+void ScriptedClerk::queueWaitCancel(int steps)
+{
+    m_waitAnswers.enqueue(steps);
+}
+
 QList<ScriptedClerk::Call> ScriptedClerk::calls(Kind kind) const
 {
     QList<Call> ofKind;
@@ -91,7 +100,7 @@ QList<ScriptedClerk::Call> ScriptedClerk::calls(Kind kind) const
 int ScriptedClerk::unusedAnswers() const
 {
     return int(m_msgBoxAnswers.size() + m_sureAnswers.size() + m_inputAnswers.size() + m_dateAnswers.size() +
-               m_pathAnswers.size() + m_printerAnswers.size());
+               m_pathAnswers.size() + m_printerAnswers.size() + m_waitAnswers.size());
 }
 
 MsgAnswer ScriptedClerk::msgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons)
@@ -180,4 +189,16 @@ bool ScriptedClerk::printDialog(QPrinter& printer)
         printer.setPrinterName(choice);
     }
     return true;
+}
+
+bool ScriptedClerk::waitCancellable(const QString& message, const std::function<bool()>& stillWaiting)
+{
+    record({Kind::WaitCancellable, message, QString(), {}});
+    const std::optional<int> cancelAfter = takeOr(m_waitAnswers, std::optional<int>());
+    for (int step = 0; !cancelAfter || step < *cancelAfter; ++step) {
+        if (!stillWaiting())
+            return true;
+        QThread::msleep(WaitStepMs);
+    }
+    return false;
 }

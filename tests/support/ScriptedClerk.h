@@ -27,7 +27,8 @@ public:
         PickDate,
         BrowseFolder,
         SaveFileName,
-        PrintDialog
+        PrintDialog,
+        WaitCancellable
     };
 
     struct Call {
@@ -53,6 +54,9 @@ public:
     // The print dialog confirmed with the printer of that name, or with a PDF file when the
     // text ends in ".pdf"; "" for a cancelled dialog.
     void queuePrinter(const QString& printerOrPdf);
+    // A wait window cancelled after `steps` askings of whether the wait goes on; unscripted, the
+    // clerk waits until it ends by itself.
+    void queueWaitCancel(int steps);
 
     // Sees every call while its window would be open, before the answer is given: what the
     // program holds at that moment (locks, half-written state) is what the clerk waits on.
@@ -77,6 +81,7 @@ public:
     QString browseFolder(const QString& title) override;
     QString saveFileName(const QString& title, const QString& filter, const QString& startName) override;
     bool printDialog(QPrinter& printer) override;
+    bool waitCancellable(const QString& message, const std::function<bool()>& stillWaiting) override;
 
 private:
     void record(const Call& call);
@@ -90,4 +95,5 @@ private:
     QQueue<std::optional<QDate>> m_dateAnswers;
     QQueue<QString> m_pathAnswers;
     QQueue<QString> m_printerAnswers;
+    QQueue<std::optional<int>> m_waitAnswers;
 };
