@@ -119,6 +119,11 @@ private Q_SLOTS:
         QTest::newRow("remote: a closed send question sends nothing")
             << Store::Remote
             << u"type product=0 batch=1 qty=3\nsave answers=ok\ntype product=0 batch=1 qty=4\nsave answers=close"_qs;
+        QTest::newRow("remote: closing the question of what to send again sends nothing")
+            << Store::Remote
+            << u"type product=0 batch=1 qty=3\ntype product=1 batch=2 qty=2\nsend\ntype product=0 batch=1 "
+               u"qty=4\n"
+               u"send answers=close"_qs;
         QTest::newRow("SQLite: six digits are a date") << Store::Sqlite << u"date typed=240306"_qs;
         QTest::newRow("PostgreSQL: two products of one name come back with their own quantities")
             << Store::Postgres

@@ -815,16 +815,19 @@ std::optional<QList<int>> fmZOZE::batchesForSend()
         return QList<int>();
     const QList<int> needed = order::batchesToSend(status, grid);
     const QString known = u"總部已收到且傳送後未修改: " + batchNames(answered) + u"\r\n";
-    const bool onlyNeeded =
+    // Both buttons are a send: a question closed without one sends nothing.
+    const std::optional<bool> onlyNeeded =
         needed.isEmpty()
-            ? common::clerk().sureShowMsg(known + u"沒有其他批次需要傳送", QStringLiteral("訊息視窗"),
-                                          QStringLiteral("Y"), nullptr, QStringLiteral("不傳送"),
-                                          QStringLiteral("全部重送"), false)
-            : common::clerk().sureShowMsg(known + u"只傳送未傳送、失敗或已修改的批次: " + batchNames(needed) +
-                                              u" ?",
-                                          QStringLiteral("訊息視窗"), QStringLiteral("Y"), nullptr,
-                                          QStringLiteral("只傳送這些"), QStringLiteral("全部重送"), false);
-    if (!onlyNeeded)
+            ? common::clerk().sureChoose(known + u"沒有其他批次需要傳送", QStringLiteral("訊息視窗"),
+                                         QStringLiteral("不傳送"), QStringLiteral("全部重送"))
+            : common::clerk().sureChoose(
+                  known + u"只傳送未傳送、失敗或已修改的批次: " + batchNames(needed) + u" ?",
+                  QStringLiteral("訊息視窗"), QStringLiteral("只傳送這些"), QStringLiteral("全部重送"));
+    if (!onlyNeeded) {
+        common::DispElaMsg(elaMsg, QStringLiteral("未傳送"));
+        return std::nullopt;
+    }
+    if (!*onlyNeeded)
         return QList<int>();
     if (needed.isEmpty()) {
         common::DispElaMsg(elaMsg, QStringLiteral("沒有需要傳送的批次"));

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class QPrinter;
 
@@ -30,6 +31,11 @@ public:
     virtual bool sureShowMsg(const QString& message, const QString& title, const QString& answerMode,
                              platform::Recordset* records, const QString& okCaption,
                              const QString& cancelCaption, bool shortForm) = 0;
+
+    // frmSure as a choice between two actions, where closing the window (close box, Esc) must
+    // take neither: true for OK, false for Cancel, none when it was closed without a button.
+    virtual std::optional<bool> sureChoose(const QString& message, const QString& title,
+                                           const QString& okCaption, const QString& cancelCaption) = 0;
 
     // frmMsg.SHOWMSG: a message that closes by itself after `seconds`.
     virtual void msgShowMsg(const QString& message, int seconds) = 0;

@@ -109,6 +109,11 @@ public:
     {
         return frmSure::SHOWMSG(message, title, answerMode, records, okCaption, cancelCaption, shortForm);
     }
+    std::optional<bool> sureChoose(const QString& message, const QString& title, const QString& okCaption,
+                                   const QString& cancelCaption) override
+    {
+        return frmSure::CHOOSE(message, title, okCaption, cancelCaption);
+    }
     void msgShowMsg(const QString& message, int seconds) override { frmMsg::SHOWMSG(message, seconds); }
     bool showInput(QString& text, const QString& startText) override
     {

@@ -113,6 +113,22 @@ bool frmSure::SHOWMSG(const QString& message, const QString& title, const QStrin
     return answer;
 }
 
+std::optional<bool> frmSure::CHOOSE(const QString& message, const QString& title, const QString& okCaption,
+                                    const QString& cancelCaption)
+{
+    std::optional<bool> choice;
+    Trap(QStringLiteral("frmSure_ShowMsg"), [&] {
+        frmSure& form = LoadedForm<frmSure>::load();
+        const bool answer =
+            form.showMsg(message, title, QStringLiteral("Y"), nullptr, okCaption, cancelCaption, false);
+        if (form.m_buttonPressed)
+            choice = answer;
+        if (form.m_closedByTitleBar)
+            LoadedForm<frmSure>::unload();
+    });
+    return choice;
+}
+
 bool frmSure::showMsg(const QString& message, const QString& title, const QString& answerMode,
                       platform::Recordset* records, const QString& okCaption, const QString& cancelCaption,
                       bool shortForm)
@@ -136,6 +152,7 @@ bool frmSure::showMsg(const QString& message, const QString& title, const QStrin
     // Only a press of OK says yes: closing the window or Esc leaves everything as it was,
     // whatever an earlier use answered.
     m_answer = false;
+    m_buttonPressed = false;
     exec();
     return m_answer;
 }
@@ -183,12 +200,14 @@ void frmSure::PickRST(platform::Recordset& records)
 void frmSure::cmdOK_Click()
 {
     m_answer = true;
+    m_buttonPressed = true;
     hide();
 }
 
 void frmSure::cmdCancel_Click()
 {
     m_answer = false;
+    m_buttonPressed = true;
     hide();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 
 class QPushButton;
 
@@ -27,6 +28,11 @@ public:
                         platform::Recordset* records, const QString& okCaption, const QString& cancelCaption,
                         const bool& shortForm);
 
+    // A question between two actions: true for OK, false for Cancel, none when the clerk closed
+    // the window without a button, which must take neither.
+    static std::optional<bool> CHOOSE(const QString& message, const QString& title, const QString& okCaption,
+                                      const QString& cancelCaption);
+
     // Loads the records into fgList transposed: a row per field, a column per record.
     void PickRST(platform::Recordset& records);
 
@@ -52,6 +58,7 @@ private:
     QPushButton* cmdCancel = nullptr;
 
     bool m_answer = false;
+    bool m_buttonPressed = false; // OK or Cancel ended the last use, not a close
     bool m_closedByTitleBar = false;
 };
 

@@ -252,6 +252,17 @@ bool StepClerk::sureShowMsg(const QString& message, const QString& title, const 
     return common::frmSure::SHOWMSG(message, title, answerMode, records, okCaption, cancelCaption, shortForm);
 }
 
+std::optional<bool> StepClerk::sureChoose(const QString& message, const QString& title,
+                                          const QString& okCaption, const QString& cancelCaption)
+{
+    noteStatus();
+    ScriptedClerk::sureShowMsg(message, title, QStringLiteral("Y"), nullptr, okCaption, cancelCaption, false);
+    const Answer answer = nextAnswer();
+    m_asked.append({message, true, answer});
+    onModalWindow(QStringLiteral("frmSure"), [answer](QWidget* window) { answerOn(window, answer); });
+    return common::frmSure::CHOOSE(message, title, okCaption, cancelCaption);
+}
+
 common::MsgAnswer StepClerk::msgBox(const QString& text, const QString& title, common::MsgIcon icon,
                                     common::MsgButtons buttons)
 {

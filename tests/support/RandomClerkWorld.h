@@ -92,6 +92,8 @@ public:
     bool sureShowMsg(const QString& message, const QString& title, const QString& answerMode,
                      platform::Recordset* records, const QString& okCaption, const QString& cancelCaption,
                      bool shortForm) override;
+    std::optional<bool> sureChoose(const QString& message, const QString& title, const QString& okCaption,
+                                   const QString& cancelCaption) override;
     common::MsgAnswer msgBox(const QString& text, const QString& title, common::MsgIcon icon,
                              common::MsgButtons buttons) override;
     void msgShowMsg(const QString& message, int seconds) override;

@@ -124,6 +124,12 @@ bool ScriptedClerk::sureShowMsg(const QString& message, const QString& title, co
     return takeOr(m_sureAnswers, true);
 }
 
+std::optional<bool> ScriptedClerk::sureChoose(const QString& message, const QString& title,
+                                              const QString& okCaption, const QString& cancelCaption)
+{
+    return sureShowMsg(message, title, QStringLiteral("Y"), nullptr, okCaption, cancelCaption, false);
+}
+
 void ScriptedClerk::msgShowMsg(const QString& message, int seconds)
 {
     record({Kind::MsgShowMsg, message, QString(), {QString::number(seconds)}});

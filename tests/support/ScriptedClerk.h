@@ -73,6 +73,9 @@ public:
     bool sureShowMsg(const QString& message, const QString& title, const QString& answerMode,
                      platform::Recordset* records, const QString& okCaption, const QString& cancelCaption,
                      bool shortForm) override;
+    // Answered from the frmSure answers, as a clerk who presses a button.
+    std::optional<bool> sureChoose(const QString& message, const QString& title, const QString& okCaption,
+                                   const QString& cancelCaption) override;
     void msgShowMsg(const QString& message, int seconds) override;
     bool showInput(QString& text, const QString& startText) override;
     bool showInput2(QString& text, const QString& heading, const QString& startText) override;
