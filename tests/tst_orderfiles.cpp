@@ -18,11 +18,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using testsupport::OrderPageFixture;
@@ -1142,6 +1145,65 @@ private Q_SLOTS:
         QCOMPARE(grid.textMatrix(copiedRow, order::batchColumn(2)), QString());
         QVERIFY(fixture.page.unsaved);
         QCOMPARE(fixture.page.txtOrderDate->text(), u"2024/01/02"_qs);
+    }
+
+    // Another workstation saves the day over and over, each save one whole order (every batch
+    // 1s, or every batch 2s); every recall meanwhile shows one save whole, never batches of two.
+    void recallDuringSavesShowsOneSave_data()
+    {
+        QTest::addColumn<bool>("postgres");
+        QTest::newRow("SQLite") << false;
+        QTest::newRow("PostgreSQL") << true;
+    }
+    void recallDuringSavesShowsOneSave()
+    {
+        QFETCH(bool, postgres);
+        if (postgres)
+            ZOZE_REQUIRE_POSTGRES();
+        std::unique_ptr<demostore::PgTestDatabase> database;
+        const QString sqliteFile = m_world->sandbox.path(u"store.db"_qs);
+        openSeededStore(postgres, sqliteFile, {}, database);
+        if (QTest::currentTestFailed())
+            return;
+        const QString connection =
+            postgres ? database->connectionString() : testsupport::sqliteConnectionString(sqliteFile);
+        const auto saveWhole = [](platform::Db& store, int qty) {
+            while (!store.tryBeginWriteTransaction())
+                QThread::msleep(1);
+            store.execute(u"DELETE FROM PO_I WHERE OrderNo LIKE '240102SA01-%'"_qs);
+            store.execute(u"DELETE FROM PO_H WHERE OrderNo LIKE '240102SA01-%'"_qs);
+            for (int batch = 1; batch <= 2; ++batch) {
+                const QString orderNo = u"'240102SA01-%1'"_qs.arg(batch);
+                store.execute(u"INSERT INTO PO_H (OrderNo, OrderType, PayType, ShipDate) VALUES ("_qs +
+                              orderNo + u", '1', 'SO', " + db::basADODB::QuotDate(u"2024/01/02"_qs) + u")");
+                store.execute(
+                    u"INSERT INTO PO_I (OrderNo, TypeNo, ItemName, Qty) VALUES ("_qs + orderNo +
+                    u", (SELECT MIN(TypeNo) FROM MENUITEM WHERE ItemName = '許願蛋糕'), '許願蛋糕', " +
+                    QString::number(qty) + u")");
+            }
+            store.commit();
+        };
+        saveWhole(*db::gConn, 1);
+        std::atomic<bool> stop = false;
+        std::thread otherWorkstation([&] {
+            platform::Db store;
+            store.open(connection, 10);
+            for (int save = 0; !stop; ++save)
+                saveWhole(store, save % 2 + 1);
+        });
+        const auto stopSaving = qScopeGuard([&] {
+            stop = true;
+            otherWorkstation.join();
+        });
+
+        OrderPageFixture fixture(2, true);
+        for (int recall = 0; recall < 300; ++recall) {
+            QVERIFY(order::LoadOrderFromDB(fixture.page, u"2024/01/02"_qs));
+            const int row = rowOf(fixture.grid(), u"許願蛋糕"_qs);
+            const QString first = fixture.grid().textMatrix(row, order::batchColumn(1));
+            QVERIFY(first == u"1" || first == u"2");
+            QCOMPARE(fixture.grid().textMatrix(row, order::batchColumn(2)), first);
+        }
     }
 
     // The batch is the number after the last "-", so a store code may hold one too.
