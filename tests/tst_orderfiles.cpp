@@ -1185,15 +1185,16 @@ private Q_SLOTS:
         };
         saveWhole(*db::gConn, 1);
         std::atomic<bool> stop = false;
-        std::thread otherWorkstation([&] {
+        std::unique_ptr<QThread> otherWorkstation(QThread::create([&] {
             platform::Db store;
             store.open(connection, 10);
             for (int save = 0; !stop; ++save)
                 saveWhole(store, save % 2 + 1);
-        });
+        }));
+        otherWorkstation->start();
         const auto stopSaving = qScopeGuard([&] {
             stop = true;
-            otherWorkstation.join();
+            otherWorkstation->wait();
         });
 
         OrderPageFixture fixture(2, true);
