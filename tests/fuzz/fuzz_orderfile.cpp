@@ -19,12 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzPage::writeFile(order::orderFilePath(page, date, store), data, size);
 
     platform::FlexGrid& grid = world.fixture().grid();
-    const QStringList before = FuzzPage::snapshot(grid);
     if (order::LoadOrder(page, date, store)) {
         if (grid.cols() != order::col::FirstBatch + page.batches)
             std::abort();
-    } else if (FuzzPage::snapshot(grid) != before) {
-        std::abort();
+        return 0;
     }
+    // A file that is refused shows no quantities, of this date or any other.
+    for (int row = grid.fixedRows(); row < grid.rows(); ++row)
+        for (int c = order::col::Total; c < grid.cols(); ++c)
+            if (!grid.textMatrix(row, c).isEmpty())
+                std::abort();
     return 0;
 }
