@@ -38,17 +38,6 @@ public:
             std::abort();
     }
 
-    // Every cell text of the grid, row by row, so that a refused load can be told to have
-    // left the grid exactly as it was.
-    static QStringList snapshot(const platform::FlexGrid& grid)
-    {
-        QStringList cells{QString::number(grid.rows()), QString::number(grid.cols())};
-        for (int row = 0; row < grid.rows(); ++row)
-            for (int col = 0; col < grid.cols(); ++col)
-                cells << grid.textMatrix(row, col);
-        return cells;
-    }
-
 private:
     FuzzPage()
     {
