@@ -397,7 +397,7 @@ void TestFlexGrid::saveLoadRoundTrip()
     const QString path = dir.filePath("240102S001.txt");
     FlexGrid saved;
     fillTexts(saved, cells);
-    QVERIFY(saved.saveGrid(path));
+    QVERIFY(saved.saveGrid(path).ok());
 
     FlexGrid loaded;
     loaded.setCols(7);
@@ -421,7 +421,7 @@ void TestFlexGrid::saveWritesBig5Bytes()
     FlexGrid grid;
     fillTexts(grid, {{"許", "功,1"}, {"", "a\"b"}});
 
-    QVERIFY(grid.saveGrid(path));
+    QVERIFY(grid.saveGrid(path).ok());
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -44,7 +44,7 @@ void writeMenuItemFile(const QString& path, const QList<QStringList>& products)
         file.setTextMatrix(0, c, headings[c]);
     for (const QStringList& product : products)
         file.addItem(product.join(u'\t'));
-    QVERIFY(file.saveGrid(path));
+    QVERIFY(file.saveGrid(path).ok());
 }
 
 bool isTypeRow(const FlexGrid& grid, int row)

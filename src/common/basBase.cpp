@@ -5,6 +5,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
+#include "platform/SharedFiles.h"
 #include "platform/Ui.h"
 
 #include <QDateTime>
@@ -27,10 +28,7 @@ const QString CrLf = QStringLiteral("\r\n");
 // Opens, appends and closes: nothing stays open between writes.
 bool appendBytes(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    return file.write(bytes) == bytes.size();
+    return platform::appendTo(path, bytes).ok();
 }
 
 QString logPath(const char* extension)

@@ -67,9 +67,8 @@ void cmdLoadMenu(const ProductDownloadInput& input)
         protocol::addRecords(work, protocol::splitRecords(state.replyText, true));
         if (work.rows() <= 1)
             return tell(QStringLiteral("無法下載產品資料"));
-        if (!work.saveGrid(input.menuItemPath))
-            common::Raise(platform::errnum::PathNotFound,
-                          QStringLiteral("Path/File access error (%1)").arg(input.menuItemPath));
+        if (const platform::FileWrite saved = work.saveGrid(input.menuItemPath); !saved.ok())
+            common::Raise(platform::errnum::PathNotFound, saved.failure);
         tell(QStringLiteral("產品資料下載完成"));
         input.LoadItem();
     });

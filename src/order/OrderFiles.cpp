@@ -14,6 +14,7 @@
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SharedFiles.h"
 #include "platform/Ui.h"
 
 #include <QDateTime>
@@ -26,7 +27,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <cstdio>
 
 namespace order {
 
@@ -314,13 +314,6 @@ bool postOrder(OrderPage& page, const QString& orderDate, const QString& storeCo
     return true;
 }
 
-// The written-aside order file takes the place of the day's file in one step, so that the file
-// is either the earlier save's or this one's.
-bool replaceOrderFile(const QString& aside, const QString& path)
-{
-    return std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()) == 0;
-}
-
 // The save button is enabled again on every way out.
 struct EnableAgain {
     QWidget* widget;
@@ -331,11 +324,15 @@ struct EnableAgain {
     }
 };
 
-void tellUnwritable(OrderPage& page, const QString& folder)
+// A link planted at the order's name is named as such; any other failure is the folder's.
+void tellUnwritable(OrderPage& page, const QString& path, const platform::FileWrite& failed)
 {
     showStatus(page, QStringLiteral("訂單未存檔"));
-    common::clerk().msgBox(platform::unwritableFolderText(folder), QString::fromUtf16(common::ProgramTitle),
-                           common::MsgIcon::Exclamation, common::MsgButtons::Ok);
+    const QString refusal = platform::linkRefusal(path);
+    common::clerk().msgBox(
+        refusal.isEmpty() ? platform::unwritableFolderText(QFileInfo(path).absolutePath()) : refusal,
+        QString::fromUtf16(common::ProgramTitle), common::MsgIcon::Exclamation, common::MsgButtons::Ok);
+    common::WriteLog(u"訂單未存檔: " + failed.failure);
 }
 
 // Why a save must not replace the day's order unasked: the last recall could not read it, or
@@ -379,8 +376,8 @@ bool mayReplace(OrderPage& page, const QString& orderDate, const QString& path)
         showStatus(page, u"訂單未存檔:" + subject + u'(' + reason + u')');
         return false;
     }
-    if (fileExists && !QFile::copy(path, kept)) {
-        tellUnwritable(page, QFileInfo(path).absolutePath());
+    if (QFile original(path); fileExists && !original.copy(kept)) {
+        tellUnwritable(page, kept, {u"無法保留原檔 " + path + u": " + original.errorString()});
         return false;
     }
     return true;
@@ -516,24 +513,17 @@ void cmdSaveOrder_Click(OrderPage& page, QWidget* saveButton, const SendOrder& s
         const QString path = orderFilePath(page, orderDate, storeCode);
         if (!mayReplace(page, orderDate, path))
             return;
-        const QString aside = path + u".new";
-        if (!page.fgOrder->grid().saveGrid(aside)) {
-            tellUnwritable(page, QFileInfo(path).absolutePath());
-            return;
-        }
-        qCDebug(lcOrder).noquote() << "written aside" << aside;
+        platform::StagedFile file(path);
+        if (const platform::FileWrite written = file.write(page.fgOrder->grid().commaText()); !written.ok())
+            return tellUnwritable(page, path, written);
+        qCDebug(lcOrder).noquote() << "written aside" << file.stagedPath();
         const bool posted = !page.dbConnected || postOrder(page, orderDate, storeCode);
         qCDebug(lcOrder).noquote() << (page.dbConnected ? (posted ? "posted" : "posting failed")
                                                         : "remote, not posted");
-        if (!posted) {
-            QFile::remove(aside);
+        if (!posted)
             return;
-        }
-        if (!replaceOrderFile(aside, path)) {
-            QFile::remove(aside);
-            tellUnwritable(page, QFileInfo(path).absolutePath());
-            return;
-        }
+        if (const platform::FileWrite placed = file.place(); !placed.ok())
+            return tellUnwritable(page, path, placed);
         showStatus(page, QStringLiteral("已存檔"));
         page.unsaved = false;
         page.unread.reset();

@@ -2,6 +2,7 @@
 
 #include "order/OrderGrid.h"
 #include "platform/FlexGrid.h"
+#include "platform/SharedFiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace order {
 
@@ -119,11 +119,7 @@ bool writeSendStatus(const QString& path, const SendStatus& status)
     for (auto it = status.cbegin(); it != status.cend(); ++it)
         batches.append(toJson(it.key(), it.value()));
     const QJsonObject root{{QStringLiteral("version"), FormatVersion}, {QStringLiteral("batches"), batches}};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return platform::replaceWhole(path, QJsonDocument(root).toJson(QJsonDocument::Indented)).ok();
 }
 
 bool recordBatchSend(const QString& path, int batch, const BatchSendRecord& record)

@@ -1,5 +1,7 @@
 #include "platform/DiagnosticLog.h"
 
+#include "platform/SharedFiles.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QMutex>
@@ -52,7 +54,7 @@ bool startAnew(QFile& file)
     const QString earlier = file.fileName() + QStringLiteral(".1");
     QFile::remove(earlier);
     QFile::rename(file.fileName(), earlier);
-    return file.open(QIODevice::Append | QIODevice::Text);
+    return openToAppend(file).ok();
 }
 
 void writeMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -69,7 +71,7 @@ void writeMessage(QtMsgType type, const QMessageLogContext& context, const QStri
     // Opened at the first message, so that a log left off costs start-up nothing and leaves no
     // empty file. Without the file the messages are dropped: the log is a help, never a reason
     // to stop.
-    if (!log.file.isOpen() && !log.file.open(QIODevice::Append | QIODevice::Text))
+    if (!log.file.isOpen() && !openToAppend(log.file).ok())
         return;
     if (log.file.size() > 0 && log.file.size() + line.size() > log.maxBytes && !startAnew(log.file))
         return;

@@ -1,5 +1,7 @@
 #include "platform/FlexGrid.h"
 
+#include "platform/SharedFiles.h"
+
 #include "platform/AnsiCodec.h"
 #include "platform/RuntimeError.h"
 
@@ -7,7 +9,6 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 
 #include <algorithm>
@@ -763,19 +764,11 @@ void FlexGrid::setRecords(std::vector<QStringList>&& records)
     clampCursor();
 }
 
-bool FlexGrid::saveGrid(const QString& path) const
+FileWrite FlexGrid::saveGrid(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // The file is replaced only once the whole text is on the disk: a full disk must not leave a
     // cut-short file where the last good one was.
-    const QByteArray text = commaText();
-    if (file.write(text) != text.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return replaceWhole(path, commaText());
 }
 
 bool FlexGrid::loadGrid(const QString& path, QString* refusal)

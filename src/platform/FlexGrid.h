@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedFiles.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
@@ -112,7 +114,7 @@ public:
     // row and column. Cells holding a comma, a double quote or a line break are quoted. The
     // file is replaced whole or not at all: false, and the earlier file kept, when the text
     // could not all be written.
-    bool saveGrid(const QString& path) const;
+    FileWrite saveGrid(const QString& path) const;
     // Reads such a file back: rows and columns become those of the file, every cell text
     // as it was saved; row properties start afresh. False (grid unchanged, and why in
     // `refusal`) when readGridFile refuses the file or it is too big for the memory.

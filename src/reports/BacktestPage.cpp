@@ -89,8 +89,8 @@ void cmdBacktestCsv_Click(const AnalysisPage& page, const std::optional<Backtest
             common::clerk().saveFileName(QString(), QStringLiteral("csv檔案(*.csv);;所有檔案(*)"), suggested);
         if (path.isEmpty())
             return;
-        if (!page.fgBacktest->saveGrid(path))
-            throw platform::RuntimeError(75, QStringLiteral("Path/File access error: ") + path);
+        if (const platform::FileWrite saved = page.fgBacktest->saveGrid(path); !saved.ok())
+            throw platform::RuntimeError(75, saved.failure);
     });
 }
 

@@ -301,8 +301,8 @@ void PreviewWindow::cmdSaveDoc_Click()
             QString(), QStringLiteral("csv檔案(*.csv);;所有檔案(*)"), suggested + QStringLiteral(".csv"));
         if (path.isEmpty())
             return;
-        if (!fgList.saveGrid(path))
-            throw platform::RuntimeError(75, QStringLiteral("Path/File access error: ") + path);
+        if (const platform::FileWrite saved = fgList.saveGrid(path); !saved.ok())
+            throw platform::RuntimeError(75, saved.failure);
     });
 }
 
