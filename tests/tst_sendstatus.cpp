@@ -3,8 +3,10 @@
 #include "platform/FlexGrid.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <array>
 
 using order::BatchSendRecord;
 using order::BatchState;
@@ -31,7 +33,7 @@ void layOut(platform::FlexGrid& grid)
 BatchSendRecord record(Outcome outcome, const QString& digest, const QString& text = {},
                        const QString& poFile = {})
 {
-    return {outcome, SentAt, text, digest, poFile};
+    return {outcome, SentAt, text, digest, poFile, {}, false};
 }
 
 } // namespace
@@ -129,39 +131,66 @@ private Q_SLOTS:
         QTest::addColumn<int>("batch");
         QTest::addColumn<int>("recorded");      // 0: no record; else the outcome + 1
         QTest::addColumn<QString>("editAfter"); // batch 1's bread after the record, "" for none
+        QTest::addColumn<bool>("emptied");      // every quantity of the batch cleared after the record
+        QTest::addColumn<bool>("told");         // the clerk has told head office of the emptied batch
         QTest::addColumn<BatchState>("state");
         const auto with = [](Outcome outcome) { return int(outcome) + 1; };
-        QTest::newRow("ordered, never sent") << 1 << 0 << u""_qs << BatchState::NotSent;
-        QTest::newRow("nothing ordered, never sent") << 2 << 0 << u""_qs << BatchState::NoOrder;
+        QTest::newRow("ordered, never sent") << 1 << 0 << u""_qs << false << false << BatchState::NotSent;
+        QTest::newRow("nothing ordered, never sent")
+            << 2 << 0 << u""_qs << false << false << BatchState::NoOrder;
         QTest::newRow("answered, unchanged")
-            << 1 << with(Outcome::Answered) << u""_qs << BatchState::Answered;
+            << 1 << with(Outcome::Answered) << u""_qs << false << false << BatchState::Answered;
         QTest::newRow("uploaded, unchanged")
-            << 1 << with(Outcome::Uploaded) << u""_qs << BatchState::Uploaded;
-        QTest::newRow("failed") << 1 << with(Outcome::Failed) << u""_qs << BatchState::Failed;
-        QTest::newRow("failed, then changed") << 1 << with(Outcome::Failed) << u"4"_qs << BatchState::Failed;
+            << 1 << with(Outcome::Uploaded) << u""_qs << false << false << BatchState::Uploaded;
+        QTest::newRow("failed") << 1 << with(Outcome::Failed) << u""_qs << false << false
+                                << BatchState::Failed;
+        QTest::newRow("failed, then changed")
+            << 1 << with(Outcome::Failed) << u"4"_qs << false << false << BatchState::Failed;
         QTest::newRow("answered, quantity changed")
-            << 1 << with(Outcome::Answered) << u"4"_qs << BatchState::Changed;
+            << 1 << with(Outcome::Answered) << u"4"_qs << false << false << BatchState::Changed;
         QTest::newRow("uploaded, product dropped")
-            << 1 << with(Outcome::Uploaded) << u"0"_qs << BatchState::Changed;
+            << 1 << with(Outcome::Uploaded) << u"0"_qs << false << false << BatchState::Changed;
         QTest::newRow("answered, same quantity typed again")
-            << 1 << with(Outcome::Answered) << u"3.0"_qs << BatchState::Answered;
+            << 1 << with(Outcome::Answered) << u"3.0"_qs << false << false << BatchState::Answered;
+        // Head office keeps what it was sent: emptying the batch takes nothing back.
+        QTest::newRow("answered, then emptied")
+            << 1 << with(Outcome::Answered) << u""_qs << true << false << BatchState::Withdrawn;
+        QTest::newRow("answered, emptied, head office told")
+            << 1 << with(Outcome::Answered) << u""_qs << true << true << BatchState::NoOrder;
+        QTest::newRow("unconfirmed, then emptied")
+            << 1 << with(Outcome::Unconfirmed) << u""_qs << true << false << BatchState::Withdrawn;
+        QTest::newRow("failed, then emptied")
+            << 1 << with(Outcome::Failed) << u""_qs << true << false << BatchState::NoOrder;
+        QTest::newRow("unconfirmed, unchanged")
+            << 1 << with(Outcome::Unconfirmed) << u""_qs << false << false << BatchState::Unconfirmed;
+        QTest::newRow("told, then ordered again")
+            << 1 << with(Outcome::Answered) << u"4"_qs << false << true << BatchState::Changed;
     }
     void batchState()
     {
         QFETCH(int, batch);
         QFETCH(int, recorded);
         QFETCH(QString, editAfter);
+        QFETCH(bool, emptied);
+        QFETCH(bool, told);
         QFETCH(BatchState, state);
         platform::FlexGrid grid;
         layOut(grid);
         order::SendStatus status;
-        if (recorded > 0)
-            status.insert(batch, record(Outcome(recorded - 1), order::batchDigest(grid, batch)));
+        if (recorded > 0) {
+            BatchSendRecord sent = record(Outcome(recorded - 1), order::batchDigest(grid, batch));
+            sent.withdrawalTold = told;
+            status.insert(batch, sent);
+        }
         if (!editAfter.isEmpty())
             grid.setTextMatrix(2, order::batchColumn(1), editAfter);
+        for (int row = 1; emptied && row < grid.rows(); ++row)
+            grid.setTextMatrix(row, order::batchColumn(batch), QString());
         QCOMPARE(order::batchState(status, grid, batch), state);
         QCOMPARE(order::batchesToSend(status, grid).contains(batch),
-                 state == BatchState::NotSent || state == BatchState::Failed || state == BatchState::Changed);
+                 state == BatchState::NotSent || state == BatchState::Failed ||
+                     state == BatchState::Changed || state == BatchState::Unconfirmed);
+        QCOMPARE(order::batchesToWithdraw(status, grid).contains(batch), state == BatchState::Withdrawn);
     }
 
     // The page's lines: the time and the host's text of an answer, the reason of a failure,
@@ -190,6 +219,66 @@ private Q_SLOTS:
         QCOMPARE(order::sendStatusLines(status, grid),
                  QStringList({u"批次1: 傳送後已修改(03/04 17:05 送出)"_qs,
                               u"批次2: 傳送失敗 03/04 17:05: 無法登入FTP:127.0.0.1/clerk"_qs}));
+    }
+
+    // Two workstations sending the same day each record their batch many times over: every
+    // record keeps both, the last write of each.
+    void workstationsWritingOneRecordKeepEachOthersBatches()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"240305S001.sent"_qs);
+        constexpr int Writes = 150;
+        std::array<QProcess, 2> writers;
+        for (int i = 0; i < 2; ++i)
+            writers[i].start(QStringLiteral(ZOZE_SENDRECORD_WRITER),
+                             {path, QString::number(i + 1), QString::number(Writes)});
+        for (QProcess& writer : writers) {
+            QVERIFY(writer.waitForFinished(120000));
+            QCOMPARE(writer.exitCode(), 0);
+        }
+        const order::SendStatus status = order::readSendStatus(path);
+        QCOMPARE(status.keys(), (QList<int>{1, 2}));
+        QCOMPARE(status.value(1).text, QString::number(Writes));
+        QCOMPARE(status.value(2).text, QString::number(Writes));
+    }
+
+    // A link planted at the record's name, or at its lock, is never written through.
+    void linkAtTheRecordIsRefused_data()
+    {
+        QTest::addColumn<QString>("linked");
+        QTest::newRow("the record") << u".sent"_qs;
+        QTest::newRow("its lock") << u".sent.lock"_qs;
+    }
+    void linkAtTheRecordIsRefused()
+    {
+        QFETCH(QString, linked);
+        QTemporaryDir dir;
+        const QString victim = dir.filePath(u"RU35.ini"_qs);
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[ZOZE]\nStoreID=001\n");
+        file.close();
+        QVERIFY(QFile::link(victim, dir.filePath(u"240305S001"_qs + linked)));
+
+        QVERIFY(!order::recordBatchSend(dir.filePath(u"240305S001.sent"_qs), 1,
+                                        record(Outcome::Answered, u"abc"_qs)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[ZOZE]\nStoreID=001\n"));
+    }
+
+    // A batch head office answered and the page emptied since: the page says what head office
+    // still holds, for the clerk to phone in.
+    void withdrawnBatchTellsWhatHeadOfficeHolds()
+    {
+        platform::FlexGrid grid;
+        layOut(grid);
+        order::SendStatus status;
+        status.insert(1, order::sentRecord(Outcome::Answered, u"總部已收到"_qs, grid, 1));
+        for (int row = 1; row < grid.rows(); ++row)
+            grid.setTextMatrix(row, order::batchColumn(1), QString());
+        QCOMPARE(order::sendStatusLines(status, grid).value(0),
+                 u"批次1: 已撤銷, 總部仍有 菠蘿麵包 3、奶酥麵包 2 請通知總部"_qs);
+        QCOMPARE(order::withdrawalText(status, 1), u"批次1: 總部仍有 菠蘿麵包 3、奶酥麵包 2 請通知總部"_qs);
     }
 };
 

@@ -57,7 +57,7 @@ int main(int argc, char* argv[])
          QStringLiteral("PostgreSQL queried by SELECT: \"host=… port=… dbname=…\"."),
          QStringLiteral("conninfo")},
         {QStringLiteral("fault"),
-         QStringLiteral("slow=SECONDS, chunks=N, garbage, status=XX, tcpcls, tcpcls-first, twice, drop, "
+         QStringLiteral("slow=SECONDS, chunks=N, garbage, status=XX, tcpcls, tcpcls-first, twice, again=SECONDS, drop, "
                         "hangup, oversized=BYTES, silent or lowercase."),
          QStringLiteral("fault")},
         {QStringLiteral("fault-on"), QStringLiteral("Command the fault applies to (default: every command)."),

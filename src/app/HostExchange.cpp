@@ -52,6 +52,9 @@ HostExchange::HostExchange(HostExchangeControls controls, QObject* parent)
     connect(m_session, &exchange::HostSession::replyParsed, this,
             [this] { m_controls.elaMsg->setCaption(exchangeRunning() ? LockText : QString()); });
     connect(m_session, &exchange::HostSession::waitProgress, this, &HostExchange::showWait);
+    // Queued: the reply's read handler never opens a window itself.
+    connect(m_session, &exchange::HostSession::repliesUnmatched, this, &HostExchange::settleLateUnmatched,
+            Qt::QueuedConnection);
     connect(m_controls.cmdLoadMenu, &QPushButton::clicked, this, &HostExchange::cmdLoadMenu_Click);
     connect(m_controls.cmdQryProdRpt, &QPushButton::clicked, this, &HostExchange::cmdQryProdRpt_Click);
     m_controls.txtProdDate->installEventFilter(this);
@@ -81,18 +84,53 @@ bool HostExchange::ConnectHost(int index)
     return result;
 }
 
-void HostExchange::cmdSend_Click(const QList<int>& batches)
+void HostExchange::sendOrder(const OrderToSend& order)
 {
     const ExchangeLock lock(*this);
     exchange::OrderSendInput input;
-    input.orderDate = m_controls.txtOrderDate->text();
+    input.orderDate = order.orderDate;
     input.storeCode = m_controls.txtStoreID->text();
-    input.grid = m_controls.fgOrder;
+    input.grid = order.grid;
     input.session = m_session;
     input.connectHeadOffice = [this] { return ConnectHost(exchange::JvxProfile); };
-    input.batchDone = m_controls.batchDone;
-    input.batches = batches;
-    exchange::cmdSend(input);
+    input.batchDone = order.batchDone;
+    input.batches = order.batches;
+    input.tell = order.tell;
+    const exchange::AnsweredOnConnection answered = exchange::cmdSend(input);
+    m_answeredConnection = answered.connection;
+    m_answeredBatches = answered.batches;
+    m_answerUnsure = order.answerUnsure;
+}
+
+void HostExchange::cmdSend_Click(const QList<int>& batches)
+{
+    sendOrder({m_controls.txtOrderDate->text(),
+               m_controls.fgOrder,
+               batches,
+               m_controls.batchDone,
+               m_controls.answerUnsure,
+               {}});
+}
+
+// A reply that comes unasked after the send has ended: the batches the send took as answered on
+// that connection may have been answered by this one's twin.
+void HostExchange::settleLateUnmatched(int connection)
+{
+    if (connection != m_answeredConnection || m_answeredBatches.isEmpty())
+        return;
+    const QList<int> batches = std::exchange(m_answeredBatches, {});
+    QStringList names;
+    for (const int batch : batches) {
+        if (m_answerUnsure)
+            m_answerUnsure(batch);
+        names << QStringLiteral("批次%1").arg(batch);
+    }
+    common::gMsgText =
+        QStringLiteral("總部多送了一個回覆, 無法確定哪個回覆屬於哪個批次。以下批次未確認, 請再傳送:\r\n") +
+        names.join(u"\r\n"_qs);
+    common::DispElaMsg(m_controls.elaMsg, common::gMsgText);
+    common::clerk().msgBox(common::gMsgText, QString::fromUtf16(common::ProgramTitle),
+                           common::MsgIcon::Exclamation, common::MsgButtons::Ok);
 }
 
 void HostExchange::cmdLoadMenu_Click()

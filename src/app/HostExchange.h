@@ -46,6 +46,8 @@ struct HostExchangeControls {
     std::function<void()> LoadItem;
     // Keeps what head office made of each batch the order send sent.
     std::function<void(int batch, const exchange::BatchOutcome& outcome)> batchDone;
+    // Marks a batch of the date on screen unsure once it was answered.
+    std::function<void(int batch)> answerUnsure;
 };
 
 // The main window's side of the exchanges with the two hosts: ConnectHost, the buttons that
@@ -70,6 +72,19 @@ public:
     // Connects and logs in to profile `index` and says so on the status line.
     bool ConnectHost(int index);
 
+    // One day's order to send: its date, its quantities, the batches (every batch when empty),
+    // what becomes of each batch, and how the clerk is told (empty: a window per message).
+    struct OrderToSend {
+        QString orderDate;
+        const platform::FlexGrid* grid = nullptr;
+        QList<int> batches;
+        std::function<void(int batch, const exchange::BatchOutcome& outcome)> batchDone;
+        // A batch answered earlier turns out unsure: a reply came later that no batch awaited.
+        std::function<void(int batch)> answerUnsure;
+        std::function<void(const QString& message)> tell;
+    };
+    void sendOrder(const OrderToSend& order);
+
     // Sends the order's batches numbered in `batches`; every batch when it is empty.
     void cmdSend_Click(const QList<int>& batches = {});
     void cmdLoadMenu_Click();
@@ -83,9 +98,15 @@ private:
     bool txtProdDate_Validate();
     void showWait(const QString& what, int seconds);
 
+    void settleLateUnmatched(int connection);
+
     const HostExchangeControls m_controls;
     exchange::HostSession* m_session;
     int m_locks = 0;
+    // The batches the last send left answered on its open connection, and who records them.
+    int m_answeredConnection = 0;
+    QList<int> m_answeredBatches;
+    std::function<void(int batch)> m_answerUnsure;
 };
 
 class HostExchange::ExchangeLock {

@@ -3,6 +3,7 @@
 #include "app/HostExchange.h"
 #include "app/SettingsPage.h"
 #include "app/StartUp.h"
+#include "app/UnsentOrders.h"
 #include "app/fdVE3.h"
 #include "common/ClerkWindows.h"
 #include "common/SystemSettings.h"
@@ -20,6 +21,7 @@
 #include "order/OrderGridEvents.h"
 #include "order/SendStatus.h"
 #include "order/Suggestion.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/ElasticPanel.h"
 #include "platform/FlexGridView.h"
 #include "platform/ProgramFolder.h"
@@ -212,6 +214,7 @@ QWidget* fmZOZE::buildOrderPage()
     cmdLoadMenu = button(QStringLiteral("cmdLoadMenu"), QStringLiteral("下載產品"));
     cmdSend = button(QStringLiteral("cmdSend"), QStringLiteral("傳送總部(工廠)"));
     cmdSendJVX = button(QStringLiteral("cmdSendJVX"), QStringLiteral("FTP傳送總部   (工廠)"));
+    cmdResend = button(QStringLiteral("cmdResend"), QStringLiteral("重送未傳送"));
     cmdPrintA = button(QStringLiteral("cmdPrintA"), QStringLiteral("列印訂單"));
     cmdPrintTM = button(QStringLiteral("cmdPrintTM"), QStringLiteral("TM88列印"));
     cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("列印訂單"));
@@ -230,11 +233,12 @@ QWidget* fmZOZE::buildOrderPage()
     top->addStretch(1);
 
     auto* buttons = new QVBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(cmdSaveOrder), static_cast<QWidget*>(cmdSetTime),
-                       static_cast<QWidget*>(cmdCopyOrder), static_cast<QWidget*>(cmdLoadMenu),
-                       static_cast<QWidget*>(cmdSend), static_cast<QWidget*>(cmdSendJVX),
-                       static_cast<QWidget*>(cmdPrintA), static_cast<QWidget*>(cmdPrintTM),
-                       static_cast<QWidget*>(cmdPrint), static_cast<QWidget*>(chkNotPrintByZero)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(cmdSaveOrder), static_cast<QWidget*>(cmdSetTime),
+          static_cast<QWidget*>(cmdCopyOrder), static_cast<QWidget*>(cmdLoadMenu),
+          static_cast<QWidget*>(cmdSend), static_cast<QWidget*>(cmdSendJVX), static_cast<QWidget*>(cmdResend),
+          static_cast<QWidget*>(cmdPrintA), static_cast<QWidget*>(cmdPrintTM),
+          static_cast<QWidget*>(cmdPrint), static_cast<QWidget*>(chkNotPrintByZero)})
         buttons->addWidget(w);
     buttons->addStretch(1);
 
@@ -417,6 +421,8 @@ void fmZOZE::InitFrom()
                                       txtStoreID->text().trimmed());
         m_orderDateBox->setLastRecalled(txtOrderDate->text());
         showSendStatus();
+        // After the window is up, so that the clerk sees what the list is about.
+        QTimer::singleShot(0, m_unsentOrders, &UnsentOrders::tellAtStart);
         // Last, so that the mode and the recall do not cover it.
         if (!order::readBatchCount(txtBatchCount->text())) {
             common::gMsgText = order::tooManyBatchesMessage() + u",未排批次欄";
@@ -559,13 +565,13 @@ HostExchangeControls fmZOZE::hostExchangeControls()
     exchange.fgProdRpt = &fgProdRpt->grid();
     exchange.cmdLoadMenu = cmdLoadMenu;
     exchange.cmdQryProdRpt = cmdQryProdRpt;
-    exchange.lockedControls = {txtOrderDate,   fgOrder,          cmdClear,    cmdSuggest,   cmdSaveOrder,
-                               cmdSetTime,     cmdCopyOrder,     cmdLoadMenu, cmdSend,      cmdSendJVX,
-                               cmdQryProdRpt,  txtProdDate,      cmdExit,     txtStoreID,   chkNoKPTypeB,
-                               txtIP[0],       txtIP[1],         txtPWD[0],   txtPWD[1],    cmdInputPWD[0],
-                               cmdInputPWD[1], cmdTest[0],       cmdTest[1],  cmdTestIP[0], cmdTestIP[1],
-                               cmdSelectPath,  txtSavePath,      cmdPingTest, cmdTestHinet, cmdSetting,
-                               chkTimeNoTotal, chkNotPrintByZero};
+    exchange.lockedControls = {txtOrderDate,   fgOrder,        cmdClear,         cmdSuggest,  cmdSaveOrder,
+                               cmdSetTime,     cmdCopyOrder,   cmdLoadMenu,      cmdSend,     cmdSendJVX,
+                               cmdResend,      cmdQryProdRpt,  txtProdDate,      cmdExit,     txtStoreID,
+                               chkNoKPTypeB,   txtIP[0],       txtIP[1],         txtPWD[0],   txtPWD[1],
+                               cmdInputPWD[0], cmdInputPWD[1], cmdTest[0],       cmdTest[1],  cmdTestIP[0],
+                               cmdTestIP[1],   cmdSelectPath,  txtSavePath,      cmdPingTest, cmdTestHinet,
+                               cmdSetting,     chkTimeNoTotal, chkNotPrintByZero};
     exchange.mayReloadCatalogue = [this] {
         return m_orderDateBox->showsRecalledDate() &&
                order::mayDropEntries(m_orderPage, QStringLiteral("下載產品"));
@@ -576,11 +582,14 @@ HostExchangeControls fmZOZE::hostExchangeControls()
                 elaMsg,
                 QStringLiteral("產品資料下載完成,%1 項產品已不在產品表,其數量已移除,尚未存檔").arg(dropped));
     };
+    // The date box is locked while a send runs: its record is the one of the date on screen.
     exchange.batchDone = [this](int batch, const exchange::BatchOutcome& outcome) {
-        using Outcome = order::BatchSendRecord::Outcome;
-        recordSend(batch,
-                   {outcome.answered ? Outcome::Answered : Outcome::Failed, QDateTime::currentDateTime(),
-                    outcome.text, order::batchDigest(fgOrder->grid(), batch), QString()});
+        batchRecorder(sendStatusFile(), &fgOrder->grid())(batch, outcome);
+        m_sendStatusTimer->start();
+    };
+    exchange.answerUnsure = [this](int batch) {
+        unsureRecorder(sendStatusFile())(batch);
+        m_sendStatusTimer->start();
     };
     return exchange;
 }
@@ -635,6 +644,16 @@ void fmZOZE::wireOrderPage()
     });
     connect(cmdSend, &QPushButton::clicked, this, &fmZOZE::cmdSend_Click);
     connect(cmdSendJVX, &QPushButton::clicked, this, &fmZOZE::cmdSendJVX_Click);
+    m_unsentOrders = new UnsentOrders(
+        {[this] { return pendingSends(); },
+         [this](const order::PendingDay& day, bool quietly) { sendSavedDay(day, quietly); },
+         [this] { return m_hostExchange->exchangeRunning() || QApplication::activeModalWidget() != nullptr; },
+         [this](const QString& message) { common::DispElaMsg(elaMsg, message); }},
+        this);
+    connect(cmdResend, &QPushButton::clicked, this, [this] {
+        if (m_orderDateBox->showsRecalledDate())
+            m_unsentOrders->resendAll();
+    });
     connect(cmdPrintA, &QPushButton::clicked, this, [this] {
         if (orderOnScreenMay(QStringLiteral("列印")))
             reports::cmdPrintA_Click(orderSheetInput(), fdVE3::gVE3.LogoFile);
@@ -683,29 +702,22 @@ void fmZOZE::showSendStatus()
                        : order::sendStatusLines(order::readSendStatus(path), fgOrder->grid()).join(u'\n'));
 }
 
-void fmZOZE::recordSend(int batch, const order::BatchSendRecord& record)
-{
-    const QString path = sendStatusFile();
-    // The send itself went as it went; only what the page shows of it is lost.
-    if (path.isEmpty() || !order::recordBatchSend(path, batch, record))
-        common::WriteLog(u"無法記錄批次傳送結果:" + path);
-    m_sendStatusTimer->start();
-}
-
 // The upload sends what the posting wrote, which is the day's order file, not the grid's
 // entries since.
-void fmZOZE::recordUpload(const exchange::PoFileOutcome& outcome)
+void fmZOZE::recordUpload(const QString& orderDate, const exchange::PoFileOutcome& outcome)
 {
     common::Trap(QStringLiteral("fmZOZE_recordUpload"), [&] {
         const int batch = order::batchOfOrderNumber(outcome.orderNo);
         platform::FlexGrid saved;
-        const QString orderFile =
-            order::orderFilePath(m_orderPage, txtOrderDate->text().trimmed(), txtStoreID->text().trimmed());
+        const QString orderFile = orderFileOf(orderDate);
         const bool fromFile = saved.loadGrid(orderFile) && batch <= order::batchCount(saved);
         using Outcome = order::BatchSendRecord::Outcome;
-        recordSend(batch, {outcome.uploaded ? Outcome::Uploaded : Outcome::Failed,
-                           QDateTime::currentDateTime(), outcome.failure,
-                           order::batchDigest(fromFile ? saved : fgOrder->grid(), batch), outcome.path});
+        if (!order::recordBatchSend(order::sendStatusPath(orderFile), batch,
+                                    order::sentRecord(outcome.uploaded ? Outcome::Uploaded : Outcome::Failed,
+                                                      outcome.failure, fromFile ? saved : fgOrder->grid(),
+                                                      batch, outcome.path)))
+            common::WriteLog(u"無法記錄批次傳送結果:" + order::sendStatusPath(orderFile));
+        m_sendStatusTimer->start();
     });
 }
 
@@ -793,6 +805,8 @@ void fmZOZE::cmdSend_Click()
 {
     if (!orderOnScreenMay(QStringLiteral("傳送")))
         return;
+    if (const QString path = sendStatusFile(); !path.isEmpty())
+        askAboutWithdrawals(path, fgOrder->grid());
     if (const std::optional<QList<int>> batches = batchesForSend())
         m_hostExchange->cmdSend_Click(*batches);
 }
@@ -840,21 +854,76 @@ void fmZOZE::cmdSendJVX_Click()
 {
     if (!orderOnScreenMay(QStringLiteral("傳送")))
         return;
+    if (const QString path = sendStatusFile(); !path.isEmpty())
+        askAboutWithdrawals(path, fgOrder->grid());
+    sendJVX(txtOrderDate->text(), false);
+}
+
+void fmZOZE::sendJVX(const QString& orderDate, bool quietly)
+{
     const HostExchange::ExchangeLock lock(*m_hostExchange);
     setEnabled(false);
     const auto enableAgain = qScopeGuard([this] { setEnabled(true); });
     exchange::SendJVXPage page;
-    page.orderDate = txtOrderDate->text();
+    page.orderDate = orderDate;
     page.savePath = txtSavePath->text();
     page.menuTitle = m_menuTitle;
+    page.quiet = quietly;
     page.showStatus = [this](const QString& message) { common::DispElaMsg(elaMsg, message); };
     // The upload blocks the thread; the status line is painted before each file goes up.
     page.showProgress = [this](const QString& message) {
         elaMsg->setCaption(message);
         elaMsg->repaint();
     };
-    page.fileDone = [this](const exchange::PoFileOutcome& outcome) { recordUpload(outcome); };
+    page.fileDone = [this, orderDate](const exchange::PoFileOutcome& outcome) {
+        recordUpload(orderDate, outcome);
+    };
     exchange::cmdSendJVX(page);
+}
+
+bool fmZOZE::headOfficeSet() const
+{
+    return m_dbConnected ? !exchange::readFtpSettings().server.host.isEmpty()
+                         : !txtIP[0]->text().trimmed().isEmpty();
+}
+
+QList<order::PendingDay> fmZOZE::pendingSends() const
+{
+    const QString storeCode = txtStoreID->text().trimmed();
+    if (!headOfficeSet() || storeCode.isEmpty() || !order::storeCodeFault(storeCode).isEmpty())
+        return {};
+    const QString someOrder = orderFileOf(QDate::currentDate().toString(DateFormat));
+    QList<order::PendingDay> days =
+        order::pendingSends(QFileInfo(someOrder).path(), storeCode, QDate::currentDate());
+    // The date on screen may have gone by; its order is still the clerk's concern here.
+    const QString onScreen = m_orderDateBox->lastRecalled().trimmed();
+    const QDate date = db::basADODB::readAsDate(onScreen).date();
+    if (date.isValid() && date < QDate::currentDate()) {
+        if (std::optional<order::PendingDay> day = order::pendingDay(orderFileOf(onScreen), date))
+            days.prepend(*day);
+    }
+    return days;
+}
+
+// A day is sent as it was saved: the quantities of its order file, never the page's entries.
+void fmZOZE::sendSavedDay(const order::PendingDay& day, bool quietly)
+{
+    const QString orderDate = day.orderDate.toString(DateFormat);
+    if (m_dbConnected)
+        return sendJVX(orderDate, quietly);
+    platform::FlexGrid saved;
+    if (!saved.loadGrid(day.orderFile))
+        return;
+    const QString record = order::sendStatusPath(day.orderFile);
+    HostExchange::OrderToSend order{
+        orderDate, &saved, day.toSend, batchRecorder(record, &saved), unsureRecorder(record), {}};
+    if (quietly)
+        order.tell = [](const QString& message) {
+            qCWarning(lcHost).noquote()
+                << "automatic resend:" << QString(message).replace(u"\r\n"_qs, u" / "_qs);
+        };
+    m_hostExchange->sendOrder(order);
+    m_sendStatusTimer->start();
 }
 
 void fmZOZE::cmdSuggest_Click()
@@ -870,7 +939,7 @@ void fmZOZE::cmdSuggest_Click()
 
 bool fmZOZE::mayEnd()
 {
-    return mayLeaveOrder(m_orderDateBox->lastRecalled(), QStringLiteral("結束"));
+    return mayLeave(order::pendingLines(pendingSends()), QStringLiteral("結束"));
 }
 
 // What head office has is what was saved and sent: entries not saved yet are the unsaved
@@ -878,21 +947,20 @@ bool fmZOZE::mayEnd()
 QStringList fmZOZE::unsentSavedBatches(const QString& orderDate) const
 {
     const QString orderFile = orderFileOf(orderDate);
-    platform::FlexGrid saved;
-    if (txtIP[0]->text().trimmed().isEmpty() || orderFile.isEmpty() || !QFileInfo(orderFile).isFile() ||
-        !saved.loadGrid(orderFile))
+    const QDate date = db::basADODB::readAsDate(orderDate.trimmed()).date();
+    if (!headOfficeSet() || orderFile.isEmpty() || !QFileInfo(orderFile).isFile())
         return {};
-    const order::SendStatus status = order::readSendStatus(order::sendStatusPath(orderFile));
-    const QStringList lines = order::sendStatusLines(status, saved);
-    QStringList unsent;
-    for (const int batch : order::batchesToSend(status, saved))
-        unsent << lines.value(batch - 1);
-    return unsent;
+    const std::optional<order::PendingDay> day = order::pendingDay(orderFile, date);
+    return day ? day->lines : QStringList();
 }
 
 bool fmZOZE::mayLeaveOrder(const QString& orderDate, const QString& action)
 {
-    const QStringList unsent = unsentSavedBatches(orderDate);
+    return mayLeave(unsentSavedBatches(orderDate), action);
+}
+
+bool fmZOZE::mayLeave(const QStringList& unsent, const QString& action)
+{
     if (unsent.isEmpty())
         return order::mayDropEntries(m_orderPage, action);
     const QString unsaved = m_orderPage.unsaved ? u"畫面上尚未存檔的數量也會清除\r\n"_qs : QString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "order/OrderPage.h"
+#include "order/PendingSends.h"
 #include "reports/AnalysisReport.h"
 #include "reports/Backtest.h"
 #include "reports/OrderSheets.h"
@@ -24,7 +25,6 @@ struct PoFileOutcome;
 }
 
 namespace order {
-struct BatchSendRecord;
 class OrderDateBox;
 class OrderGridEvents;
 } // namespace order
@@ -38,6 +38,7 @@ namespace app {
 
 class HostExchange;
 class SettingsPage;
+class UnsentOrders;
 struct HostExchangeControls;
 struct SettingsControls;
 
@@ -103,6 +104,7 @@ private:
     QPushButton* cmdLoadMenu;
     QPushButton* cmdSend;
     QPushButton* cmdSendJVX;
+    QPushButton* cmdResend;
     QPushButton* cmdPrintA;
     QPushButton* cmdPrintTM;
     QPushButton* cmdPrint;
@@ -175,18 +177,26 @@ private:
     // order file.
     QString sendStatusFile() const;
     void showSendStatus();
-    void recordSend(int batch, const order::BatchSendRecord& record);
-    void recordUpload(const exchange::PoFileOutcome& outcome);
+    void recordUpload(const QString& orderDate, const exchange::PoFileOutcome& outcome);
+    // The FTP send of `orderDate`'s saved order; quietly: nobody pressed for it.
+    void sendJVX(const QString& orderDate, bool quietly);
+    // True when the store has a head office to send to: its FTP server in the store, its
+    // host otherwise.
+    bool headOfficeSet() const;
+    // Every saved order from today on whose batches head office lacks, and the one on screen.
+    QList<order::PendingDay> pendingSends() const;
+    void sendSavedDay(const order::PendingDay& day, bool quietly);
     // The batches a send goes out with, as the clerk chose them: every batch (empty), only
     // those head office lacks, or none (nullopt).
     std::optional<QList<int>> batchesForSend();
     // The saved order's batches of `orderDate` that head office lacks, each as the page
     // tells it; none when there is no head office to send to.
     QStringList unsentSavedBatches(const QString& orderDate) const;
-    // True when leaving the order of `orderDate` (`action`: "換日期", "結束") loses nothing, or
-    // the clerk still wants to, asked once about the unsaved entries and the saved batches head
-    // office lacks.
+    // True when leaving the order of `orderDate` ("換日期") loses nothing, or the clerk still
+    // wants to, asked once about the unsaved entries and the saved batches head office lacks.
     bool mayLeaveOrder(const QString& orderDate, const QString& action);
+    // The same for `unsent`, the saved batches head office lacks, each as the page tells it.
+    bool mayLeave(const QStringList& unsent, const QString& action);
 
     order::OrderPage m_orderPage;
     // The helpers that watch the controls' events; they go before the controls do.
@@ -194,6 +204,7 @@ private:
     order::OrderDateBox* m_orderDateBox = nullptr;
     order::OrderGridEvents* m_orderGridEvents = nullptr;
     HostExchange* m_hostExchange = nullptr;
+    UnsentOrders* m_unsentOrders = nullptr;
     reports::QueryDateBox* m_queryDateBox = nullptr;
     reports::AnalysisPage m_analysisPage;
     std::optional<reports::BacktestResult> m_backtest; // the last back-test run to its end

@@ -7,7 +7,9 @@ namespace common {
 // The program's own settings with the values it ships with: the store's IT person overrides
 // them per user (application "ZOZE", section "System"). Keys: "DBPasswordKey",
 // "DefaultLoginPassword", "BatchKey", "RouterAddress", "NameServerAddress", "DebugLog",
-// "MaxReplyBytes", "LockWaitSeconds", "StatementTimeoutSeconds".
+// "MaxReplyBytes", "LockWaitSeconds", "StatementTimeoutSeconds", "OrderReplySeconds" (how long
+// head office has to answer an order batch), "ResendMinutes" (how often unsent orders are tried
+// again; 0 never).
 QString systemSetting(const QString& key);
 
 // A setting that holds a number of seconds, read as systemSetting reads it; `fallback` when it

@@ -55,6 +55,8 @@ void HostSession::open(const QString& host, quint16 port)
     m_awaiting = true;
     m_lost = false;
     m_tooLarge = false;
+    m_unmatched = false;
+    ++m_connectionNumber;
     qCDebug(lcHost).noquote() << "connect" << host + u':' + QString::number(port);
     m_socket->connectToHost(host, port);
 }
@@ -198,12 +200,10 @@ void HostSession::dispatch(const QByteArray& replyBytes)
         return;
     }
     // Nothing ties a reply to its request but the order of the conversation: one that comes
-    // when no request waits (a second answer, an answer after its wait) answers nothing.
-    if (!m_awaiting) {
-        qCWarning(lcHost).noquote() << "reply nobody waits for, dropped:" << reply.command << "status"
-                                    << reply.status << "text" << reply.text.size() << "characters";
-        return;
-    }
+    // when no request waits (a second answer, an answer after its wait) shows that the order
+    // no longer holds, and that an answer taken earlier may have been this one's twin.
+    if (!m_awaiting)
+        return dropUnmatchedConnection(reply);
     m_awaiting = false;
     m_state.replyText = reply.text;
     m_state.replyStatus = reply.status;
@@ -219,6 +219,22 @@ void HostSession::dispatch(const QByteArray& replyBytes)
     }
     if (commandWord == protocol::command::Login)
         m_state.loggedIn = true;
+}
+
+void HostSession::dropUnmatchedConnection(const protocol::Reply& reply)
+{
+    qCWarning(lcHost).noquote() << "reply nobody waits for on connection" << m_connectionNumber
+                                << ", connection closed:" << reply.command << "status" << reply.status
+                                << "text" << reply.text.size() << "characters";
+    if (m_unmatched)
+        return;
+    m_unmatched = true;
+    close();
+    if (!m_lost) {
+        m_lost = true;
+        Q_EMIT connectionLost();
+    }
+    Q_EMIT repliesUnmatched(m_connectionNumber);
 }
 
 void HostSession::noticeLater(const QString& text, common::MsgIcon icon)

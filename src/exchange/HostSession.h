@@ -41,8 +41,13 @@ public:
     // Drops the connection, and with it any reply still on its way.
     void close();
     bool isConnected() const;
-    // The next reply belongs to the request about to be sent; until then a reply is dropped.
+    // The next reply belongs to the request about to be sent. A reply that comes when none is
+    // awaited proves that this connection's replies can no longer be told apart: it is closed.
     void expectReply();
+    // Counts the connections opened; a reply's connection is the one open when it came.
+    int connectionNumber() const { return m_connectionNumber; }
+    // False once a reply came that no request awaited, until the next connection opens.
+    bool repliesMatched() const { return !m_unmatched; }
     // Writes bytes on the open connection; a closed one is a run-time error (40006).
     void send(const QByteArray& bytes);
 
@@ -73,6 +78,9 @@ Q_SIGNALS:
     void waitEnded();
     // The service closed the connection or it broke.
     void connectionLost();
+    // A reply came that no request awaited on connection `connection`, which is now closed:
+    // every answer taken on it may have been another request's.
+    void repliesUnmatched(int connection);
 
 private:
     void Winsock1_Connect();
@@ -82,6 +90,7 @@ private:
     void dispatch(const QByteArray& replyBytes);
     void noticeLater(const QString& text, common::MsgIcon icon);
     void dropOversizedReply();
+    void dropUnmatchedConnection(const protocol::Reply& reply);
 
     QTcpSocket* m_socket;
     ReplyState m_state;
@@ -92,6 +101,8 @@ private:
     // A request waits for its reply; any other reply answers nothing and is dropped.
     bool m_awaiting = false;
     bool m_lost = false;
+    bool m_unmatched = false;
+    int m_connectionNumber = 0;
     bool m_tooLarge = false;
     // The bytes a reply may take before its end mark; a host that sends more is cut off.
     qint64 m_maxReplyBytes;

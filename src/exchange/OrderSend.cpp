@@ -1,6 +1,7 @@
 #include "exchange/OrderSend.h"
 
 #include "common/ClerkWindows.h"
+#include "common/SystemSettings.h"
 #include "common/basBase.h"
 #include "db/basADODB.h"
 #include "exchange/ClerkMessages.h"
@@ -64,6 +65,28 @@ QString batchMessage(const BatchOutcome& outcome, const QString& fileName)
     return (outcome.answered ? QStringLiteral("批次訂單:") : Failed) + fileName + CrLf + outcome.text;
 }
 
+void tell(const OrderSendInput& input, const QString& message)
+{
+    if (input.tell)
+        input.tell(message);
+    else
+        inform(message);
+}
+
+// Every answer taken on the connection is unsure now, the batch just answered too.
+void demoteAnswers(const OrderSendInput& input, const QList<int>& answered, const QString& orderDate,
+                   const QString& storeCode)
+{
+    QStringList names;
+    for (const int batch : answered) {
+        if (input.batchDone)
+            input.batchDone(batch, unconfirmedOutcome());
+        names << batchFileName(orderDate, storeCode, batch);
+    }
+    tell(input, QStringLiteral("總部多送了一個回覆, 無法確定哪個回覆屬於哪個批次。以下批次未確認, 請再傳送:") +
+           CrLf + names.join(CrLf));
+}
+
 bool isChosen(const OrderSendInput& input, int batch)
 {
     return input.batches.isEmpty() || input.batches.contains(batch);
@@ -84,6 +107,11 @@ QStringList batchesFrom(const OrderSendInput& input, int column, const QString& 
 }
 
 } // namespace
+
+BatchOutcome unconfirmedOutcome()
+{
+    return {false, QStringLiteral("總部回覆無法確認(同一連線多了一個回覆), 請再傳送"), true};
+}
 
 QString batchLabel(int batch)
 {
@@ -108,8 +136,9 @@ QStringList orderItemFields(const platform::FlexGrid& grid, int row, int batchCo
             text(order::col::KPType), text(order::col::ItemType),  text(order::col::ItemCode)};
 }
 
-void cmdSend(const OrderSendInput& input)
+AnsweredOnConnection cmdSend(const OrderSendInput& input)
 {
+    AnsweredOnConnection answered;
     common::Trap(QStringLiteral("fmZOZE_cmdSend_Click"), [&] {
         if (input.orderDate.trimmed().isEmpty())
             return common::clerk().msgShowMsg(QStringLiteral("請輸入訂貨日期"), TimedMessageSeconds);
@@ -117,13 +146,21 @@ void cmdSend(const OrderSendInput& input)
             return common::clerk().msgShowMsg(QStringLiteral("請先設定分店代號"), TimedMessageSeconds);
         if (!input.connectHeadOffice()) {
             common::gMsgText = QStringLiteral("無法與JVX主機連線");
-            return inform(common::gMsgText);
+            return tell(input, common::gMsgText);
         }
         const QString orderDate = input.orderDate.trimmed();
         const QString storeCode = input.storeCode.trimmed();
         const platform::FlexGrid& grid = *input.grid;
         HostSession& session = *input.session;
         ReplyState& state = session.state();
+        const int replySeconds = common::systemSeconds(QStringLiteral("OrderReplySeconds"), wait::OrderSteps);
+        const auto settleUnmatched = [&] {
+            if (session.repliesMatched() || session.connectionNumber() != answered.connection ||
+                answered.batches.isEmpty())
+                return;
+            demoteAnswers(input, answered.batches, orderDate, storeCode);
+            answered.batches.clear();
+        };
 
         for (int column = order::col::FirstBatch; column < grid.cols(); ++column) {
             const int batch = column - order::col::Total;
@@ -132,16 +169,21 @@ void cmdSend(const OrderSendInput& input)
             const QString label = batchLabel(batch);
             const QString fileName = batchFileName(orderDate, storeCode, batch);
             if (batchTotal(grid, column) <= 0) {
-                inform(QStringLiteral("本批次未訂貨:") + label);
+                tell(input, QStringLiteral("本批次未訂貨:") + label);
                 continue;
             }
+            // Answers taken on a connection that has since shown an unasked reply are unsure,
+            // before the next batch goes out on a new one.
+            settleUnmatched();
             // A batch whose wait ended without its reply took its connection with it: the
             // next batch goes on a new one, so that no late reply is taken for its answer.
             if (!session.isConnected() && !input.connectHeadOffice()) {
                 common::gMsgText = QStringLiteral("以下批次未傳送:") + CrLf +
                                    batchesFrom(input, column, orderDate, storeCode).join(CrLf);
-                return inform(common::gMsgText);
+                return tell(input, common::gMsgText);
             }
+            if (session.connectionNumber() != answered.connection)
+                answered = {session.connectionNumber(), {}};
             state.replyArrived = false;
             state.replyText.clear();
             state.replyStatus.clear();
@@ -149,14 +191,22 @@ void cmdSend(const OrderSendInput& input)
             session.expectReply();
             sendBatch(session, grid, column, storeCode, orderDate, label);
             const bool replied =
-                session.waitUntil([&state] { return state.replyArrived; }, wait::OrderSteps,
-                                  wait::OrderStepMs, QStringLiteral("等待總部回覆批次") + label);
+                session.waitUntil([&state] { return state.replyArrived; }, replySeconds, wait::OrderStepMs,
+                                  QStringLiteral("等待總部回覆批次") + label);
             const BatchOutcome outcome = batchOutcome(session, replied);
+            if (outcome.answered)
+                answered.batches << batch;
+            if (!session.repliesMatched() && outcome.answered) {
+                settleUnmatched();
+                continue;
+            }
             if (input.batchDone)
                 input.batchDone(batch, outcome);
-            inform(batchMessage(outcome, fileName));
+            tell(input, batchMessage(outcome, fileName));
         }
+        settleUnmatched();
     });
+    return answered;
 }
 
 } // namespace exchange

@@ -26,6 +26,18 @@ QStringList orderItemFields(const platform::FlexGrid& grid, int row, int batchCo
 struct BatchOutcome {
     bool answered = false;
     QString text;
+    // Answered, but on a connection whose replies could no longer be matched to the batches.
+    bool unconfirmed = false;
+};
+
+// Why a batch's answer is not sure: a reply came on its connection that no batch awaited.
+BatchOutcome unconfirmedOutcome();
+
+// The batches a send had answered on the connection it left open: a reply that comes on it
+// later, unasked, makes their answers unsure.
+struct AnsweredOnConnection {
+    int connection = 0;
+    QList<int> batches;
 };
 
 // What the order send works on: the boxes' texts as they stand, the order grid, the session
@@ -40,10 +52,12 @@ struct OrderSendInput {
     QList<int> batches;
     // Told of each batch that went out, before the clerk is.
     std::function<void(int batch, const BatchOutcome& outcome)> batchDone;
+    // What the clerk is told of each batch; empty: a message window each.
+    std::function<void(const QString& message)> tell;
 };
 
 // "傳送總部(工廠)": logs in once and sends each chosen batch of the order grid as one order
 // message, telling the clerk the host's answer, a failure or an empty batch before the next.
-void cmdSend(const OrderSendInput& input);
+AnsweredOnConnection cmdSend(const OrderSendInput& input);
 
 } // namespace exchange

@@ -81,7 +81,7 @@ void tellResult(const SendJVXPage& page, const QString& message, bool success)
     common::gMsgText = message;
     if (page.showStatus)
         page.showStatus(common::gMsgText);
-    if (!success)
+    if (!success && !page.quiet)
         showInformation(common::gMsgText);
 }
 
@@ -202,7 +202,8 @@ void cmdSendJVX(const SendJVXPage& page)
         folder = workingFolder(page.savePath, page.menuTitle);
         if (!common::FolderExists(folder)) {
             common::gMsgText = u"檔案轉出目錄不存在:" + folder;
-            showInformation(common::gMsgText);
+            if (!page.quiet)
+                showInformation(common::gMsgText);
             common::WriteLog(common::gMsgText);
             return;
         }
@@ -218,7 +219,8 @@ void cmdSendJVX(const SendJVXPage& page)
         const QString fileName = u"PO" + orderNo + u".txt";
         if (!staysInFolder(fileName)) {
             common::gMsgText = u"訂單號碼含有路徑字元, 不產生檔案:" + orderNo;
-            showInformation(common::gMsgText);
+            if (!page.quiet)
+                showInformation(common::gMsgText);
             common::WriteLog(common::gMsgText);
             continue;
         }

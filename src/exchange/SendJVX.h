@@ -55,6 +55,8 @@ struct SendJVXPage {
     std::function<void(const QString&)> showStatus;     // a result on the status line (DispElaMsg)
     std::function<void(const QString&)> showProgress;   // progress on the status line, quietly
     std::function<void(const PoFileOutcome&)> fileDone; // each file once the upload has ended
+    // A send nobody pressed for: failures go to the status line and the log, not a window.
+    bool quiet = false;
 };
 
 // "FTP傳送總部": the purchase orders of the order date become one file each in the working

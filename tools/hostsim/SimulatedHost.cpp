@@ -68,6 +68,9 @@ bool parseFault(const QString& text, Fault& fault)
         fault.kind = Fault::Kind::ClosingFirst;
     } else if (kind == u"twice") {
         fault.kind = Fault::Kind::Twice;
+    } else if (kind == u"again") {
+        fault.kind = Fault::Kind::Again;
+        fault.seconds = value.toInt(&ok);
     } else if (kind == u"drop") {
         fault.kind = Fault::Kind::Drop;
     } else if (kind == u"hangup") {
@@ -241,6 +244,9 @@ void SimulatedHost::handle(QTcpSocket* socket, const QByteArray& bytes)
                         : fault == Fault::Kind::ClosingFirst ? AfterNoticeMs
                                                              : 0;
     deliverInTurn(socket, request.command, bytesOut, delayMs);
+    // The same answer once more a while later, ahead of whatever is asked meanwhile.
+    if (fault == Fault::Kind::Again)
+        deliverInTurn(socket, request.command, bytesOut, m_config.fault.seconds * 1000);
     if (fault == Fault::Kind::Closing) {
         socket->write(replyBytes(QStringLiteral("TCPCLS"), {Success, QString()}));
         socket->disconnectFromHost();

@@ -27,6 +27,7 @@ struct Fault {
         Closing,
         ClosingFirst,
         Twice,
+        Again,
         Drop,
         HangUp,
         Oversized,
@@ -34,7 +35,7 @@ struct Fault {
         LowerCase
     };
     Kind kind = Kind::None;
-    int seconds = 0;  // Slow: the delay of the reply
+    int seconds = 0;  // Slow: the delay of the reply; Again: of the reply's second copy
     qint64 bytes = 0; // Oversized: the bytes sent without an end mark
     int chunks = 1;   // Chunks: the reply in this many pieces
     QString status;   // Status: the status of the reply
