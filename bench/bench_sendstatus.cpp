@@ -32,8 +32,8 @@ order::SendStatus everyBatchSent(const platform::FlexGrid& grid)
 {
     order::SendStatus status;
     for (int batch = 1; batch <= Batches; ++batch)
-        status.insert(batch, {order::BatchSendRecord::Outcome::Answered, QDateTime::currentDateTime(),
-                              QStringLiteral("總部已收到"), order::batchDigest(grid, batch), QString()});
+        status.insert(batch, order::sentRecord(order::BatchSendRecord::Outcome::Answered,
+                                               QStringLiteral("總部已收到"), grid, batch));
     return status;
 }
 

@@ -1,4 +1,5 @@
 #include "app/HostExchange.h"
+#include "app/UnsentOrders.h"
 #include "app/fmZOZE.h"
 #include "common/ClerkWindows.h"
 #include "exchange/HostSession.h"
@@ -287,6 +288,122 @@ private Q_SLOTS:
         QVERIFY(
             sent.contains(u"JVX UPDPOD00001\t2024/03/05\t-2;"_qs + grid.textMatrix(2, order::col::TypeNo)));
         QVERIFY(!sent.contains(u"\t-1;"_qs));
+    }
+
+    // Head office answers batch 1 a second time. Nothing ties a reply to its batch: the second
+    // copy may be taken for the next batch's answer, and a reply then comes that no batch
+    // awaits. Every batch answered on that connection is unconfirmed, the clerk is told to send
+    // them again, and the next send sends them.
+    void answerThatComesTwiceLeavesTheBatchesUnconfirmed_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("unsure");
+        QTest::newRow("both copies at once") << u"twice"_qs << QStringList{u"批次1"_qs};
+        QTest::newRow("the copy while batch 2 waits")
+            << u"again=1"_qs << QStringList{u"批次1"_qs, u"批次2"_qs};
+    }
+    void answerThatComesTwiceLeavesTheBatchesUnconfirmed()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, unsure);
+        const QString catalogue = path(u"catalogue.txt"_qs);
+        QVERIFY(HostProcess::makeCatalogue(catalogue));
+        HostProcess host({u"--catalogue"_qs, catalogue, u"--capture"_qs, path(u"capture.bin"_qs),
+                          u"--fault"_qs, fault, u"--fault-on"_qs, u"UPDPOD"_qs, u"--fault-count"_qs,
+                          u"1"_qs});
+        ZOZE_REQUIRE_HOST(host);
+        const auto window = remoteWindow(host);
+        control<QPushButton>(*window, u"cmdLoadMenu"_qs).click();
+        platform::FlexGrid& grid = testsupport::grid(*window, u"fgOrder"_qs);
+        QVERIFY(grid.rows() > 2);
+        testsupport::enterOrderDate(*window, u"2024/03/05"_qs);
+        grid.setTextMatrix(2, order::batchColumn(1), u"3"_qs);
+        grid.setTextMatrix(2, order::batchColumn(2), u"4"_qs);
+        m_world->clerk.queueSure(true);
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdSaveOrder"_qs), Qt::LeftButton);
+
+        const QRegularExpression unconfirmed(u"批次(\\d): 未確認 .*"_qs);
+        QStringList unsureShown;
+        QTRY_VERIFY2(
+            [&] {
+                unsureShown.clear();
+                for (const QString& line : sendStatusLines(*window)) {
+                    if (const QRegularExpressionMatch match = unconfirmed.match(line); match.hasMatch())
+                        unsureShown << u"批次"_qs + match.captured(1);
+                }
+                return unsureShown == unsure;
+            }(),
+            qPrintable(sendStatusLines(*window).join(u" | "_qs)));
+        QStringList told;
+        for (const auto& kind : {Kind::SureShowMsg, Kind::MsgBox}) {
+            for (const ScriptedClerk::Call& call : m_world->clerk.calls(kind))
+                told << call.message;
+        }
+        QVERIFY2(told.join(u'\n').contains(u"無法確定哪個回覆屬於哪個批次"_qs),
+                 qPrintable(told.join(u" | "_qs)));
+
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdSend"_qs), Qt::LeftButton);
+        const QRegularExpression sent(u"批次\\d: 已傳送 .*"_qs);
+        QTRY_VERIFY2(sent.match(sendStatusLines(*window).value(0)).hasMatch() &&
+                         sent.match(sendStatusLines(*window).value(1)).hasMatch(),
+                     qPrintable(sendStatusLines(*window).join(u" | "_qs)));
+    }
+
+    // An evening without head office: two dates saved while it is down are named at the next
+    // start and at the end, and sent by themselves, each as saved, once it is back.
+    void ordersSavedWhileHeadOfficeIsDownGoOnceItIsBack()
+    {
+        const QString catalogue = path(u"catalogue.txt"_qs);
+        QVERIFY(HostProcess::makeCatalogue(catalogue));
+        auto host = std::make_unique<HostProcess>(
+            QStringList{u"--catalogue"_qs, catalogue, u"--capture"_qs, path(u"capture.bin"_qs)});
+        ZOZE_REQUIRE_HOST(*host);
+        const QString port = host->portText();
+        auto window = remoteWindow(*host);
+        control<QPushButton>(*window, u"cmdLoadMenu"_qs).click();
+        QVERIFY(testsupport::grid(*window, u"fgOrder"_qs).rows() > 2);
+        host.reset();
+
+        const QStringList dates{QDate::currentDate().addDays(1).toString(u"yyyy/MM/dd"_qs),
+                                QDate::currentDate().addDays(2).toString(u"yyyy/MM/dd"_qs)};
+        for (const QString& date : dates) {
+            // Leaving the first date, saved but not sent, is asked.
+            if (date != dates.constFirst())
+                m_world->clerk.queueSure(true);
+            testsupport::enterOrderDate(*window, date);
+            testsupport::grid(*window, u"fgOrder"_qs).setTextMatrix(2, order::batchColumn(2), u"4"_qs);
+            m_world->clerk.queueSure(true);
+            QTest::mouseClick(&control<QPushButton>(*window, u"cmdSaveOrder"_qs), Qt::LeftButton);
+        }
+        window.reset();
+
+        window = std::make_unique<app::fmZOZE>();
+        window->InitFrom();
+        QTRY_VERIFY(!m_world->clerk.calls(Kind::MsgBox).isEmpty());
+        const QString atStart = m_world->clerk.calls(Kind::MsgBox).constLast().message;
+        for (const QString& date : dates)
+            QVERIFY2(atStart.contains(date + u" 批次2: 未傳送"_qs), qPrintable(atStart));
+        m_world->clerk.queueSure(false);
+        QVERIFY(!window->close());
+        const QString atEnd = m_world->clerk.calls(Kind::SureShowMsg).constLast().message;
+        for (const QString& date : dates)
+            QVERIFY2(atEnd.contains(date + u" 批次2: 未傳送"_qs), qPrintable(atEnd));
+
+        HostProcess back(
+            {u"--catalogue"_qs, catalogue, u"--capture"_qs, path(u"capture.bin"_qs), u"--port"_qs, port});
+        ZOZE_REQUIRE_HOST(back);
+        const qsizetype windowsBefore =
+            m_world->clerk.calls(Kind::SureShowMsg).size() + m_world->clerk.calls(Kind::MsgBox).size();
+        auto* unsent = window->findChild<app::UnsentOrders*>();
+        QVERIFY(unsent);
+        unsent->tryQuietly();
+        for (const QString& date : dates)
+            QCOMPARE(receivedOf(date), u"-2"_qs);
+        QCOMPARE(m_world->clerk.calls(Kind::SureShowMsg).size() + m_world->clerk.calls(Kind::MsgBox).size(),
+                 windowsBefore);
+        QCOMPARE(control<platform::ElasticPanel>(*window, u"elaMsg"_qs).caption(),
+                 u"總部已恢復連線, 未傳送的訂單已自動傳送"_qs);
+        QVERIFY(window->close());
     }
 
     // A date whose order file cannot be read shows no quantities, and neither the send nor the
@@ -581,7 +698,8 @@ private Q_SLOTS:
         QCOMPARE(left, leave);
         if (firstFails) {
             const QString& question = asked.constFirst().message;
-            QVERIFY2(question.startsWith(u"以下批次已存檔, 但總部沒有收到:\r\n批次1: 傳送失敗 "_qs),
+            QVERIFY2(question.startsWith(u"以下批次已存檔, 但總部沒有收到:\r\n"_qs + orderDate +
+                                         u" 批次1: 傳送失敗 "),
                      qPrintable(question));
             QVERIFY2(question.contains(u"主機回覆失敗(狀態 07)"_qs), qPrintable(question));
             QVERIFY2(!question.contains(u"批次2"_qs), qPrintable(question));
