@@ -112,9 +112,11 @@ public:
     // --- Files ---------------------------------------------------------------------------
     // Comma-separated text in the store code page, one CR LF ended line per row, every
     // row and column. Cells holding a comma, a double quote or a line break are quoted. The
-    // file is replaced whole or not at all: false, and the earlier file kept, when the text
+    // file is replaced whole or not at all: a failure, and the earlier file kept, when the text
     // could not all be written.
     FileWrite saveGrid(const QString& path) const;
+    // What saveGrid writes.
+    QByteArray commaText() const;
     // Reads such a file back: rows and columns become those of the file, every cell text
     // as it was saved; row properties start afresh. False (grid unchanged, and why in
     // `refusal`) when readGridFile refuses the file or it is too big for the memory.
@@ -197,7 +199,6 @@ private:
     QString& cell(int row, int col);
     const QString& cell(int row, int col) const;
     QChar columnSeparator() const;
-    QByteArray commaText() const;
     void setRecords(std::vector<QStringList>&& records);
 
     // One list per row, holding the cells up to the last one that was ever given a text; the
