@@ -24,6 +24,9 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QtTest>
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
 
 using testsupport::control;
 
@@ -47,6 +50,39 @@ QStringList filesIn(const QString& folder)
 void setFtp(const QString& key, const QString& value)
 {
     platform::Settings::set(u"ZNSENDJVX"_qs, u"FTP"_qs, key, value);
+}
+
+// While it lives, this process cannot write a file past `bytes`: a write there fails with
+// EFBIG, as one fails on a full disk, for any user (root included).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_ok = ::getrlimit(RLIMIT_FSIZE, &m_before) == 0;
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        m_ok = m_ok && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = SIG_DFL;
+    bool m_ok = false;
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Records whether the main window took input whenever the clerk is shown something.
@@ -75,6 +111,7 @@ private:
     std::unique_ptr<testsupport::FtpServer> m_server;
     QStringList m_statuses;
     QStringList m_progress;
+    QList<exchange::PoFileOutcome> m_outcomes;
 
     QString dat() const { return m_world->sandbox.path(u"../DAT"_qs); }
     QString logFolder() const { return m_world->sandbox.path(u"../LOG"_qs); }
@@ -93,10 +130,10 @@ private:
     }
 
     // Call after ZOZE_REQUIRE_FTP_SERVER in the test itself.
-    bool startServer()
+    bool startServer(const QString& rights = testsupport::FtpServer::AllRights)
     {
         m_server = std::make_unique<testsupport::FtpServer>();
-        if (!m_server->start(ftpRoot(), User, Password)) {
+        if (!m_server->start(ftpRoot(), User, Password, rights)) {
             qWarning() << m_server->error();
             return false;
         }
@@ -139,6 +176,7 @@ private:
         page.menuTitle = menuTitle;
         page.showStatus = [this](const QString& message) { m_statuses << message; };
         page.showProgress = [this](const QString& message) { m_progress << message; };
+        page.fileDone = [this](const exchange::PoFileOutcome& outcome) { m_outcomes << outcome; };
         return page;
     }
 
@@ -158,6 +196,7 @@ private Q_SLOTS:
         m_world = std::make_unique<testsupport::TestWorld>();
         m_statuses.clear();
         m_progress.clear();
+        m_outcomes.clear();
         for (const QString& folder : {dat(), logFolder(), sendDir()})
             QVERIFY(QDir().mkpath(folder));
         openStore();
@@ -213,7 +252,7 @@ private Q_SLOTS:
     void writesThePurchaseOrderFile()
     {
         addOrder(u"240305SA01-1"_qs, ShipDay, u"08:00"_qs, 2);
-        QVERIFY(exchange::GenPOFile(dat(), u"PO240305SA01-1.txt"_qs, u"240305SA01-1"_qs));
+        QVERIFY(exchange::GenPOFile(dat(), u"PO240305SA01-1.txt"_qs, u"240305SA01-1"_qs).ok());
 
         const QString ordered = u"'2024/03/04 09:15:00'"_qs;
         const QString shipped = u"'2024/03/05 00:00:00'"_qs;
@@ -287,6 +326,112 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 4); // section, names, the header row, and the end of the last line
         QCOMPARE(lines[0], u"TABLECSV_PO_H"_qs);
         QVERIFY(!written.contains(u"TABLECSV_PO_I"));
+    }
+
+    // A purchase-order file that could not be written whole (a full disk cut it or left it
+    // empty, or the query of its lines failed) is not sent, nor any part of it: its batch is
+    // told as failed with the reason, and the orders written whole go up as usual.
+    void fileNotWrittenWholeIsNotSent_data()
+    {
+        QTest::addColumn<int>("fileSizeLimit"); // bytes; -1 for none
+        QTest::addColumn<bool>("linesTableGone");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full in the lines")
+            << 8192 << false << QStringList{u"PO240305SA01-2.txt"_qs} << u"File too large"_qs;
+        QTest::newRow("disk full at the first byte") << 0 << false << QStringList() << u"File too large"_qs;
+        QTest::newRow("query of the lines fails") << -1 << true << QStringList() << u"no such table"_qs;
+    }
+    void fileNotWrittenWholeIsNotSent()
+    {
+        QFETCH(int, fileSizeLimit);
+        QFETCH(bool, linesTableGone);
+        QFETCH(QStringList, sent);
+        QFETCH(QString, reason);
+        ZOZE_REQUIRE_FTP_SERVER();
+        QVERIFY(startServer());
+        addOrder(u"240305SA01-1"_qs, ShipDay, u"08:00"_qs, 120);
+        addOrder(u"240305SA01-2"_qs, ShipDay, u"12:00"_qs, 1);
+        if (linesTableGone)
+            db::gConn->execute(u"ALTER TABLE PO_I RENAME TO PO_I_gone"_qs);
+        {
+            std::optional<FileSizeLimit> limit;
+            if (fileSizeLimit >= 0)
+                QVERIFY(limit.emplace(rlim_t(fileSizeLimit)).ok());
+            exchange::cmdSendJVX(page());
+        }
+
+        QCOMPARE(m_server->stored(), sent);
+        QCOMPARE(filesIn(sendDir()), sent);
+        QCOMPARE(filesIn(logFolder()), sent);
+        // Nothing cut is left in the working folder to be taken for the order later.
+        QCOMPARE(filesIn(dat()), QStringList());
+        QCOMPARE(m_outcomes.size(), 2);
+        for (const exchange::PoFileOutcome& outcome : m_outcomes) {
+            const QString fileName = u"PO" + outcome.orderNo + u".txt";
+            QCOMPARE(outcome.uploaded, sent.contains(fileName));
+            if (!outcome.uploaded) {
+                QVERIFY2(outcome.failure.contains(fileName) && outcome.failure.contains(reason),
+                         qPrintable(outcome.failure));
+                QVERIFY2(m_statuses.value(0).contains(outcome.failure), qPrintable(m_statuses.value(0)));
+            }
+        }
+        QCOMPARE(m_statuses.size(), 1);
+        QVERIFY2(m_statuses.first().startsWith(u"以下檔案無法產生, 未傳送:\r\n"_qs),
+                 qPrintable(m_statuses.first()));
+        QCOMPARE(sureMessages(), shown(m_statuses.first()));
+    }
+
+    // A server that takes the upload but will not rename it: the file never appears there
+    // under its name, the clerk is told, and the batch stays failed with its file kept.
+    void refusedRenameKeepsTheBatchFailed()
+    {
+        ZOZE_REQUIRE_FTP_SERVER();
+        QVERIFY(startServer(u"elradmwMT"_qs)); // every right but "f", the rename
+        addOrder(u"240305SA01-1"_qs, ShipDay, u"08:00"_qs, 1);
+
+        exchange::cmdSendJVX(page());
+
+        const QString file = u"PO240305SA01-1.txt"_qs;
+        const QString message = u"FTP伺服器不允許更名, 檔案未傳送完成:"_qs + file;
+        QCOMPARE(sureMessages(), shown(message));
+        QCOMPARE(m_statuses, QStringList{message});
+        QVERIFY(generalLog().contains(u" => " + message + u"\r\n"));
+        const QStringList onServer = filesIn(sendDir());
+        QCOMPARE(onServer.size(), 1);
+        QVERIFY2(!onServer.first().startsWith(u"PO"_qs) && !onServer.first().endsWith(u".txt"_qs),
+                 qPrintable(onServer.first()));
+        QCOMPARE(filesIn(dat()), QStringList{file});
+        QCOMPARE(filesIn(logFolder()), QStringList());
+        QCOMPARE(m_outcomes.size(), 1);
+        QVERIFY(!m_outcomes.first().uploaded);
+        QCOMPARE(m_outcomes.first().failure, message);
+    }
+
+    // The copy in LOG is whole before it replaces the copy of an earlier send: a copy that
+    // fails (here at a file-size limit) leaves both the earlier copy and the sent file.
+    void failedLogCopyKeepsTheEarlierCopy()
+    {
+        const QString name = u"PO240305SA01-1.txt"_qs;
+        const QByteArray earlier = "TABLECSV_PO_H\r\nearlier send\r\n";
+        const QByteArray sent(4096, 'x');
+        QVERIFY(writeFile(logFolder() + u'/' + name, earlier));
+        QVERIFY(writeFile(dat() + u'/' + name, sent));
+        {
+            FileSizeLimit limit(1024);
+            QVERIFY(limit.ok());
+            const platform::FileWrite moved = exchange::moveToLog(dat(), name);
+            QVERIFY(!moved.ok());
+            QVERIFY2(moved.failure.contains(name), qPrintable(moved.failure));
+        }
+        QCOMPARE(readAll(logFolder() + u'/' + name), earlier);
+        QCOMPARE(readAll(dat() + u'/' + name), sent);
+        QCOMPARE(filesIn(logFolder()), QStringList{name});
+
+        QVERIFY(exchange::moveToLog(dat(), name).ok());
+        QCOMPARE(readAll(logFolder() + u'/' + name), sent);
+        QCOMPARE(filesIn(logFolder()), QStringList{name});
+        QCOMPARE(filesIn(dat()), QStringList());
     }
 
     // Every failure of the upload: the message shown and logged, nothing stored, the files

@@ -4,7 +4,10 @@ The password comes from the environment variable ZOZE_FTP_PASSWORD, never from t
 where every user of the machine could read it. Prints "starting FTP server on 127.0.0.1:<port>"
 once it listens (port 0 takes a free port).
 
-    ZOZE_FTP_PASSWORD=... python3 tools/ftpserver.py --user demo --root <folder> [--port 0]
+    ZOZE_FTP_PASSWORD=... python3 tools/ftpserver.py --user demo --root <folder> [--port 0] [--perm elradfmwMT]
+
+--perm takes pyftpdlib's permission letters; leaving out "f" gives an account that may upload but
+not rename, as some head-office servers are set up.
 """
 
 import argparse
@@ -34,6 +37,7 @@ def main():
     parser.add_argument("--user", required=True)
     parser.add_argument("--root", required=True)
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--perm", default="elradfmwMT")
     options = parser.parse_args()
     end_with_parent()
     password = os.environ.get("ZOZE_FTP_PASSWORD")
@@ -42,7 +46,7 @@ def main():
 
     logging.basicConfig(level=logging.INFO, format="[%(levelname)1.1s %(asctime)s] %(message)s")
     authorizer = DummyAuthorizer()
-    authorizer.add_user(options.user, password, options.root, perm="elradfmwMT")
+    authorizer.add_user(options.user, password, options.root, perm=options.perm)
     handler = FTPHandler
     handler.authorizer = authorizer
     server = FTPServer(("127.0.0.1", options.port), handler)

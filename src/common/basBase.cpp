@@ -101,9 +101,14 @@ void WriteLog(const QString& text, const QString& path)
                                                                          QStringLiteral("Path not found")));
 }
 
+QString textLine(const QString& text)
+{
+    return text + CrLf;
+}
+
 void WriteTEXT(const QString& text, const QString& path)
 {
-    if (!appendBytes(path, platform::toAnsi(QString(text + CrLf))))
+    if (!appendBytes(path, platform::toAnsi(textLine(text))))
         LogError(QStringLiteral("WriteTEXT"),
                  platform::RuntimeError(platform::errnum::PathNotFound, QStringLiteral("Path not found")));
 }

@@ -32,6 +32,8 @@ int LogErrorAsk(const QString& procedureName, const platform::RuntimeError& erro
 
 // Appends a time-stamped line to `path`, or to the general log.
 void WriteLog(const QString& text, const QString& path = {});
+// The text as one line of a text file: followed by CR LF.
+QString textLine(const QString& text);
 // Appends the text and CR LF to `path`.
 void WriteTEXT(const QString& text, const QString& path);
 

@@ -5,9 +5,9 @@
 #include "db/globals.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/SharedFiles.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -390,38 +390,41 @@ QString decimalText(double value)
     return text == u"-0" ? QStringLiteral("0") : text;
 }
 
+QString csvText(platform::Recordset& records)
+{
+    if (records.eof())
+        return {};
+    const int first = records.fieldName(0).toUpper() == u"RNO" ? 1 : 0;
+    QStringList names;
+    QList<ExportKind> kinds;
+    for (int i = first; i < records.fieldCount(); ++i) {
+        names << records.fieldName(i);
+        kinds << exportKind(records.fieldType(i));
+    }
+    QString text = names.join(u',') + u"\r\n";
+    for (; !records.eof(); records.moveNext()) {
+        QStringList values;
+        for (int i = first; i < records.fieldCount(); ++i)
+            values << exportedValue(records.value(i), kinds[i - first]);
+        text += values.join(u',') + u"\r\n";
+    }
+    return text;
+}
+
 bool SaveRST2CSV(platform::Recordset& records, const QString& path, bool append)
 {
     bool result = false;
-    QFile file(path);
     common::Trap(QStringLiteral("SaveRST2CSV"), [&] {
-        if (records.eof())
+        const QString text = csvText(records);
+        if (text.isEmpty())
             return;
-        const QIODevice::OpenMode mode = append ? QIODevice::Append : QIODevice::Truncate;
-        if (!file.open(QIODevice::WriteOnly | mode))
-            common::Raise(platform::errnum::PathNotFound, u"Path/File access error (" + path + u')');
-        const int first = records.fieldName(0).toUpper() == u"RNO" ? 1 : 0;
-        QStringList names;
-        QList<ExportKind> kinds;
-        for (int i = first; i < records.fieldCount(); ++i) {
-            names << records.fieldName(i);
-            kinds << exportKind(records.fieldType(i));
-        }
-        const auto writeLine = [&](const QString& line) {
-            const QByteArray bytes = platform::toAnsi(QString(line + u"\r\n"));
-            if (file.write(bytes) != bytes.size())
-                common::Raise(platform::errnum::PathNotFound, u"Path/File access error (" + path + u')');
-        };
-        writeLine(names.join(u','));
-        for (; !records.eof(); records.moveNext()) {
-            QStringList values;
-            for (int i = first; i < records.fieldCount(); ++i)
-                values << exportedValue(records.value(i), kinds[i - first]);
-            writeLine(values.join(u','));
-        }
+        const QByteArray bytes = platform::toAnsi(text);
+        const platform::FileWrite written =
+            append ? platform::appendTo(path, bytes) : platform::replaceWhole(path, bytes);
+        if (!written.ok())
+            common::Raise(platform::errnum::PathNotFound, written.failure);
         result = true;
     });
-    file.close();
     return result;
 }
 

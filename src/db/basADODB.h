@@ -51,11 +51,15 @@ QString fieldText(const QVariant& value);
 // product into the row. Throws RuntimeError 6 (overflow) for an infinite or undefined value.
 QString decimalText(double value);
 
-// The CSV table export: the field names, then one line per record from the current one to the
-// end, each value written by its field's type (texts quoted with doubled apostrophes, dates
-// 'YYYY/MM/DD hh:mm:ss' or NULL, numbers as decimalText or 0), a first field RNo left out,
-// in the store code page with CR LF. Appends when `append`, else replaces the file. False,
-// without touching the file, for an empty result, and with a "SaveRST2CSV" record on a failure.
+// The CSV table export of `records`: the field names, then one line per record from the
+// current one to the end, each value written by its field's type (texts quoted with doubled
+// apostrophes, dates 'YYYY/MM/DD hh:mm:ss' or NULL, numbers as decimalText or 0), a first field
+// RNo left out, every line ending in CR LF. Empty for an empty result.
+QString csvText(platform::Recordset& records);
+
+// The CSV table export written in the store code page: appended to `path` when `append`, else
+// replacing it whole. True only once every byte is on the disk; false, without touching the
+// file, for an empty result, and with a "SaveRST2CSV" record on a failure.
 bool SaveRST2CSV(platform::Recordset& records, const QString& path, bool append = false);
 
 // Runs gSQL-style text on gConn.

@@ -4,6 +4,7 @@
 #include "common/basBase.h"
 #include "db/basADODB.h"
 #include "db/globals.h"
+#include "platform/AnsiCodec.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 
@@ -60,16 +61,6 @@ bool staysInFolder(const QString& fileName)
     return !fileName.contains(u'/') && !fileName.contains(u'\\') && !fileName.contains(QChar(0));
 }
 
-// The files that went up move to the LOG folder beside the working folder; a file whose copy
-// fails stays where it is, so that nothing sent is lost. False when it stayed.
-bool moveToLog(const QString& folder, const QString& fileName)
-{
-    const QString source = common::pathAddSep(folder, QStringLiteral("/")) + fileName;
-    const QString target = folder + u"/../LOG/" + fileName;
-    QFile::remove(target);
-    return QFile::copy(source, target) && QFile::remove(source);
-}
-
 QString progressText(int number, int count, const QString& fileName)
 {
     return QStringLiteral("傳送中 %1/%2 %3").arg(number).arg(count).arg(fileName);
@@ -111,41 +102,63 @@ QString workingFolder(const QString& savePath, const QString& menuTitle)
     return platform::programFolder() + u"/../DAT";
 }
 
-bool GenPOFile(const QString& workPath, const QString& fileName, const QString& orderNo)
+QString poFileText(const QString& orderNo)
 {
-    bool result = false;
-    common::Trap(
-        QStringLiteral("fmZN0218_GenPOFile"),
-        [&] {
-            const QString path = common::pathAddSep(workPath, QStringLiteral("/")) + fileName;
-            db::gSQL =
-                u"Select SourceID , OrderType , OrderNo , OrderDate , AreaCode , "_qs +
-                u"CustName , VIPNo , Addr , TEL1 , TEL2 , UBNo , INVCustName , INVType , " +
-                u"PayType  , ShipDate , ShipTime  , ShipCustName , ShipAddr , ShipTerm ,  ShipTEL1 ," +
-                u"ShipTEL2 , Discount , MiscAmt , PayedAmt , Amt  ,INVMark , ClearMark , Status , Remark ," +
-                u"POSID , UserID , UpdUserID ,StoreID , FileDate , UpdDate  From PO_H" +
-                u" WHERE OrderNo = " + db::basADODB::QuotStr(orderNo);
-            platform::Recordset header = db::basADODB::Execute(db::gSQL);
-            if (!header.eof()) {
-                common::WriteTEXT(QStringLiteral("TABLECSV_PO_H"), path);
-                db::basADODB::SaveRST2CSV(header, path, true);
-            }
-            db::gSQL = u"Select RNo, SourceID , OrderType , OrderNo ,"_qs +
-                       u"OrderDate , AreaCode , ShipDate , ShipTime , " +
-                       u"PayType , ListNo , TypeNo , TypeName , ItemName ," +
-                       u"Price , PriceType , PriceCap , Qty , Amt , KPType ," +
-                       u"ItemType , ItemCode , DelMark , Remark , POSID ," +
-                       u"UserID , UpdUserID , StoreID , FileDate , UpdDate  From PO_I" +
-                       u" Where OrderNo = " + db::basADODB::QuotStr(orderNo) + u" Order by Rno  ";
-            platform::Recordset lines = db::basADODB::Execute(db::gSQL);
-            if (!lines.eof()) {
-                common::WriteTEXT(QStringLiteral("TABLECSV_PO_I"), path);
-                db::basADODB::SaveRST2CSV(lines, path, true);
-            }
-            result = true;
-        },
+    db::gSQL = u"Select SourceID , OrderType , OrderNo , OrderDate , AreaCode , "_qs +
+               u"CustName , VIPNo , Addr , TEL1 , TEL2 , UBNo , INVCustName , INVType , " +
+               u"PayType  , ShipDate , ShipTime  , ShipCustName , ShipAddr , ShipTerm ,  ShipTEL1 ," +
+               u"ShipTEL2 , Discount , MiscAmt , PayedAmt , Amt  ,INVMark , ClearMark , Status , Remark ," +
+               u"POSID , UserID , UpdUserID ,StoreID , FileDate , UpdDate  From PO_H" + u" WHERE OrderNo = " +
+               db::basADODB::QuotStr(orderNo);
+    platform::Recordset header = db::basADODB::Execute(db::gSQL);
+    QString text;
+    if (!header.eof())
+        text += common::textLine(QStringLiteral("TABLECSV_PO_H")) + db::basADODB::csvText(header);
+    db::gSQL = u"Select RNo, SourceID , OrderType , OrderNo ,"_qs +
+               u"OrderDate , AreaCode , ShipDate , ShipTime , " +
+               u"PayType , ListNo , TypeNo , TypeName , ItemName ," +
+               u"Price , PriceType , PriceCap , Qty , Amt , KPType ," +
+               u"ItemType , ItemCode , DelMark , Remark , POSID ," +
+               u"UserID , UpdUserID , StoreID , FileDate , UpdDate  From PO_I" + u" Where OrderNo = " +
+               db::basADODB::QuotStr(orderNo) + u" Order by Rno  ";
+    platform::Recordset lines = db::basADODB::Execute(db::gSQL);
+    if (!lines.eof())
+        text += common::textLine(QStringLiteral("TABLECSV_PO_I")) + db::basADODB::csvText(lines);
+    return text;
+}
+
+platform::FileWrite GenPOFile(const QString& workPath, const QString& fileName, const QString& orderNo)
+{
+    // The whole file is read from the database before a byte is written: a query that fails
+    // half-way leaves no file with the header and without the lines.
+    QString text;
+    const std::optional<platform::RuntimeError> error = common::TrapError(
+        QStringLiteral("fmZN0218_GenPOFile"), [&] { text = poFileText(orderNo); },
         common::ErrorWriter::Quiet);
-    return result;
+    if (error)
+        return {u"無法產生檔案" + fileName + u": " + error->description()};
+    if (text.isEmpty())
+        return {u"無法產生檔案" + fileName + u": 訂單沒有資料"};
+    return platform::replaceWhole(common::pathAddSep(workPath, QStringLiteral("/")) + fileName,
+                                  platform::toAnsi(text));
+}
+
+platform::FileWrite moveToLog(const QString& folder, const QString& fileName)
+{
+    const QString source = common::pathAddSep(folder, QStringLiteral("/")) + fileName;
+    QFile sent(source);
+    if (!sent.open(QIODevice::ReadOnly))
+        return {u"無法讀取 " + source + u": " + sent.errorString()};
+    const QByteArray bytes = sent.readAll();
+    if (sent.error() != QFileDevice::NoError)
+        return {u"無法讀取 " + source + u": " + sent.errorString()};
+    sent.close();
+    if (platform::FileWrite copied = platform::replaceWhole(folder + u"/../LOG/" + fileName, bytes);
+        !copied.ok())
+        return copied;
+    if (!sent.remove())
+        return {u"無法刪除 " + source + u": " + sent.errorString()};
+    return {};
 }
 
 bool SendFileByFTP(const QString& pvLocalPath, const QStringList& parFileName, QString& pvRtnMsg,
@@ -173,7 +186,10 @@ bool SendFileByFTP(const QString& pvLocalPath, const QStringList& parFileName, Q
             const QString folder = common::pathAddSep(pvLocalPath, QStringLiteral("/"));
             for (int i = 0; i < parFileName.size(); ++i) {
                 tell(progressText(i + 1, int(parFileName.size()), parFileName[i]));
-                if (!ftp.put(folder + parFileName[i], parFileName[i]).ok())
+                const platform::FtpStatus put = ftp.put(folder + parFileName[i], parFileName[i]);
+                if (put.renameRefused())
+                    return u"FTP伺服器不允許更名, 檔案未傳送完成:" + parFileName[i];
+                if (!put.ok())
                     return u"無法存取檔案" + parFileName[i];
             }
             return {};
@@ -215,6 +231,8 @@ void cmdSendJVX(const SendJVXPage& page)
     // From here on one order's failure does not stop the others.
     QStringList fileNames;
     QStringList filedOrderNos;
+    QStringList notWritten;
+    const QString prefix = common::pathAddSep(folder, QStringLiteral("/"));
     for (const QString& orderNo : orderNos) {
         const QString fileName = u"PO" + orderNo + u".txt";
         if (!staysInFolder(fileName)) {
@@ -224,35 +242,60 @@ void cmdSendJVX(const SendJVXPage& page)
             common::WriteLog(common::gMsgText);
             continue;
         }
+        QFile::remove(prefix + fileName);
+        if (const platform::FileWrite written = GenPOFile(folder, fileName, orderNo); !written.ok()) {
+            notWritten << written.failure;
+            if (page.fileDone && page.menuTitle != HeadOfficeTitle)
+                page.fileDone({orderNo, prefix + fileName, false, written.failure});
+            continue;
+        }
         fileNames << fileName;
         filedOrderNos << orderNo;
-        QFile::remove(common::pathAddSep(folder, QStringLiteral("/")) + fileName);
-        GenPOFile(folder, fileName, orderNo);
     }
-    if (fileNames.isEmpty() || page.menuTitle == HeadOfficeTitle)
+    // A file that could not be written whole is not sent: head office would take what is
+    // there for the whole order.
+    const QString writeFailure =
+        notWritten.isEmpty() ? QString() : u"以下檔案無法產生, 未傳送:\r\n"_qs + notWritten.join(u"\r\n"_qs);
+    if (!writeFailure.isEmpty())
+        common::WriteLog(writeFailure);
+    if (fileNames.isEmpty() || page.menuTitle == HeadOfficeTitle) {
+        if (!writeFailure.isEmpty())
+            tellResult(page, writeFailure, false);
         return;
+    }
 
     common::gMsgText.clear();
     QString failure;
     const bool uploaded = SendFileByFTP(folder, fileNames, failure, page.showProgress);
     if (page.fileDone) {
         for (qsizetype i = 0; i < fileNames.size(); ++i)
-            page.fileDone({filedOrderNos[i], common::pathAddSep(folder, QStringLiteral("/")) + fileNames[i],
-                           uploaded, failure});
+            page.fileDone({filedOrderNos[i], prefix + fileNames[i], uploaded, failure});
     }
-    if (!uploaded)
-        return tellResult(page, failure, false);
+    QStringList messages;
+    if (!writeFailure.isEmpty())
+        messages << writeFailure;
+    if (!uploaded) {
+        messages << failure;
+        return tellResult(page, messages.join(u"\r\n"_qs), false);
+    }
     QStringList stayed;
     for (const QString& fileName : fileNames) {
-        if (!moveToLog(folder, fileName))
+        if (const platform::FileWrite moved = moveToLog(folder, fileName); !moved.ok()) {
             stayed << fileName;
+            common::WriteLog(moved.failure);
+        }
     }
-    if (stayed.isEmpty())
+    if (messages.isEmpty() && stayed.isEmpty())
         return tellResult(page, QStringLiteral("檔案傳送完畢"), true);
+    if (!writeFailure.isEmpty())
+        messages << u"其餘檔案已傳送"_qs;
     // Sent but still in the working folder: the next send of the day would send them again.
-    const QString message = u"檔案已傳送, 但以下檔案無法移到LOG目錄:\r\n"_qs + stayed.join(u"\r\n"_qs);
-    common::WriteLog(message);
-    tellResult(page, message, false);
+    if (!stayed.isEmpty()) {
+        const QString message = u"檔案已傳送, 但以下檔案無法移到LOG目錄:\r\n"_qs + stayed.join(u"\r\n"_qs);
+        common::WriteLog(message);
+        messages << message;
+    }
+    tellResult(page, messages.join(u"\r\n"_qs), false);
 }
 
 } // namespace exchange

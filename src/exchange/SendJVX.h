@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FtpClient.h"
+#include "platform/SharedFiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,10 +23,20 @@ FtpSettings readFtpSettings();
 // FTPDIR/StoreDD two levels above the program at head office ("JVX"), else ../DAT beside it.
 QString workingFolder(const QString& savePath, const QString& menuTitle);
 
-// Writes the purchase-order file of one order: "TABLECSV_PO_H" and its header row, then
-// "TABLECSV_PO_I" and its lines, each section only when the order has such rows. False, with
-// a quiet "fmZN0218_GenPOFile" record, on a failure.
-bool GenPOFile(const QString& workPath, const QString& fileName, const QString& orderNo);
+// The purchase-order file of one order: "TABLECSV_PO_H" and its header row, then
+// "TABLECSV_PO_I" and its lines, each section only when the order has such rows. Throws what
+// a query throws.
+QString poFileText(const QString& orderNo);
+
+// Writes the purchase-order file of one order whole, or not at all: a failed query (with a
+// quiet "fmZN0218_GenPOFile" record), an order without rows or a failed write (a full disk)
+// leave no file of that name, and the failure tells why in the clerk's words.
+platform::FileWrite GenPOFile(const QString& workPath, const QString& fileName, const QString& orderNo);
+
+// Moves a sent file from the working folder to the LOG folder beside it. The copy in LOG is
+// complete before it replaces an earlier one and before the file leaves the working folder,
+// so that a failure leaves the file where it was and the earlier copy as it was.
+platform::FileWrite moveToLog(const QString& folder, const QString& fileName);
 
 // Each step of an upload as the clerk reads it, told before the step is taken: the login, the
 // change of folder, then "傳送中 2/5 PO….txt" per file.

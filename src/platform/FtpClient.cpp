@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <curl/curl.h>
 
 namespace platform {
@@ -39,6 +40,24 @@ QByteArray hostPart(const QString& host)
         return toAnsi(QString(u'[' + host + u']'));
     return toAnsi(host);
 }
+
+// Neither "PO*" nor "*.txt": a reader that picks files up by either never takes it.
+QString temporaryName(const QString& remoteName)
+{
+    return u"upload-" + remoteName + u".part";
+}
+
+struct CommandList {
+    curl_slist* list = nullptr;
+    ~CommandList() { curl_slist_free_all(list); }
+    bool append(const QByteArray& command)
+    {
+        curl_slist* longer = curl_slist_append(list, command.constData());
+        if (longer)
+            list = longer;
+        return longer != nullptr;
+    }
+};
 
 FtpStatus statusOf(CURLcode code)
 {
@@ -108,17 +127,32 @@ FtpStatus FtpClient::changeDir(const QString& folder)
     return perform(remotePath(folder, {}));
 }
 
+bool FtpStatus::renameRefused() const
+{
+    return code == CURLE_QUOTE_ERROR;
+}
+
 FtpStatus FtpClient::put(const QString& localPath, const QString& remoteName)
 {
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly))
         return statusOf(CURLE_READ_ERROR);
+    // A line break in a name would end the rename command and start another.
+    if (std::any_of(remoteName.cbegin(), remoteName.cend(), [](QChar c) { return c.unicode() < u' '; }))
+        return statusOf(CURLE_URL_MALFORMAT);
+    const QString partName = temporaryName(remoteName);
+    // Sent after the transfer has ended well, in the folder of the transfer.
+    CommandList rename;
+    if (!rename.append("RNFR " + toAnsi(partName)) || !rename.append("RNTO " + toAnsi(remoteName)))
+        return statusOf(CURLE_OUT_OF_MEMORY);
     CURL* curl = m_handle->curl;
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFromFile);
     curl_easy_setopt(curl, CURLOPT_READDATA, &file);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
-    const FtpStatus status = perform(remotePath(m_folder, remoteName));
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, rename.list);
+    const FtpStatus status = perform(remotePath(m_folder, partName));
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
     return status;

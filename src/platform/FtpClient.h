@@ -23,6 +23,8 @@ struct FtpStatus {
     int code = 0;
     QString text;
     bool ok() const { return code == 0; }
+    // The file went up, but the server would not give it its name.
+    bool renameRefused() const;
 };
 
 // An FTP client on one libcurl handle: the login, the folder change and every upload that
@@ -42,7 +44,9 @@ public:
     FtpStatus login(const FtpOptions& options);
     // Changes to `folder` below the login folder ("a/b" goes two levels down, "" stays).
     FtpStatus changeDir(const QString& folder);
-    // Uploads the local file into the current folder under `remoteName`.
+    // Uploads the local file into the current folder under a temporary name and renames it to
+    // `remoteName` once it is all there, so that a reader of the folder never takes a part of
+    // the file for the whole of it.
     FtpStatus put(const QString& localPath, const QString& remoteName);
 
 private:

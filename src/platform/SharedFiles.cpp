@@ -21,6 +21,13 @@ QString systemReason()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// Qt can tell a failed write as "Unknown error"; the system's reason (a full disk, a file too
+// large) is what the clerk and IT need. Call with errno cleared before the write.
+QString writeReason(const QFileDevice& file)
+{
+    return errno != 0 ? systemReason() : file.errorString();
+}
+
 QString cannotWrite(const QString& path, const QString& reason)
 {
     return u"無法寫入 " + path + u": " + reason;
@@ -86,8 +93,9 @@ FileWrite StagedFile::write(const QByteArray& bytes)
     if (::fchmod(m_file->handle(), modeFor(m_finalPath)) != 0)
         return {cannotWrite(m_finalPath, systemReason())};
 #endif
+    errno = 0;
     if (m_file->write(bytes) != bytes.size() || !m_file->flush())
-        return {cannotWrite(m_finalPath, m_file->errorString())};
+        return {cannotWrite(m_finalPath, writeReason(*m_file))};
 #ifdef Q_OS_UNIX
     // A full disk or a failing device may only say so when the data reaches it.
     if (::fsync(m_file->handle()) != 0)
@@ -150,7 +158,11 @@ FileWrite appendTo(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (FileWrite opened = openToAppend(file); !opened.ok())
         return opened;
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush())
+        return {cannotWrite(path, writeReason(file))};
+    file.close();
+    if (file.error() != QFileDevice::NoError)
         return {cannotWrite(path, file.errorString())};
     return {};
 }

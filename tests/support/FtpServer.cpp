@@ -24,7 +24,8 @@ FtpServer::~FtpServer()
     stop();
 }
 
-bool FtpServer::start(const QString& root, const QString& user, const QString& password)
+bool FtpServer::start(const QString& root, const QString& user, const QString& password,
+                      const QString& rights)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     // The password goes through the environment: on the command line every user could read it.
@@ -33,7 +34,7 @@ bool FtpServer::start(const QString& root, const QString& user, const QString& p
     m_process.setProcessEnvironment(environment);
     // Port 0: the server takes a free port and names it in its first lines.
     m_process.start(Python, {QStringLiteral(ZOZE_FTPSERVER_SCRIPT), QStringLiteral("--user"), user,
-                             QStringLiteral("--root"), root});
+                             QStringLiteral("--root"), root, QStringLiteral("--perm"), rights});
     if (!m_process.waitForStarted()) {
         m_error = m_process.errorString();
         return false;
@@ -80,10 +81,20 @@ int FtpServer::sessions()
 
 QStringList FtpServer::stored()
 {
-    static const QRegularExpression stor(QStringLiteral(R"(STOR (\S+) completed=1)"));
+    static const QRegularExpression event(
+        QStringLiteral(R"((STOR) (\S+) completed=1|(RNFR) (\S+) 350|(RNTO) (\S+) 250)"));
     QStringList names;
-    for (auto it = stor.globalMatch(log()); it.hasNext();)
-        names << QFileInfo(it.next().captured(1)).fileName();
+    QString renaming;
+    for (auto it = event.globalMatch(log()); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (!match.captured(1).isEmpty()) {
+            names << QFileInfo(match.captured(2)).fileName();
+        } else if (!match.captured(3).isEmpty()) {
+            renaming = QFileInfo(match.captured(4)).fileName();
+        } else if (const qsizetype at = names.lastIndexOf(renaming); at >= 0) {
+            names[at] = QFileInfo(match.captured(6)).fileName();
+        }
+    }
     return names;
 }
 

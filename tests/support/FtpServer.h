@@ -14,8 +14,12 @@ public:
     FtpServer(const FtpServer&) = delete;
     FtpServer& operator=(const FtpServer&) = delete;
 
+    // The user's rights in pyftpdlib's letters: all of them, or fewer (without "f" no rename).
+    static inline const QString AllRights = QStringLiteral("elradfmwMT");
+
     // False, with the reason in error(), when the server did not come up.
-    bool start(const QString& root, const QString& user, const QString& password);
+    bool start(const QString& root, const QString& user, const QString& password,
+               const QString& rights = AllRights);
     void stop();
 
     int port() const { return m_port; }
@@ -24,7 +28,8 @@ public:
     QString log();
     // Connections the server took (its "FTP session opened" lines).
     int sessions();
-    // The files stored, in the order they arrived (the "STOR" lines), by their file names.
+    // The files stored, in the order they arrived (the "STOR" lines), by their file names; a
+    // file renamed after it arrived (the "RNFR"/"RNTO" lines) by the name it was given.
     QStringList stored();
 
 private:
