@@ -10,6 +10,7 @@
 #include "exchange/basSOCKET.h"
 #include "order/OrderFiles.h"
 #include "order/OrderGrid.h"
+#include "platform/ElasticPanel.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 
@@ -243,7 +244,8 @@ void SettingsPage::ping(const QString& address, QPushButton* button)
     if (!IsPingAddress(address))
         return showStatus(QStringLiteral("IP 位址不正確"));
     button->setEnabled(false);
-    showStatus(pingStartText(address));
+    // Told without the flash of a message, which holds the window for its moment.
+    m_controls.elaMsg->setCaption(pingStartText(address));
     auto* test = new PingTest(this);
     connect(test, &PingTest::finished, this, [this, test, button, address](const PingOutcome& outcome) {
         button->setEnabled(true);
