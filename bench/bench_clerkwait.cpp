@@ -38,6 +38,7 @@ using testsupport::control;
 const QString QueryDate = QStringLiteral("2024/03/05");
 // Two order dates the recall goes between: the store's business date and the day before.
 const QStringList RecallDates{QStringLiteral("2024/03/05"), QStringLiteral("2024/03/04")};
+const QString SuggestDate = QStringLiteral("2024/03/06");
 
 demostore::SeedOptions demoStore()
 {
@@ -158,7 +159,13 @@ const QList<Action>& actions()
                                     QStringLiteral("7"));
              settle(window);
          }},
-        {"Suggest", 0, emptyBatchCells,
+        {"Suggest", 0,
+         [](app::fmZOZE& window) {
+             // The day after the store's last day of sales, its cells empty: every product's
+             // suggestion is read and written.
+             testsupport::enterOrderDate(window, SuggestDate);
+             emptyBatchCells(window);
+         },
          [](app::fmZOZE& window) {
              control<QPushButton>(window, QStringLiteral("cmdSuggest")).click();
              settle(window);
