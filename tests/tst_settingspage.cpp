@@ -18,7 +18,9 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -45,23 +47,39 @@ struct StartedWindow {
     app::SettingsPage* page = nullptr;
 };
 
-struct RecordedRun {
-    QString program;
-    QStringList arguments;
-    int windowStyle;
+// A program in the place of ping: it writes the arguments it was given to a file, then runs
+// the test's shell commands (its reply and exit code).
+class FakePing {
+public:
+    explicit FakePing(const QString& commands)
+    {
+        QFile script(program());
+        script.open(QIODevice::WriteOnly);
+        script.write(
+            u"#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n%2\n"_qs.arg(argumentsFile(), commands).toUtf8());
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+    }
+    QString program() const { return m_dir.filePath(u"ping"_qs); }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    bool ran() const { return QFile::exists(argumentsFile()); }
+    QStringList arguments() const
+    {
+        QFile file(argumentsFile());
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QString argumentsFile() const { return m_dir.filePath(u"arguments"_qs); }
+    QTemporaryDir m_dir;
 };
 
-// Stands in for the program runner so that a test sees what would run; runs nothing itself.
-struct RunRecorder {
-    app::ProgramRunner runner()
-    {
-        return [this](const QString& program, const QStringList& arguments, int windowStyle) {
-            runs.append({program, arguments, windowStyle});
-            return 0L;
-        };
-    }
-    QList<RecordedRun> runs;
-};
+const QString LoopbackReply = u"echo '64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.5 ms'"_qs;
+
+QStringList pingArguments(const QString& address)
+{
+    return {u"-c"_qs, u"1"_qs, u"-w"_qs, u"5"_qs, address};
+}
 
 void doubleClick(QWidget* widget)
 {
@@ -469,8 +487,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments"); // empty: nothing runs
         QTest::addColumn<QString>("status");
         QTest::newRow("blanks") << "   " << QStringList() << "REMOTE";
-        QTest::newRow("trimmed address") << " 127.0.0.1 " << QStringList{"-c", "20", "127.0.0.1"} << "REMOTE";
-        QTest::newRow("host name") << "localhost" << QStringList{"-c", "20", "localhost"} << "REMOTE";
+        QTest::newRow("trimmed address")
+            << " 127.0.0.1 " << pingArguments(u"127.0.0.1"_qs) << "127.0.0.1 連得到,回應時間 0.5 毫秒";
+        QTest::newRow("host name") << "localhost" << pingArguments(u"localhost"_qs)
+                                   << "localhost 連得到,回應時間 0.5 毫秒";
         QTest::newRow("an option") << "-f" << QStringList() << "IP 位址不正確";
         QTest::newRow("two words") << "127.0.0.1 -f" << QStringList() << "IP 位址不正確";
         QTest::newRow("a command") << "localhost;reboot" << QStringList() << "IP 位址不正確";
@@ -481,22 +501,19 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(QString, status);
         StartedWindow started;
-        RunRecorder recorder;
-        started.page->setRunner(recorder.runner());
+        FakePing ping(LoopbackReply);
+        started.page->setPingProgram(ping.program());
         control<QLineEdit>(started.window, u"txtIP(1)"_qs).setText(address);
         control<QPushButton>(started.window, u"cmdTestIP(1)"_qs).click();
 
-        QCOMPARE(recorder.runs.size(), arguments.isEmpty() ? 0 : 1);
-        if (!arguments.isEmpty()) {
-            QCOMPARE(recorder.runs.first().program, u"ping"_qs);
-            QCOMPARE(recorder.runs.first().arguments, arguments);
-            QCOMPARE(recorder.runs.first().windowStyle, common::windowstyle::NormalFocus);
-        }
-        QCOMPARE(testsupport::statusLine(started.window), status);
+        QTRY_COMPARE(testsupport::statusLine(started.window), status);
+        QCOMPARE(ping.ran(), !arguments.isEmpty());
+        if (!arguments.isEmpty())
+            QCOMPARE(ping.arguments(), arguments);
         QVERIFY(control<QPushButton>(started.window, u"cmdTestIP(1)"_qs).isEnabled());
     }
 
-    // The two fixed addresses are settings; pointed at loopback here, they are never run.
+    // The two fixed addresses are settings; pointed at loopback here.
     void networkTestsPingTheirSettingAddress_data()
     {
         QTest::addColumn<QString>("button");
@@ -512,28 +529,90 @@ private Q_SLOTS:
         QFETCH(QString, key);
         m_sandbox->setSetting(u"ZOZE"_qs, u"System"_qs, key, u"127.0.0.1"_qs);
         StartedWindow started;
-        RunRecorder recorder;
-        started.page->setRunner(recorder.runner());
+        FakePing ping(LoopbackReply);
+        started.page->setPingProgram(ping.program());
         started.window.findChild<QPushButton*>(button)->click();
 
-        QCOMPARE(recorder.runs.size(), 1);
-        QCOMPARE(recorder.runs.first().arguments, (QStringList{u"-c"_qs, u"20"_qs, u"127.0.0.1"_qs}));
+        QTRY_COMPARE(testsupport::statusLine(started.window), u"127.0.0.1 連得到,回應時間 0.5 毫秒"_qs);
+        QCOMPARE(ping.arguments(), pingArguments(u"127.0.0.1"_qs));
+    }
+
+    // The clerk reads whether the address answered, and how fast, or for how long it did not.
+    void pingVerdict_data()
+    {
+        QTest::addColumn<QString>("commands"); // none: there is no ping program
+        QTest::addColumn<QString>("verdict");  // a pattern of the whole status line
+        QTest::newRow("reply") << "echo 'PING 127.0.0.1 56(84) bytes of data.'\n"
+                                  "echo '64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=12.34 ms'"
+                               << "127\\.0\\.0\\.1 連得到,回應時間 12\\.3 毫秒";
+        QTest::newRow("no reply") << "echo '1 packets transmitted, 0 received, 100% packet loss'; exit 1"
+                                  << "127\\.0\\.0\\.1 連不到,等了 [0-9]+\\.[0-9] 秒沒有回應";
+        QTest::newRow("refused") << "echo 'ping: sendmsg: Operation not permitted'; exit 2"
+                                 << "127\\.0\\.0\\.1 連不到,等了 [0-9]+\\.[0-9] 秒沒有回應";
+        QTest::newRow("no ping program") << QString() << "無法測試 127\\.0\\.0\\.1:ping 程式無法執行";
+    }
+    void pingVerdict()
+    {
+        QFETCH(QString, commands);
+        QFETCH(QString, verdict);
+        StartedWindow started;
+        FakePing ping(commands);
+        started.page->setPingProgram(commands.isEmpty() ? ping.path(u"no-such-ping"_qs) : ping.program());
+        control<QLineEdit>(started.window, u"txtIP(0)"_qs).setText(u"127.0.0.1"_qs);
+        auto& button = control<QPushButton>(started.window, u"cmdTestIP(0)"_qs);
+        button.click();
+
+        QTRY_VERIFY(button.isEnabled());
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(verdict));
+        QVERIFY2(pattern.match(testsupport::statusLine(started.window)).hasMatch(),
+                 qPrintable(testsupport::statusLine(started.window)));
+    }
+
+    // The click returns while ping still waits for its reply (here: until the test lets it
+    // answer): the window tells what it is doing, the button waits, and the verdict follows.
+    void pingLeavesTheWindowFree_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("address test") << "cmdTestIP(0)" << QString();
+        QTest::newRow("router") << "cmdPingTest"
+                                << "RouterAddress";
+        QTest::newRow("name server") << "cmdTestHinet"
+                                     << "NameServerAddress";
+    }
+    void pingLeavesTheWindowFree()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, key);
+        if (!key.isEmpty())
+            m_sandbox->setSetting(u"ZOZE"_qs, u"System"_qs, key, u"127.0.0.1"_qs);
+        StartedWindow started;
+        QTemporaryDir gate;
+        const QString go = gate.filePath(u"go"_qs);
+        // Bounded so that a window that did wait cannot hang the run: it fails instead.
+        FakePing ping(
+            u"n=0; while [ ! -e '%1' ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done\n"_qs.arg(go) +
+            LoopbackReply);
+        started.page->setPingProgram(ping.program());
+        control<QLineEdit>(started.window, u"txtIP(0)"_qs).setText(u"127.0.0.1"_qs);
+        auto& pressed = control<QPushButton>(started.window, button);
+        pressed.click();
+
+        QCOMPARE(testsupport::statusLine(started.window), u"正在測試 127.0.0.1 ..."_qs);
+        QVERIFY(!pressed.isEnabled());
+        QVERIFY(control<QPushButton>(started.window, u"cmdSetting"_qs).isEnabled());
+        QFile(go).open(QIODevice::WriteOnly);
+        QTRY_COMPARE(testsupport::statusLine(started.window), u"127.0.0.1 連得到,回應時間 0.5 毫秒"_qs);
+        QVERIFY(pressed.isEnabled());
     }
 
     void realPingOfLoopback()
     {
         StartedWindow started;
-        QList<long> exitCodes;
-        started.page->setPingCount(1);
-        started.page->setRunner([&](const QString& program, const QStringList& arguments, int style) {
-            if (arguments.last() != u"127.0.0.1")
-                return -1L; // loopback or nothing at all
-            exitCodes.append(common::RunAndWait(program, arguments, style));
-            return exitCodes.last();
-        });
         control<QLineEdit>(started.window, u"txtIP(0)"_qs).setText(u"127.0.0.1"_qs);
         control<QPushButton>(started.window, u"cmdTestIP(0)"_qs).click();
-        QCOMPARE(exitCodes, QList<long>{0});
+        const QRegularExpression reached(u"^127\\.0\\.0\\.1 連得到,回應時間 [0-9]+\\.[0-9] 毫秒$"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(reached.match(testsupport::statusLine(started.window)).hasMatch(), 10000);
     }
 
     void pingAddress_data()

@@ -3,7 +3,8 @@
     python3 tools/benchtable.py bench/goals.tsv <folder of <program>.json files>
 
 A job is shown when its candidate and its floor both ran; the figures are the medians of the
-repetitions in real time.
+repetitions in real time. A job may also have a limit in milliseconds that the candidate itself
+must stay within, whatever its floor.
 """
 
 import csv
@@ -11,6 +12,8 @@ import json
 import re
 import sys
 from pathlib import Path
+
+MILLISECONDS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
 
 # Google Benchmark appends the timing mode to the names of benchmarks that choose one.
 TIMING_SUFFIX = re.compile(r"/(real_time|manual_time|process_time)$")
@@ -36,15 +39,16 @@ def jobs(goals_file):
     with open(goals_file, newline="", encoding="utf-8") as goals:
         for row in csv.reader(goals, delimiter="\t"):
             if row and not row[0].startswith("#"):
-                program, job, candidate, floor, goal = row
-                yield program, job, candidate, floor, float(goal)
+                program, job, candidate, floor, goal = row[:5]
+                limit = float(row[5]) if len(row) > 5 and row[5] else None
+                yield program, job, candidate, floor, float(goal), limit
 
 
 def main():
     goals_file, results_folder = sys.argv[1:3]
     figures = medians(results_folder)
     rows = [("job", "candidate", "floor", "ratio", "goal", "")]
-    for program, job, candidate, floor, goal in jobs(goals_file):
+    for program, job, candidate, floor, goal, limit in jobs(goals_file):
         ran = figures.get(program, {})
         if candidate not in ran or floor not in ran:
             continue
@@ -52,8 +56,13 @@ def main():
         if unit != floor_unit:
             sys.exit(f"{program}: {candidate} and {floor} are timed in different units")
         ratio = candidate_time / floor_time
+        met = ratio <= goal
+        goal_text = f"≤ {goal:g}"
+        if limit is not None:
+            met = met and candidate_time * MILLISECONDS[unit] <= limit
+            goal_text += f", ≤ {limit:g} ms"
         rows.append((job, f"{candidate_time:.2f} {unit}", f"{floor_time:.2f} {unit}", f"{ratio:.2f}",
-                     f"≤ {goal:g}", "met" if ratio <= goal else "missed"))
+                     goal_text, "met" if met else "missed"))
     if len(rows) == 1:
         print("No job of the goals table ran (a filter that leaves out its candidate or its floor).")
         return

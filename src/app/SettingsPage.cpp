@@ -1,14 +1,16 @@
 #include "app/SettingsPage.h"
 
+#include "app/PingTest.h"
+
 #include "common/ClerkWindows.h"
 #include "common/SystemSettings.h"
 #include "common/basBase.h"
 #include "common/basComDlg.h"
-#include "common/basRun.h"
 #include "common/basVS.h"
 #include "exchange/basSOCKET.h"
 #include "order/OrderFiles.h"
 #include "order/OrderGrid.h"
+#include "platform/ElasticPanel.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 
@@ -18,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTimer>
 #include <cmath>
 
@@ -26,7 +27,8 @@ namespace app {
 
 namespace {
 
-const QString PingProgram = QStringLiteral("ping");
+// One reply is enough to tell; an address that has not answered within this long will not.
+constexpr int PingDeadlineSeconds = 5;
 
 void setRu35(const QString& key, const QString& value)
 {
@@ -106,7 +108,7 @@ SettingsPage::SettingsPage(const SettingsControls& controls, HostConnector conne
     : QObject(parent)
     , m_controls(controls)
     , m_connectHost(std::move(connectHost))
-    , m_runner(&common::RunAndWait)
+    , m_pingProgram(QStringLiteral("ping"))
 {
     for (QLineEdit* box : {controls.txtStoreID, controls.txtBatchCount, controls.txtSavePath})
         box->installEventFilter(this);
@@ -234,16 +236,24 @@ void SettingsPage::cmdTestHinet_Click()
 }
 
 // The address goes to ping as one argument and only when it is a host name or an IPv4
-// address, so no text of the box can become an option or a command. The button waits
-// for its own ping to end; the rest of the window stays usable.
+// address, so no text of the box can become an option or a command. The ping runs in the
+// background: its button waits for the verdict on the status line, the rest of the window
+// stays usable.
 void SettingsPage::ping(const QString& address, QPushButton* button)
 {
     if (!IsPingAddress(address))
         return showStatus(QStringLiteral("IP 位址不正確"));
     button->setEnabled(false);
-    const auto enableAgain = qScopeGuard([button] { button->setEnabled(true); });
-    m_runner(PingProgram, {QStringLiteral("-c"), QString::number(m_pingCount), address},
-             common::windowstyle::NormalFocus);
+    // Told without the flash of a message, which holds the window for its moment.
+    m_controls.elaMsg->setCaption(pingStartText(address));
+    auto* test = new PingTest(this);
+    connect(test, &PingTest::finished, this, [this, test, button, address](const PingOutcome& outcome) {
+        button->setEnabled(true);
+        showStatus(pingVerdictText(address, outcome));
+        test->deleteLater();
+    });
+    test->start(m_pingProgram, {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-w"),
+                                QString::number(PingDeadlineSeconds), address});
 }
 
 void SettingsPage::cmdSelectPath_Click()

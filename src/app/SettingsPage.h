@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <array>
 #include <functional>
 
@@ -19,10 +18,6 @@ namespace app {
 // True for a host name (letters, digits and inner hyphens per label) or a dotted IPv4
 // address: the only texts a ping is ever given, so that nothing else reaches its arguments.
 bool IsPingAddress(const QString& address);
-
-// Starts a program with its arguments and window style and gives its exit code.
-using ProgramRunner =
-    std::function<long(const QString& program, const QStringList& arguments, int windowStyle)>;
 
 // The controls the settings page works on. The main window owns them; the two connection
 // blocks are control arrays indexed by block. The check boxes of the other pages persist at
@@ -56,9 +51,8 @@ public:
 
     SettingsPage(const SettingsControls& controls, HostConnector connectHost, QObject* parent = nullptr);
 
-    // Tests watch the pings through their own runner, and shorten a real one.
-    void setRunner(ProgramRunner runner) { m_runner = std::move(runner); }
-    void setPingCount(int count) { m_pingCount = count; }
+    // Tests put a program of their own in the place of ping.
+    void setPingProgram(const QString& program) { m_pingProgram = program; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,8 +77,7 @@ private:
 
     const SettingsControls m_controls;
     const HostConnector m_connectHost;
-    ProgramRunner m_runner;
-    int m_pingCount = 20;
+    QString m_pingProgram;
 };
 
 } // namespace app

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLineEdit>
 
@@ -24,6 +25,7 @@ namespace {
 const QString Title = QStringLiteral("單品時段產銷分析表");
 constexpr int SideMargin = 300;
 constexpr int Gap = 200;
+constexpr int ProgressEveryMs = 100;
 
 // The type numbers of the selected rows of the type list, in row order; none when the box
 // is not ticked or the list is empty.
@@ -157,7 +159,14 @@ bool buildAnalysisReport(const AnalysisPage& page, frmPrintRptF& window, Reading
     }
     common::DispElaMsg(page.elaMsg, QStringLiteral("列印中,請稍待..."));
     guard.begin();
+    // The product being read is told a few times a second: told and repainted for every one of
+    // thousands, the telling took longer than the reading.
+    QElapsedTimer sinceTold;
+    sinceTold.start();
     finishAnalysisDocument(window, request, products, [&](const QString& itemName) {
+        if (sinceTold.elapsed() < ProgressEveryMs)
+            return;
+        sinceTold.restart();
         page.elaMsg->setCaption(u"查詢品項:" + itemName);
         platform::ui::doEvents();
     });
