@@ -85,6 +85,13 @@ void tellResult(const SendJVXPage& page, const QString& message, bool success)
         showInformation(common::gMsgText);
 }
 
+// At head office the files are the upload: they stay where head office reads them, and the
+// clerk hears that nothing went over FTP.
+QString headOfficeFilesText(const QString& folder)
+{
+    return u"總部作業,訂單檔不上傳FTP,已存放於:" + QDir::cleanPath(folder);
+}
+
 } // namespace
 
 FtpSettings readFtpSettings()
@@ -200,6 +207,9 @@ void cmdSendJVX(const SendJVXPage& page)
         if (found.isEmpty())
             return;
         folder = workingFolder(page.savePath, page.menuTitle);
+        // Head office's own folder is this program's to make, as the store's DAT is the package's.
+        if (page.menuTitle == HeadOfficeTitle && page.savePath.trimmed().isEmpty())
+            QDir().mkpath(folder);
         if (!common::FolderExists(folder)) {
             common::gMsgText = u"檔案轉出目錄不存在:" + folder;
             showInformation(common::gMsgText);
@@ -227,8 +237,10 @@ void cmdSendJVX(const SendJVXPage& page)
         QFile::remove(common::pathAddSep(folder, QStringLiteral("/")) + fileName);
         GenPOFile(folder, fileName, orderNo);
     }
-    if (fileNames.isEmpty() || page.menuTitle == HeadOfficeTitle)
+    if (fileNames.isEmpty())
         return;
+    if (page.menuTitle == HeadOfficeTitle)
+        return tellResult(page, headOfficeFilesText(folder), true);
 
     common::gMsgText.clear();
     QString failure;
