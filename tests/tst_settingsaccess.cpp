@@ -96,7 +96,7 @@ private Q_SLOTS:
                 QSKIP("another clerk's file needs a second account: run the suite as root");
         }
 
-        QCOMPARE(app::refuseUnreadableSettings(u"sub_Main"_qs), refused);
+        QCOMPARE(!app::refuseUnreadableSettings(u"sub_Main"_qs).isEmpty(), refused);
         const QString log = errorLog(world.sandbox);
         QCOMPARE(log.contains(u"處理程序: (sub_Main)"), refused);
         QCOMPARE(world.clerk.count(Kind::MsgBox), refused ? 1 : 0);

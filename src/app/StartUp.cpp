@@ -51,13 +51,12 @@ QString unreadableSettingsText()
     return lines.join(CrLf);
 }
 
-bool refuseUnreadableSettings(const QString& procedureName)
+QString refuseUnreadableSettings(const QString& procedureName)
 {
     const QString text = unreadableSettingsText();
-    if (text.isEmpty())
-        return false;
-    common::LogError(procedureName, platform::RuntimeError(PermissionDenied, text));
-    return true;
+    if (!text.isEmpty())
+        common::LogError(procedureName, platform::RuntimeError(PermissionDenied, text));
+    return text;
 }
 
 QStringList protectPasswordFiles(const QString& procedureName)

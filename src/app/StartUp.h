@@ -30,8 +30,8 @@ struct InStoreValues {
 QString unreadableSettingsText();
 
 // Writes the error record of `procedureName` and tells the clerk when the settings cannot be
-// read; true when the program must not start.
-bool refuseUnreadableSettings(const QString& procedureName);
+// read; what was told when the program must not start, else empty.
+QString refuseUnreadableSettings(const QString& procedureName);
 
 // The settings files that hold passwords, tightened to the mode they may have where this user
 // may change it; one warning per file that other accounts can still read, each also written

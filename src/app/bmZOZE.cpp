@@ -95,7 +95,10 @@ int sub_Main(int argc, char** argv)
             std::make_unique<platform::SingleInstance>(platform::programName(), platform::programFolder());
         if (!instance->isFirst())
             return tellWhoseCopyRuns(*instance);
-        if (refuseUnreadableSettings(QStringLiteral("sub_Main"))) {
+        // Also for the IT person who started it from a terminal.
+        if (const QString refusal = refuseUnreadableSettings(QStringLiteral("sub_Main"));
+            !refusal.isEmpty()) {
+            std::fputs((refusal + u'\n').toLocal8Bit().constData(), stderr);
             exitCode = 1;
             return;
         }
