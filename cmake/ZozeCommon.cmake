@@ -56,3 +56,23 @@ if(ZOZE_MIMALLOC AND NOT (ZOZE_SANITIZE OR ZOZE_FUZZ))
   set(CMAKE_LINK_LIBRARY_USING_NO_AS_NEEDED_SUPPORTED TRUE)
   target_link_libraries(zoze_common INTERFACE "$<LINK_LIBRARY:NO_AS_NEEDED,${ZOZE_MIMALLOC_LIBRARY}>")
 endif()
+
+# The programs are built as Debian builds its packages: dpkg-buildflags' hardening (stack
+# protector, fortified C library calls, format checks, full RELRO with immediate binding). Its
+# optimisation and debug flags are left to the build type. The sanitizer builds have their own.
+option(ZOZE_HARDENING "Build with dpkg-buildflags' hardening flags" ON)
+find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+if(ZOZE_HARDENING AND DPKG_BUILDFLAGS AND NOT (ZOZE_SANITIZE OR ZOZE_FUZZ))
+  foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                            ${DPKG_BUILDFLAGS} --get ${kind}
+                    OUTPUT_VARIABLE zoze_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(zoze_flags UNIX_COMMAND "${zoze_flags}")
+    list(FILTER zoze_flags EXCLUDE REGEX "^(-g|-O.*|-ffile-prefix-map=.*)$")
+    if(kind STREQUAL "LDFLAGS")
+      target_link_options(zoze_common INTERFACE ${zoze_flags})
+    else()
+      target_compile_options(zoze_common INTERFACE ${zoze_flags})
+    endif()
+  endforeach()
+endif()

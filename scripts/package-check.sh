@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Packages an already built tree (no compile), checks the package with lintian, the desktop
+# Packages an already built tree (no compile), checks the package with lintian (hardening tags
+# included: they are lintian's informational ones, so they are asked for by name), that every
+# command has its manual page and the sample settings are there, the desktop
 # entry and the AppStream metadata with their validators, unpacks it into a temporary root and
 # starts the unpacked program offscreen on a demo store: it must answer --version and come up
 # in in-store mode.
@@ -18,7 +20,7 @@ trap cleanup EXIT
 
 # The changelog is gzipped by the build's ALL target; packaging must not compile anything.
 for built in "$build/src/ZOZE" "$build/src/zoze-setpassword" "$build/package/changelog.gz" \
-  "$build/tools/zoze_demo_seed"; do
+  "$build/tools/zoze_demo_seed" "$build/tools/zoze-demo-store" "$build/package/man/ZOZE.1.gz"; do
   [ -e "$built" ] || { echo "package-check: $built is not built" >&2; exit 1; }
 done
 (cd "$build" && cpack -G DEB -B "$work/cpack" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; exit 1; }
@@ -26,7 +28,11 @@ deb=$(ls "$work"/cpack/zureze_*_amd64.deb)
 echo "package-check: $(basename "$deb")"
 
 echo "package-check: lintian"
-lintian --fail-on error "$deb"
+lintian --fail-on error,warning --display-info "$deb" | tee "$work/lintian.log"
+if grep -E '^[EWI]: zureze: hardening-' "$work/lintian.log"; then
+  echo "package-check: the programs are not built with the hardening flags" >&2
+  exit 1
+fi
 
 root_dir="$work/root"
 dpkg-deb -x "$deb" "$root_dir"
@@ -35,6 +41,17 @@ desktop-file-validate "$root_dir/usr/share/applications/$app_id.desktop"
 echo "package-check: appstreamcli validate"
 appstreamcli validate --no-net --explain "$root_dir/usr/share/metainfo/$app_id.metainfo.xml"
 [ -s "$root_dir/usr/share/icons/hicolor/scalable/apps/$app_id.svg" ]
+
+for command in "$root_dir"/usr/bin/*; do
+  [ -s "$root_dir/usr/share/man/man1/$(basename "$command").1.gz" ] || {
+    echo "package-check: $(basename "$command") has no manual page" >&2
+    exit 1
+  }
+done
+for sample in SYS WQ_KIT RU35 ZNSENDJVX VE3; do
+  [ -s "$root_dir/usr/share/doc/zureze/examples/$sample.ini" ]
+done
+[ -d "$root_dir/var/lib/zureze/store/program/LOG" ] && [ -d "$root_dir/var/lib/zureze/FTPDIR/StoreDD" ]
 
 zoze="$root_dir/usr/bin/ZOZE"
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$zoze" --version)

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DZOZE_WERROR=ON -DZOZE_BENCH=OFF "${launcher[@]}"
-cmake --build "$build" -j"$(nproc)" --target ZOZE zoze-setpassword zoze_package_docs
+cmake --build "$build" -j"$(nproc)" --target ZOZE zoze-setpassword zoze-demo-store zoze_package_docs
 mkdir -p "$root/dist"
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT

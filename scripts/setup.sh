@@ -8,7 +8,7 @@ packages=(
   iputils-ping libcurl4-openssl-dev postgresql odbc-postgresql unixodbc python3-pyftpdlib ccache
   clang libfuzzer-14-dev libclang-rt-14-dev cups printer-driver-cups-pdf
   fonts-arphic-uming fonts-arphic-ukai fonts-noto-cjk libqt6svg6 qt6-translations-l10n xvfb xauth poppler-utils xdotool imagemagick
-  lintian desktop-file-utils appstream
+  lintian desktop-file-utils appstream help2man
 )
 missing=()
 for p in "${packages[@]}"; do

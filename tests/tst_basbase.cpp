@@ -1,5 +1,6 @@
 #include "common/basBase.h"
 #include "platform/AnsiCodec.h"
+#include "platform/Process.h"
 #include "platform/Ui.h"
 #include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
@@ -38,10 +39,13 @@ private Q_SLOTS:
                                      u"\r\n訊息: \r\n     許功 failed\r\n\r\n"));
         QVERIFY(bytes.endsWith(expectedTail));
         const QString timeLine = platform::fromAnsi(bytes.left(bytes.size() - expectedTail.size()));
-        QVERIFY2(QRegularExpression(u"^\\*\\*記錄時間 - \\d\\d/\\d\\d/\\d\\d, \\d\\d:\\d\\d:\\d\\d $"_qs)
-                     .match(timeLine)
-                     .hasMatch(),
-                 qPrintable(timeLine));
+        // The time, then the account the program ran as: a shared PC's log says whose error it was.
+        QVERIFY2(
+            QRegularExpression(u"^\\*\\*記錄時間 - \\d\\d/\\d\\d/\\d\\d, \\d\\d:\\d\\d:\\d\\d 使用者: "_qs +
+                               QRegularExpression::escape(platform::accountName()) + u"$")
+                .match(timeLine)
+                .hasMatch(),
+            qPrintable(timeLine));
     }
 
     void twoErrorsGiveTwoRecords()
@@ -103,7 +107,9 @@ private Q_SLOTS:
         QCOMPARE(sandbox.readFile(u"out.txt"_qs), platform::toAnsi(u"許功,1\r\nsecond\r\n"));
         WriteLog(u"started"_qs);
         const QString log = platform::fromAnsi(sandbox.readFile(u"LOG/ZOZE.LOG"_qs));
-        QVERIFY2(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d => started\r\n$"_qs)
+        QVERIFY2(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\["_qs +
+                                    QRegularExpression::escape(platform::accountName()) +
+                                    u"\\] => started\r\n$")
                      .match(log)
                      .hasMatch(),
                  qPrintable(log));

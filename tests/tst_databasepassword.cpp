@@ -7,7 +7,10 @@
 
 #include <QProcess>
 #include <QtTest>
+#include <grp.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The password written by zoze-setpassword is the one start-up reads back.
 class TestDatabasePassword : public QObject {
@@ -102,6 +105,53 @@ private Q_SLOTS:
     void noApplicationIsRefused()
     {
         QVERIFY(!app::setDatabasePassword(app::configuredApplication(), u"4826"_qs).written);
+    }
+
+    // The password file ends readable by its owner alone, or by the store's clerks too when it
+    // is theirs, whatever mode it had: the scramble protects nothing, the mode does.
+    void commandLeavesThePasswordFileClosed_data()
+    {
+        QTest::addColumn<int>("modeBefore"); // -1: no file yet
+        QTest::addColumn<bool>("storeGroup");
+        QTest::addColumn<int>("modeAfter");
+        QTest::newRow("no file yet") << -1 << false << 0600;
+        QTest::newRow("written by hand, 0644") << 0644 << false << 0600;
+        QTest::newRow("open to all, 0666") << 0666 << false << 0600;
+        QTest::newRow("the clerks' shared file, 0640") << 0640 << true << 0640;
+        QTest::newRow("the clerks' shared file open to all, 0664") << 0664 << true << 0640;
+    }
+    void commandLeavesThePasswordFileClosed()
+    {
+        QFETCH(int, modeBefore);
+        QFETCH(bool, storeGroup);
+        QFETCH(int, modeAfter);
+        m_world->sandbox.setSetting(u"SYS"_qs, u"WQ"_qs, u"APID"_qs, u"ZOZE"_qs);
+        const QByteArray file = QFile::encodeName(settingsFile());
+        if (modeBefore >= 0) {
+            QFile written(settingsFile());
+            QVERIFY(written.open(QIODevice::WriteOnly));
+            written.write("[ADOCntStr]\r\nZOZE=Provider=SQLite;Data Source=store.db\r\n");
+            written.close();
+            QCOMPARE(::chmod(file.constData(), mode_t(modeBefore)), 0);
+        }
+        if (storeGroup) {
+            const group* clerks = ::getgrnam("zureze");
+            if (!clerks)
+                QSKIP("no group zureze on this machine (the package makes it)");
+            if (::chown(file.constData(), uid_t(-1), clerks->gr_gid) != 0)
+                QSKIP("this account may not give the file to group zureze");
+        }
+        QProcess command;
+        command.start(QStringLiteral(ZOZE_SETPASSWORD), {});
+        QVERIFY(command.waitForStarted());
+        command.write("Store#7\n");
+        command.closeWriteChannel();
+        QVERIFY(command.waitForFinished(30000));
+        QCOMPARE(command.exitCode(), 0);
+        struct stat status {};
+        QCOMPARE(::stat(file.constData(), &status), 0);
+        QCOMPARE(status.st_mode & 0777U, unsigned(modeAfter));
+        QCOMPARE(passwordStartUpReads(), u"Store#7"_qs);
     }
 
     // The command as an IT person runs it, the password piped in.

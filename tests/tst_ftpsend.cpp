@@ -518,19 +518,29 @@ private Q_SLOTS:
         QCOMPARE(filesIn(dat()), QStringList{u"PO240305SA01-1.txt"_qs});
     }
 
-    // At head office the files are written into FTPDIR/StoreDD two levels above the program
-    // and nothing is uploaded (no FTP server is even configured).
+    // At head office the files are written into FTPDIR/StoreDD two levels above the program,
+    // made when missing, and nothing is uploaded (no FTP server is even configured): the status
+    // line says where the files are and that none went over FTP, rather than nothing at all.
+    void headOfficeKeepsTheFilesInFtpdir_data()
+    {
+        QTest::addColumn<bool>("folderThere");
+        QTest::newRow("StoreDD there") << true;
+        QTest::newRow("StoreDD not made yet") << false;
+    }
     void headOfficeKeepsTheFilesInFtpdir()
     {
+        QFETCH(bool, folderThere);
         const QString storeDD = m_world->sandbox.path(u"../../FTPDIR/StoreDD"_qs);
-        QVERIFY(QDir().mkpath(storeDD));
+        if (folderThere)
+            QVERIFY(QDir().mkpath(storeDD));
         addOrder(u"240305SA01-1"_qs, ShipDay, u"08:00"_qs, 1);
         exchange::cmdSendJVX(page({}, u"JVX"_qs));
         QCOMPARE(filesIn(storeDD), QStringList{u"PO240305SA01-1.txt"_qs});
         QCOMPARE(filesIn(dat()), QStringList());
         QVERIFY(m_world->clerk.calls().isEmpty());
         QVERIFY(m_progress.isEmpty());
-        QVERIFY(m_statuses.isEmpty());
+        QCOMPARE(m_statuses,
+                 QStringList{u"總部作業,訂單檔不上傳FTP,已存放於:"_qs + QDir::cleanPath(storeDD)});
         QVERIFY(generalLog().isEmpty());
         QDir(m_world->sandbox.path(u"../../FTPDIR"_qs)).removeRecursively();
     }

@@ -10,6 +10,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/ElasticPanel.h"
 #include "platform/FlexGridView.h"
+#include "platform/Process.h"
 #include "platform/ProgramFolder.h"
 #include "support/OrderPageFixture.h"
 #include "support/ScriptedClerk.h"
@@ -296,6 +297,10 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_world->sandbox.folder()).entryList({u"*.txt*"_qs}),
                  QStringList{u"240102SA01.txt"_qs});
         QVERIFY(button.isEnabled());
+        // The general log says which account saved the day, for the saves that were made only.
+        const QString log = platform::fromAnsi(m_world->sandbox.readFile(u"LOG/ZOZE.LOG"_qs));
+        QCOMPARE(log.count(u"[" + platform::accountName() + u"] => 訂單已存檔: 240102SA01.txt\r\n"),
+                 kept ? 1 : 2);
     }
 
     // A save killed while it posts leaves the day's earlier file and rows, never a mix of two

@@ -2,6 +2,7 @@
 #include "app/fmZOZE.h"
 #include "common/basBase.h"
 #include "common/basRun.h"
+#include "platform/AnsiCodec.h"
 #include "platform/ElasticPanel.h"
 #include "platform/Settings.h"
 #include "platform/Ui.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
@@ -434,6 +436,69 @@ private Q_SLOTS:
         QCOMPARE(done.message, u"設定完成"_qs);
         QCOMPARE(done.title, u"10"_qs);
         QCOMPARE(done.args.first(), u"Y"_qs);
+    }
+
+    // A settings write that fails is told with the file and why, under the action's name in the
+    // error log, and nothing says it was done. The settings file is a folder by the time the
+    // clerk acts, which no account, root included, can write as a file.
+    void failedSettingsWritesAreTold_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("application");
+        QTest::addColumn<QString>("procedure");
+        QTest::newRow("設定") << u"cmdSetting"_qs << u"RU35"_qs << u"fmZOZE_cmdSetting_Click"_qs;
+        QTest::newRow("folder button")
+            << u"cmdSelectPath"_qs << u"RU35"_qs << u"fmZOZE_cmdSelectPath_Click"_qs;
+        QTest::newRow("leaving the folder box")
+            << u"txtSavePath"_qs << u"RU35"_qs << u"fmZOZE_txtSavePath_Validate"_qs;
+        QTest::newRow("batch count") << u"txtBatchCount"_qs << u"RU35"_qs
+                                     << u"fmZOZE_txtBatchCount_DblClick"_qs;
+        QTest::newRow("check box") << u"chkNotPrintByZero"_qs << u"VE3"_qs
+                                   << u"fmZOZE_chkNotPrintByZero_Click"_qs;
+    }
+    void failedSettingsWritesAreTold()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, application);
+        QFETCH(QString, procedure);
+        StartedWindow started;
+        app::fmZOZE& w = started.window;
+        const QString file = platform::Settings::file(application);
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file));
+        const QString folderBefore = control<QLineEdit>(w, u"txtSavePath"_qs).text();
+        const qsizetype callsAtStart = m_clerk->calls().size();
+
+        if (action == u"cmdSetting") {
+            control<QLineEdit>(w, u"txtStoreID"_qs).setText(u"B02"_qs);
+            control<QPushButton>(w, action).click();
+        } else if (action == u"cmdSelectPath") {
+            m_clerk->queuePath(m_sandbox->folder());
+            control<QPushButton>(w, action).click();
+        } else if (action == u"txtSavePath") {
+            control<QLineEdit>(w, action).setText(u"/srv/orders"_qs);
+            leave(&control<QLineEdit>(w, action), Qt::TabFocusReason);
+        } else if (action == u"txtBatchCount") {
+            m_clerk->queueInput(u"4"_qs);
+            doubleClick(&control<QLineEdit>(w, action));
+        } else {
+            control<QCheckBox>(w, action).click();
+        }
+
+        QCOMPARE(m_clerk->count(Kind::MsgBox), 1);
+        const QString told = m_clerk->calls(Kind::MsgBox).constFirst().message;
+        QVERIFY2(told.contains(u"處理程序: (" + procedure + u")"), qPrintable(told));
+        QVERIFY2(told.contains(file) && told.contains(u"不是一般檔案"), qPrintable(told));
+        QVERIFY(
+            platform::fromAnsi(m_sandbox->readFile(u"LOG/ZOZE.ERR"_qs)).contains(u"(" + procedure + u")"));
+        QCOMPARE(m_clerk->count(Kind::SureShowMsg), 0);
+        QCOMPARE(m_clerk->calls().size(), callsAtStart + 1 + (action == u"cmdSelectPath" ? 1 : 0) +
+                                              (action == u"txtBatchCount" ? 1 : 0));
+        // A folder that was not kept is not the one the page works with either.
+        if (action == u"cmdSelectPath")
+            QCOMPARE(control<QLineEdit>(w, u"txtSavePath"_qs).text(), folderBefore);
+        if (action == u"txtBatchCount")
+            QCOMPARE(control<QLineEdit>(w, action).text(), QString());
     }
 
     // A store code that cannot name an order file (a NUL would cut the name short) is refused

@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include <QtTest>
+#include <unistd.h>
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -40,6 +41,40 @@ private Q_SLOTS:
         QCOMPARE(second.isFirst(), secondIsFirst);
         QVERIFY(!QDir(firstUser.path()).entryList({u"ZOZE-*.instance.lock"_qs}).isEmpty());
         QVERIFY(QFileInfo::exists(firstFolder + u"/ZOZE.instance.lock"));
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // A start refused because another clerk's copy holds the program folder names that clerk;
+    // the clerk's own copy running already needs no name. The other clerk's copy is this one with
+    // its lock handed to a throwaway account, as that clerk's start would have made it.
+    void aRefusedStartNamesTheOtherUsersCopy_data()
+    {
+        QTest::addColumn<bool>("otherUser");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("another clerk's copy") << true << u"nobody"_qs;
+        QTest::newRow("the clerk's own copy") << false << QString();
+    }
+    void aRefusedStartNamesTheOtherUsersCopy()
+    {
+        QFETCH(bool, otherUser);
+        QFETCH(QString, named);
+        if (otherUser && ::geteuid() != 0)
+            QSKIP("handing the lock to another account needs root (the test command runs as root)");
+        QTemporaryDir firstUser;
+        QTemporaryDir secondUser;
+        QTemporaryDir install;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(firstUser.path()));
+        const platform::SingleInstance first(u"ZOZE"_qs, install.path());
+        QVERIFY(first.isFirst());
+        const QByteArray lock =
+            QFile::encodeName(platform::SingleInstance::folderLockPath(u"ZOZE"_qs, install.path()));
+        if (otherUser)
+            QCOMPARE(::chown(lock.constData(), 65534, 65534), 0);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(secondUser.path()));
+        const platform::SingleInstance second(u"ZOZE"_qs, install.path());
+        QVERIFY(!second.isFirst());
+        QCOMPARE(second.otherUsersCopy(), named);
+        QCOMPARE(first.otherUsersCopy(), QString());
         qunsetenv("XDG_RUNTIME_DIR");
     }
 };

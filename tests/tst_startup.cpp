@@ -122,6 +122,8 @@ private Q_SLOTS:
                  u"3"_qs); // the codes, not the persisted count
         QCOMPARE(control<QLineEdit>(window, u"txtStoreID"_qs).text(),
                  u"A01"_qs); // the parameter, not the persisted code
+        // Nothing in the store saves the box, so it takes no typing that would look saved.
+        QVERIFY(control<QLineEdit>(window, u"txtStoreID"_qs).isReadOnly());
         QCOMPARE(control<QLineEdit>(window, u"txtIP(0)"_qs).text(), u"127.0.0.1"_qs);
         QCOMPARE(db::gDBType, u"SQLITE"_qs);
 

@@ -36,8 +36,11 @@ Arguments readArguments(const QCoreApplication& app)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Creates a SQLite store database filled with the demo bakery."));
+        QStringLiteral("Creates a store database filled with the demo bakery (a SQLite file, or an empty "
+                       "PostgreSQL database with --postgres), to try the program without the store "
+                       "system's database."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("sqlite-file"),
                                  QStringLiteral("the store database to create"));
     parser.addOptions({
@@ -106,6 +109,7 @@ void reportSeeded(const demostore::SeedOptions& options, const QString& where)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZOZE_VERSION));
     QTextStream err(stderr);
     try {
         const Arguments arguments = readArguments(app);
@@ -123,7 +127,7 @@ int main(int argc, char* argv[])
         reportSeeded(arguments.options, arguments.file);
         return 0;
     } catch (const platform::RuntimeError& error) {
-        err << "zoze_demo_seed: " << error.description() << Qt::endl;
+        err << QCoreApplication::applicationName() << ": " << error.description() << Qt::endl;
         return 1;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "common/SystemSettings.h"
 #include "common/basBase.h"
+#include "platform/SecretFiles.h"
 #include "platform/Settings.h"
 
 namespace app {
@@ -30,6 +31,11 @@ QString configuredApplication()
     return platform::Settings::get(QStringLiteral("SYS"), QStringLiteral("WQ"), QStringLiteral("APID"));
 }
 
+QString settingsFileOfPasswords()
+{
+    return platform::Settings::file(Store);
+}
+
 PasswordWrite setDatabasePassword(const QString& application, const QString& password)
 {
     if (application.isEmpty())
@@ -42,8 +48,12 @@ PasswordWrite setDatabasePassword(const QString& application, const QString& pas
     if (!survivesASettingsLine(scrambled))
         return {false, QStringLiteral("This password scrambles to characters a settings line cannot hold; "
                                       "choose another one.")};
-    if (!platform::Settings::set(Store, Section, application, scrambled))
-        return {false, u"Could not write " + platform::Settings::file(Store) + u'.'};
+    QString why;
+    if (!platform::Settings::set(Store, Section, application, scrambled, &why))
+        return {false, u"Could not write " + platform::Settings::file(Store) + u": " + why};
+    // The scramble is no secret: the file's mode is what keeps the password.
+    if (const std::optional<QString> exposed = platform::protectSecretFile(platform::Settings::file(Store)))
+        return {false, u"The password was written, but " + *exposed};
     return {true, u"Password of " + application + u" written to [" + Section + u"] in " +
                       platform::Settings::file(Store) + u'.'};
 }

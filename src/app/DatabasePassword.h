@@ -14,6 +14,9 @@ struct PasswordWrite {
 // The application identifier the password belongs to: setting "SYS" / "WQ" / "APID".
 QString configuredApplication();
 
+// The settings file the password goes to, of the user who runs the command.
+QString settingsFileOfPasswords();
+
 // Scrambles `password` and writes it under `application`, changing only that one line of the
 // settings file. Refused when the scrambled text could not be read back whole from a settings
 // line (a line end or NUL, or a blank or quote at either end that the reader strips).

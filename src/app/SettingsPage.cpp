@@ -32,7 +32,7 @@ constexpr int PingDeadlineSeconds = 5;
 
 void setRu35(const QString& key, const QString& value)
 {
-    platform::Settings::set(QStringLiteral("RU35"), platform::programName(), key, value);
+    common::persistSetting(QStringLiteral("RU35"), platform::programName(), key, value);
 }
 
 // For the actions whose failures the clerk never hears about.
@@ -129,10 +129,11 @@ SettingsPage::SettingsPage(const SettingsControls& controls, HostConnector conne
 // Only the clerk's clicks persist: start-up ticking the boxes writes nothing.
 void SettingsPage::connectCheckBox(QCheckBox* box, const QString& section, const QString& key)
 {
-    connect(box, &QCheckBox::clicked, this, [section, key](bool checked) {
-        ignoringFailures([&] {
-            platform::Settings::set(QStringLiteral("VE3"), section, key,
-                                    checked ? QStringLiteral("Y") : QStringLiteral("N"));
+    // A box whose state was not kept is told: the clerk would find it back as it was.
+    connect(box, &QCheckBox::clicked, this, [section, key, name = box->objectName()](bool checked) {
+        common::Trap(u"fmZOZE_" + name + u"_Click", [&] {
+            common::persistSetting(QStringLiteral("VE3"), section, key,
+                                   checked ? QStringLiteral("Y") : QStringLiteral("N"));
         });
     });
 }
@@ -174,15 +175,15 @@ bool SettingsPage::txtStoreID_KeyDown(int keyCode)
 
 void SettingsPage::txtBatchCount_DblClick()
 {
-    ignoringFailures([&] {
+    common::Trap(QStringLiteral("fmZOZE_txtBatchCount_DblClick"), [&] {
         QString entry;
         double count = 0;
         if (!common::clerk().showInput(entry, QString()) || !readsAsNumber(entry, &count) || count <= 0)
             return;
         if (!order::readBatchCount(entry))
             return showStatus(order::tooManyBatchesMessage());
-        m_controls.txtBatchCount->setText(entry);
         setRu35(QStringLiteral("BatchCount"), entry);
+        m_controls.txtBatchCount->setText(entry);
     });
 }
 
@@ -262,8 +263,8 @@ void SettingsPage::cmdSelectPath_Click()
         const QString folder = common::BrowseFolder(QStringLiteral("選擇訂單檔存放路徑"));
         if (!common::FolderExists(folder))
             return showStatus(QStringLiteral("選擇的路徑不存在"));
-        m_controls.txtSavePath->setText(folder);
         setRu35(QStringLiteral("SavePath"), folder);
+        m_controls.txtSavePath->setText(folder);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "db/basADODB_params.h"
 #include "db/globals.h"
 #include "platform/Db.h"
+#include "platform/SecretFiles.h"
 #include "platform/Settings.h"
 
 namespace app {
@@ -15,6 +16,13 @@ namespace app {
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
+
+// The run-time error number of a file the user may not open.
+constexpr long PermissionDenied = 70;
+
+// Every settings application start-up or its store-system parameters read.
+const QStringList StartUpSettings{QStringLiteral("SYS"), QStringLiteral("WQ_KIT"),    QStringLiteral("RU35"),
+                                  QStringLiteral("VE3"), QStringLiteral("ZNSENDJVX"), QStringLiteral("ZOZE")};
 
 // The connection of the application named by SYS/WQ/APID, its password stored scrambled.
 void readConfiguredConnection()
@@ -32,6 +40,37 @@ void readConfiguredConnection()
 }
 
 } // namespace
+
+QString unreadableSettingsText()
+{
+    QStringList lines;
+    for (const QString& application : StartUpSettings) {
+        if (const std::optional<QString> problem = platform::Settings::readProblem(application))
+            lines.append(u"無法讀取設定檔 " + platform::Settings::file(application) + u": " + *problem);
+    }
+    return lines.join(CrLf);
+}
+
+QString refuseUnreadableSettings(const QString& procedureName)
+{
+    const QString text = unreadableSettingsText();
+    if (!text.isEmpty())
+        common::LogError(procedureName, platform::RuntimeError(PermissionDenied, text));
+    return text;
+}
+
+QStringList protectPasswordFiles(const QString& procedureName)
+{
+    QStringList warnings;
+    for (const QString& application : common::passwordSettings()) {
+        if (const std::optional<QString> warning =
+                platform::protectSecretFile(platform::Settings::file(application))) {
+            common::LogErrorQuiet(procedureName, platform::RuntimeError(PermissionDenied, *warning));
+            warnings.append(*warning);
+        }
+    }
+    return warnings;
+}
 
 QString withDatabasePassword(const QString& connectionString, const QString& password)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace app {
@@ -22,6 +23,20 @@ struct InStoreValues {
     QString batchCount; // the number of production-time codes, as text
     QString ftpHostIP;  // the FTP server of the uploads, shown where remote mode has the host
 };
+
+// Why the settings start-up reads cannot be used: one line per file that is there but cannot
+// be read ("無法讀取設定檔 <file>: <why>"). Empty when every one reads or is missing. A store
+// whose settings cannot be read has chosen a mode nobody can see, so the program does not start.
+QString unreadableSettingsText();
+
+// Writes the error record of `procedureName` and tells the clerk when the settings cannot be
+// read; what was told when the program must not start, else empty.
+QString refuseUnreadableSettings(const QString& procedureName);
+
+// The settings files that hold passwords, tightened to the mode they may have where this user
+// may change it; one warning per file that other accounts can still read, each also written
+// to the error log under `procedureName`.
+QStringList protectPasswordFiles(const QString& procedureName);
 
 // The connection string with the database password appended when it names none: in the Jet
 // form for a Jet provider, else as ";Password=".

@@ -1,6 +1,7 @@
 #include "app/bmZOZE.h"
 
 #include "app/CommandLine.h"
+#include "app/StartUp.h"
 #include "app/fmZOZE.h"
 #include "common/ClerkWindows.h"
 #include "common/RealClerkWindows.h"
@@ -51,6 +52,20 @@ bool programFoldersReady()
     return false;
 }
 
+// A second copy of the same clerk ends silently, as the store system's programs do; another
+// clerk's start hears whose copy holds the program folder, else the icon seems dead.
+void tellWhoseCopyRuns(const platform::SingleInstance& instance)
+{
+    const QString user = instance.otherUsersCopy();
+    if (user.isEmpty())
+        return;
+    const QString text = u"使用者 " + user + u" 的 " + platform::programName() +
+                         u" 正在執行,同一台電腦一次只能開一份;請他結束程式後再開啟";
+    std::fputs((text + u'\n').toLocal8Bit().constData(), stderr);
+    common::clerk().msgBox(text, QString::fromUtf16(common::ProgramTitle), common::MsgIcon::Exclamation,
+                           common::MsgButtons::Ok);
+}
+
 } // namespace
 
 int sub_Main(int argc, char** argv)
@@ -79,7 +94,14 @@ int sub_Main(int argc, char** argv)
         instance =
             std::make_unique<platform::SingleInstance>(platform::programName(), platform::programFolder());
         if (!instance->isFirst())
+            return tellWhoseCopyRuns(*instance);
+        // Also for the IT person who started it from a terminal.
+        if (const QString refusal = refuseUnreadableSettings(QStringLiteral("sub_Main"));
+            !refusal.isEmpty()) {
+            std::fputs((refusal + u'\n').toLocal8Bit().constData(), stderr);
+            exitCode = 1;
             return;
+        }
         QDir::setCurrent(platform::programFolder());
         platform::installFontSubstitutes();
         common::startDiagnosticLog();

@@ -123,7 +123,12 @@ void settleWorkstation(StoreValues& v)
     if (!v.POSID.isEmpty())
         return;
     v.POSID = QStringLiteral("WS01");
-    platform::Settings::set(QStringLiteral("VE3"), QStringLiteral("SYS"), QStringLiteral("POSID"), v.POSID);
+    // The run goes on with WS01; a store that cannot keep it hears so rather than find the
+    // setting empty again at every start.
+    common::Trap(QStringLiteral("fdVE3_InitVE3"), [&] {
+        common::persistSetting(QStringLiteral("VE3"), QStringLiteral("SYS"), QStringLiteral("POSID"),
+                               v.POSID);
+    });
 }
 
 QString logoFile()

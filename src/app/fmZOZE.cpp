@@ -428,7 +428,17 @@ void fmZOZE::InitFrom()
             common::gMsgText = order::tooManyBatchesMessage() + u",未排批次欄";
             common::DispElaMsg(elaMsg, common::gMsgText);
         }
+        warnOfReadablePasswords();
     });
+}
+
+void fmZOZE::warnOfReadablePasswords()
+{
+    const QStringList warnings = protectPasswordFiles(QStringLiteral("fmZOZE_InitFrom"));
+    if (warnings.isEmpty())
+        return;
+    common::gMsgText = warnings.join(u';');
+    common::DispElaMsg(elaMsg, common::gMsgText);
 }
 
 void fmZOZE::readPersistedSettings()
@@ -486,6 +496,8 @@ void fmZOZE::enterInStoreMode()
                             static_cast<QWidget*>(txtSavePath), static_cast<QWidget*>(cmdSetting)})
         hidden->hide();
     txtIP[0]->setText(store.ftpHostIP);
+    // The store code comes from the store and nothing on the page saves it here.
+    txtStoreID->setReadOnly(true);
 }
 
 void fmZOZE::prepareProdRptGrid()

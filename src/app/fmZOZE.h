@@ -158,6 +158,8 @@ private:
     reports::OrderSheetInput orderSheetInput() const;
 
     void readPersistedSettings();
+    // The password files at the mode they may have, or the status line says which is not.
+    void warnOfReadablePasswords();
     void tellConnectionFailed(const QString& message);
     void enterInStoreMode();
     void prepareProdRptGrid();

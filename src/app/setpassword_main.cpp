@@ -49,9 +49,23 @@ int main(int argc, char** argv)
     if (arguments.contains(QStringLiteral("--help")))
         return std::fputs("Usage: zoze-setpassword [APID]\n"
                           "Reads the store database's password (without echo) and writes it scrambled to\n"
-                          "[DBPWD] <APID>= in WQ_KIT.ini of the settings folder; APID defaults to [WQ] APID\n"
-                          "of SYS.ini.\n",
+                          "[DBPWD] <APID>= in WQ_KIT.ini of the settings folder of the user who runs it\n"
+                          "($XDG_CONFIG_HOME/store-system, default ~/.config/store-system); APID defaults\n"
+                          "to [WQ] APID of SYS.ini. Run it as the clerk whose program reads the file.\n"
+                          "The file ends readable by its owner only (0600), or also by group zureze (0640)\n"
+                          "when that is its group; the command fails when it cannot make it so.\n\n"
+                          "Options:\n"
+                          "  --version  print the name and version and end\n"
+                          "  --help     print this text and end\n",
                           stdout) < 0;
+    if (arguments.contains(QStringLiteral("--version")))
+        return std::fputs("zoze-setpassword (zureze) " ZOZE_VERSION "\n", stdout) < 0;
+    // root's own settings are no clerk's: say where the password goes before it is asked for.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+        std::fputs(qPrintable(u"Note: running as root writes root's settings, " +
+                              app::settingsFileOfPasswords() +
+                              u"; the clerk's program does not read them.\n"),
+                   stderr);
     const QString apid = arguments.size() > 1 ? arguments.at(1) : app::configuredApplication();
     const std::optional<QString> password = readPassword("Database password: ");
     if (!password)

@@ -3,6 +3,7 @@
 #include "common/ClerkWindows.h"
 #include "common/basBase_port.h"
 #include "platform/AnsiCodec.h"
+#include "platform/Process.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/SharedFiles.h"
@@ -40,7 +41,8 @@ QString logPath(const char* extension)
 void writeErrorRecord(const QString& message)
 {
     const QString timeLine =
-        QDateTime::currentDateTime().toString(QStringLiteral("'**記錄時間 - 'yy/MM/dd, HH:mm:ss' '"));
+        QDateTime::currentDateTime().toString(QStringLiteral("'**記錄時間 - 'yy/MM/dd, HH:mm:ss' '")) +
+        u"使用者: " + platform::accountName();
     appendBytes(errorLogPath(), platform::toAnsi(QString(timeLine + CrLf + message)));
 }
 
@@ -94,8 +96,8 @@ void LogError(const QString& procedureName, const platform::RuntimeError& error)
 void WriteLog(const QString& text, const QString& path)
 {
     const QString target = path.isEmpty() ? generalLogPath() : path;
-    const QString line =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss' => '")) + text + CrLf;
+    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                         u" [" + platform::accountName() + u"] => " + text + CrLf;
     if (!appendBytes(target, platform::toAnsi(line)))
         LogErrorQuiet(QStringLiteral("WriteLog"), platform::RuntimeError(platform::errnum::PathNotFound,
                                                                          QStringLiteral("Path not found")));

@@ -76,6 +76,13 @@ void tellResult(const SendJVXPage& page, const QString& message, bool success)
         showInformation(common::gMsgText);
 }
 
+// At head office the files are the upload: they stay where head office reads them, and the
+// clerk hears that nothing went over FTP.
+QString headOfficeFilesText(const QString& folder)
+{
+    return u"總部作業,訂單檔不上傳FTP,已存放於:" + QDir::cleanPath(folder);
+}
+
 } // namespace
 
 FtpSettings readFtpSettings()
@@ -216,6 +223,9 @@ void cmdSendJVX(const SendJVXPage& page)
         if (found.isEmpty())
             return;
         folder = workingFolder(page.savePath, page.menuTitle);
+        // Head office's own folder is this program's to make, as the store's DAT is the package's.
+        if (page.menuTitle == HeadOfficeTitle && page.savePath.trimmed().isEmpty())
+            QDir().mkpath(folder);
         if (!common::FolderExists(folder)) {
             common::gMsgText = u"檔案轉出目錄不存在:" + folder;
             if (!page.quiet)
@@ -258,10 +268,15 @@ void cmdSendJVX(const SendJVXPage& page)
         notWritten.isEmpty() ? QString() : u"以下檔案無法產生, 未傳送:\r\n"_qs + notWritten.join(u"\r\n"_qs);
     if (!writeFailure.isEmpty())
         common::WriteLog(writeFailure);
-    if (fileNames.isEmpty() || page.menuTitle == HeadOfficeTitle) {
+    if (fileNames.isEmpty()) {
         if (!writeFailure.isEmpty())
             tellResult(page, writeFailure, false);
         return;
+    }
+    if (page.menuTitle == HeadOfficeTitle) {
+        const QString kept = headOfficeFilesText(folder);
+        return writeFailure.isEmpty() ? tellResult(page, kept, true)
+                                      : tellResult(page, writeFailure + u"\r\n" + kept, false);
     }
 
     common::gMsgText.clear();

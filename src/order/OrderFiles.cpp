@@ -525,6 +525,8 @@ void cmdSaveOrder_Click(OrderPage& page, QWidget* saveButton, const SendOrder& s
         if (const platform::FileWrite placed = file.place(); !placed.ok())
             return tellUnwritable(page, path, placed);
         showStatus(page, QStringLiteral("已存檔"));
+        // On a PC shared by several clerks the general log says who saved which day.
+        common::WriteLog(u"訂單已存檔: " + QFileInfo(path).fileName());
         page.unsaved = false;
         page.unread.reset();
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -33,6 +35,14 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments,
             onOutput(rest);
     }
     return {true, process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
+}
+
+QString accountName()
+{
+    const uid_t uid = ::geteuid();
+    if (const passwd* account = ::getpwuid(uid))
+        return QString::fromLocal8Bit(account->pw_name);
+    return QString::number(uid);
 }
 
 } // namespace platform

@@ -18,4 +18,8 @@ struct ProcessResult {
 ProcessResult runProcess(const QString& program, const QStringList& arguments,
                          const std::function<void(const QByteArray&)>& onOutput = {});
 
+// The name of the account the program runs as (its number when the system has no name for it):
+// on a PC shared by several clerks the logs say who did what.
+QString accountName();
+
 } // namespace platform

@@ -186,23 +186,43 @@ namespace {
 constexpr qint64 MaxProfileBytes = 1024 * 1024;
 
 // The bytes of a profile file; nothing when it is not a regular file (a pipe would block
-// start-up, a device never end), is past the bound, or cannot be read.
-std::optional<QByteArray> readProfile(const QString& file)
+// start-up, a device never end), is past the bound, or cannot be read, and `problem` says which.
+std::optional<QByteArray> readProfile(const QString& file, QString* problem = nullptr)
 {
-    const QFileInfo info(file);
-    if (!info.isFile() || info.size() > MaxProfileBytes)
+    const auto refuse = [problem](const QString& why) -> std::optional<QByteArray> {
+        if (problem)
+            *problem = why;
         return std::nullopt;
+    };
+    const QFileInfo info(file);
+    if (!info.exists())
+        return refuse(QStringLiteral("檔案不存在"));
+    if (!info.isFile())
+        return refuse(QStringLiteral("不是一般檔案"));
+    if (info.size() > MaxProfileBytes)
+        return refuse(QStringLiteral("檔案超過 1 MB"));
     QFile profile(file);
     if (!profile.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return refuse(u"無法讀取 (" + profile.errorString() + u')');
     // What the file held when it was looked at, within the bound, however it grows meanwhile.
     QByteArray bytes = profile.read(info.size());
     if (profile.error() != QFileDevice::NoError)
-        return std::nullopt;
+        return refuse(u"無法讀取 (" + profile.errorString() + u')');
     return bytes;
 }
 
 } // namespace
+
+std::optional<QString> readProblem(const QString& file)
+{
+    // A link to nowhere is there, too: somebody made it.
+    if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
+        return std::nullopt;
+    QString problem;
+    if (readProfile(file, &problem))
+        return std::nullopt;
+    return problem;
+}
 
 std::optional<QString> readFile(const QString& file, QStringView section, QStringView key)
 {
@@ -214,48 +234,69 @@ std::optional<QString> readFile(const QString& file, QStringView section, QStrin
 
 namespace {
 
-bool replaceValue(const QString& file, QStringView section, QStringView key, QStringView value)
+QString lockProblem(const QLockFile& lock, const QString& file)
 {
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-        return false;
+    switch (lock.error()) {
+    case QLockFile::LockFailedError:
+        return QStringLiteral("另一個程式正在寫入這個檔案");
+    case QLockFile::PermissionError:
+        return u"沒有權限在資料夾 " + QFileInfo(file).absolutePath() + u" 建立檔案";
+    default:
+        return QStringLiteral("無法鎖定檔案");
+    }
+}
+
+// Empty when the value was written (or was there already), else why not.
+QString replaceValue(const QString& file, QStringView section, QStringView key, QStringView value)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder))
+        return u"無法建立資料夾 " + folder;
     QLockFile lock(file + QStringLiteral(".lock"));
     if (!lock.tryLock(LockWaitMilliseconds))
-        return false;
+        return lockProblem(lock, file);
     // Whatever is there and cannot be read as a profile file stays as it is.
     QByteArray before;
     const bool exists = QFileInfo::exists(file) || QFileInfo(file).isSymLink();
     if (exists) {
-        const std::optional<QByteArray> bytes = readProfile(file);
+        QString problem;
+        const std::optional<QByteArray> bytes = readProfile(file, &problem);
         if (!bytes)
-            return false;
+            return problem;
         before = *bytes;
     }
     const std::optional<QByteArray> after = withValue(before, section, key, value);
     if (!after)
-        return false;
+        return QStringLiteral("這個值無法寫成設定檔的一行");
     if (exists && *after == before)
-        return true;
+        return {};
     // The replacement takes the mode of the file it replaces; a file created here may come to
     // hold passwords, so only its user reads it.
     QSaveFile replacement(file);
+    const auto failed = [&replacement] {
+        const QString why = replacement.errorString();
+        replacement.cancelWriting();
+        return why;
+    };
     if (!replacement.open(QIODevice::WriteOnly))
-        return false;
-    if (!exists && !replacement.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        replacement.cancelWriting();
-        return false;
-    }
-    if (replacement.write(*after) != after->size()) {
-        replacement.cancelWriting();
-        return false;
-    }
-    return replacement.commit();
+        return replacement.errorString();
+    if (!exists && !replacement.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return failed();
+    if (replacement.write(*after) != after->size())
+        return failed();
+    if (!replacement.commit())
+        return replacement.errorString();
+    return {};
 }
 
 } // namespace
 
-bool writeFile(const QString& file, QStringView section, QStringView key, QStringView value)
+bool writeFile(const QString& file, QStringView section, QStringView key, QStringView value, QString* why)
 {
-    const bool written = replaceValue(file, section, key, value);
+    const QString problem = replaceValue(file, section, key, value);
+    const bool written = problem.isEmpty();
+    if (why)
+        *why = problem;
     // Names only: some values are passwords.
     qCDebug(lcSettings).noquote() << (written ? "wrote" : "could not write") << file << u'[' + section + u']'
                                   << key;
@@ -279,9 +320,14 @@ QString Settings::get(const QString& application, const QString& section, const 
 }
 
 bool Settings::set(const QString& application, const QString& section, const QString& key,
-                   const QString& value)
+                   const QString& value, QString* why)
 {
-    return profile::writeFile(file(application), section, key, value);
+    return profile::writeFile(file(application), section, key, value, why);
+}
+
+std::optional<QString> Settings::readProblem(const QString& application)
+{
+    return profile::readProblem(file(application));
 }
 
 } // namespace platform

@@ -26,10 +26,15 @@ std::optional<QByteArray> withValue(QByteArrayView text, QStringView section, QS
 // The same on a file: a missing or unreadable file has no keys, nor has anything but a regular
 // file of at most 1 MB (a pipe, a device).
 std::optional<QString> readFile(const QString& file, QStringView section, QStringView key);
+// Why a file that is there cannot be read as a profile file (no right to read it, not a regular
+// file, too large); nullopt when it reads or is not there at all. A file nobody can read is not
+// a file without keys: what it holds was chosen by somebody.
+std::optional<QString> readProblem(const QString& file);
 // Writes the file through an atomic replace while holding its lock, so that programs writing
 // the same file at once lose nothing. False when the write did not happen, as for a file that
-// readFile cannot read, which stays as it is.
-bool writeFile(const QString& file, QStringView section, QStringView key, QStringView value);
+// readFile cannot read, which stays as it is; `why` then receives the reason.
+bool writeFile(const QString& file, QStringView section, QStringView key, QStringView value,
+               QString* why = nullptr);
 
 } // namespace profile
 
@@ -40,9 +45,11 @@ public:
     static QString file(const QString& application);
     static QString get(const QString& application, const QString& section, const QString& key,
                        const QString& defaultValue = {});
-    // False when the value could not be stored.
+    // False when the value could not be stored; `why` then receives the reason.
     static bool set(const QString& application, const QString& section, const QString& key,
-                    const QString& value);
+                    const QString& value, QString* why = nullptr);
+    // Why the application's file is there but cannot be read; nullopt when it reads or is missing.
+    static std::optional<QString> readProblem(const QString& application);
 };
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <unistd.h>
 
 namespace platform {
 
@@ -42,6 +43,21 @@ SingleInstance::SingleInstance(const QString& programName, const QString& progra
     , m_folderLock(takeLock(folderLockPath(programName, programFolder)))
 {
     m_first = m_userLock->isLocked() && m_folderLock->isLocked();
+    if (!m_folderLock->isLocked())
+        m_folderLockPath = folderLockPath(programName, programFolder);
+}
+
+// The lock file belongs to whoever made it: its owner names the other copy's user even when
+// its content cannot be read.
+QString SingleInstance::otherUsersCopy() const
+{
+    if (m_folderLockPath.isEmpty())
+        return {};
+    const QFileInfo lock(m_folderLockPath);
+    if (!lock.exists() || lock.ownerId() == ::geteuid())
+        return {};
+    const QString owner = lock.owner();
+    return owner.isEmpty() ? QString::number(lock.ownerId()) : owner;
 }
 
 } // namespace platform

@@ -14,6 +14,9 @@ class SingleInstance {
 public:
     SingleInstance(const QString& programName, const QString& programFolder);
     bool isFirst() const { return m_first; }
+    // The account whose copy holds the program folder when that is another user's; empty when
+    // this copy is first or the copy running is this user's own.
+    QString otherUsersCopy() const;
 
     // The user's runtime folder holds the user's lock, named after the program and its folder.
     static QString lockPath(const QString& programName, const QString& programFolder);
@@ -23,6 +26,7 @@ public:
 private:
     std::unique_ptr<QLockFile> m_userLock;
     std::unique_ptr<QLockFile> m_folderLock;
+    QString m_folderLockPath; // when another copy holds the program folder
     bool m_first = false;
 };
 

@@ -1,5 +1,7 @@
 #include "support/TestEnv.h"
 
+#include "support/OtherUser.h"
+
 #include "db/globals.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
@@ -14,12 +16,18 @@
 namespace testsupport {
 
 ProgramSandbox::ProgramSandbox()
+    : m_root(isThrowawayChild() ? handedFolder() : m_dir.path())
 {
-    QDir(m_dir.path()).mkpath(QStringLiteral("program/LOG"));
-    QDir(m_dir.path()).mkpath(QStringLiteral("config"));
+    QDir(m_root).mkpath(QStringLiteral("program/LOG"));
+    QDir(m_root).mkpath(QStringLiteral("config"));
     platform::setProgramFolder(path(QString()));
     platform::setProgramName(QStringLiteral("ZOZE"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(m_root).filePath(QStringLiteral("config"))));
+}
+
+QString ProgramSandbox::root() const
+{
+    return m_root;
 }
 
 ProgramSandbox::~ProgramSandbox()
@@ -29,7 +37,7 @@ ProgramSandbox::~ProgramSandbox()
 
 QString ProgramSandbox::folder() const
 {
-    return m_dir.filePath(QStringLiteral("program"));
+    return QDir(m_root).filePath(QStringLiteral("program"));
 }
 
 QString ProgramSandbox::path(const QString& relative) const

@@ -18,6 +18,9 @@ public:
     ProgramSandbox();
     ~ProgramSandbox();
 
+    // The folder that holds the program folder ("program") and the settings ("config"); in a
+    // test's run as the throwaway account, the one its parent prepared.
+    QString root() const;
     QString folder() const;
     QString path(const QString& relative) const;
     QByteArray readFile(const QString& relative) const;
@@ -28,6 +31,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_root;
 };
 
 // One test's world: its own program folder and settings, the scripted clerk answering the
