@@ -892,24 +892,30 @@ void TestOrderGrid::keyboardFromStartUpToTheFirstCell()
     QCOMPARE(w.grid().textMatrix(2, 11), u"5"_qs);
 }
 
-// PageUp and PageDown in the date box step a day and recall its order, asking first when
-// entries are unsaved, as another date typed does.
+// PageUp and PageDown in the date box step a day, F4 and Alt+Down open the calendar; the day
+// comes with its order, asking first when entries are unsaved, as another date typed does.
 void TestOrderGrid::dateBoxKeysStepADay_data()
 {
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("typedFirst");
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("PageDown") << int(Qt::Key_PageDown) << false << false << u"2024/03/01"_qs;
-    QTest::newRow("PageUp") << int(Qt::Key_PageUp) << false << false << u"2024/02/28"_qs;
-    QTest::newRow("unsaved, kept") << int(Qt::Key_PageDown) << true << false << u"2024/02/29"_qs;
-    QTest::newRow("unsaved, dropped") << int(Qt::Key_PageDown) << true << true << u"2024/03/01"_qs;
+    const int none = Qt::NoModifier;
+    QTest::newRow("PageDown") << int(Qt::Key_PageDown) << none << false << false << u"2024/03/01"_qs;
+    QTest::newRow("PageUp") << int(Qt::Key_PageUp) << none << false << false << u"2024/02/28"_qs;
+    QTest::newRow("unsaved, kept") << int(Qt::Key_PageDown) << none << true << false << u"2024/02/29"_qs;
+    QTest::newRow("unsaved, dropped") << int(Qt::Key_PageDown) << none << true << true << u"2024/03/01"_qs;
+    QTest::newRow("F4, calendar") << int(Qt::Key_F4) << none << false << false << u"2024/03/05"_qs;
+    QTest::newRow("Alt+Down, calendar")
+        << int(Qt::Key_Down) << int(Qt::AltModifier) << false << false << u"2024/03/05"_qs;
 }
 
 void TestOrderGrid::dateBoxKeysStepADay()
 {
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(bool, typedFirst);
     QFETCH(bool, yes);
     QFETCH(QString, shown);
@@ -929,8 +935,12 @@ void TestOrderGrid::dateBoxKeysStepADay()
     QLineEdit& date = control<QLineEdit>(w.window, u"txtOrderDate"_qs);
     date.setFocus();
     QTRY_VERIFY(date.hasFocus());
-    press(w.window, Qt::Key(key));
+    const bool calendar = key == Qt::Key_F4 || key == Qt::Key_Down;
+    if (calendar)
+        m_clerk->queueDate(QDate(2024, 3, 5));
+    press(w.window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(date.text(), shown);
+    QCOMPARE(m_clerk->count(ScriptedClerk::Kind::PickDate), calendar ? 1 : 0);
     QCOMPARE(m_clerk->count(ScriptedClerk::Kind::MsgBox), typedFirst ? 1 : 0);
     const bool stayed = shown == u"2024/02/29";
     QCOMPARE(w.grid().textMatrix(2, 11), stayed ? u"8"_qs : QString());

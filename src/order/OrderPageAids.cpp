@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPen>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
@@ -69,8 +70,10 @@ protected:
         if (!grid.redraw())
             return;
         QPainter painter(this);
-        QColor mark = SuggestionMarks::markColor();
-        mark.setAlpha(110);
+        // A frame and a light wash, so that the number itself stays as sharp as a typed one.
+        QColor wash = SuggestionMarks::markColor();
+        wash.setAlpha(60);
+        painter.setPen(QPen(SuggestionMarks::markColor().darker(130), 2));
         const int first = m_view->rowAt(0);
         const int last = m_view->rowAt(height() - 1);
         if (first < 0)
@@ -79,8 +82,11 @@ protected:
         for (int qtRow = first; qtRow <= lastQtRow; ++qtRow) {
             const int row = qtRow + grid.fixedRows();
             for (int col = col::FirstBatch; col < grid.cols(); ++col)
-                if (m_marks.isMarked(row, col))
-                    painter.fillRect(m_view->visualRect(grid.cellIndex(row, col)), mark);
+                if (m_marks.isMarked(row, col)) {
+                    const QRect cell = m_view->visualRect(grid.cellIndex(row, col));
+                    painter.fillRect(cell, wash);
+                    painter.drawRect(cell.adjusted(1, 1, -2, -2));
+                }
         }
     }
 
@@ -100,6 +106,10 @@ OrderPageAids::OrderPageAids(OrderPage& page, OrderDateBox& dateBox, QWidget* pa
     , m_overlay(new SuggestionOverlay(page.fgOrder, m_marks))
 {
     setObjectName(QStringLiteral("orderPageAids"));
+    page.txtOrderDate->setToolTip(QStringLiteral(
+        "Ctrl+D: 到訂貨日\nEnter: 到第一格\nPageUp/PageDown: 前一天/後一天\nF4 或 Alt+↓: 月曆"));
+    // The names stand far from their quantities in a wide window: the eye follows the row by its shade.
+    page.fgOrder->setAlternatingRowColors(true);
     m_find->setPlaceholderText(QStringLiteral("找產品 (Ctrl+F): 名稱或代碼, Enter/F3 下一個"));
     connect(m_find, &QLineEdit::returnPressed, this, &OrderPageAids::findNext);
     m_find->installEventFilter(this);
@@ -124,6 +134,8 @@ void OrderPageAids::wireShortcuts(QWidget* pageWidget)
         m_find->selectAll();
     });
     connect(shortcut(QKeySequence(Qt::Key_F3)), &QShortcut::activated, this, &OrderPageAids::findNext);
+    connect(shortcut(QKeySequence(Qt::CTRL | Qt::Key_D)), &QShortcut::activated, this,
+            [this] { m_page.txtOrderDate->setFocus(Qt::ShortcutFocusReason); });
     connect(shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z)), &QShortcut::activated, this, &OrderPageAids::undo);
     connect(shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y)), &QShortcut::activated, this, &OrderPageAids::redo);
 }
@@ -257,15 +269,22 @@ void OrderPageAids::findNext()
     tell(grid.textMatrix(row, col::ItemName).trimmed());
 }
 
-bool OrderPageAids::dateBoxKey(int key)
+bool OrderPageAids::dateBoxKey(int key, Qt::KeyboardModifiers modifiers)
 {
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Leaving the box checks the date and recalls its order; the grid then starts at the top.
-        m_page.fgOrder->setFocus(Qt::TabFocusReason);
-        if (m_page.fgOrder->hasFocus())
+        // The date is checked and its order recalled first; a refused date keeps the focus.
+        if (m_page.txtOrderDate->text() == m_dateBox.lastRecalled() || m_dateBox.txtOrderDate_Validate())
             focusFirstCell();
+        return true;
+    case Qt::Key_F4:
+        m_dateBox.txtOrderDate_DblClick();
+        return true;
+    case Qt::Key_Down:
+        if (modifiers != Qt::AltModifier)
+            return false;
+        m_dateBox.txtOrderDate_DblClick();
         return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
@@ -306,9 +325,10 @@ bool OrderPageAids::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, this, &OrderPageAids::fitColumns);
     if (event->type() != QEvent::KeyPress)
         return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const int key = keyEvent->key();
     if (watched == m_page.txtOrderDate)
-        return dateBoxKey(key);
+        return dateBoxKey(key, keyEvent->modifiers());
     if (watched == m_find && key == Qt::Key_Escape) {
         m_page.fgOrder->setFocus(Qt::ShortcutFocusReason);
         return true;

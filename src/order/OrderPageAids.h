@@ -48,7 +48,7 @@ private:
     void wireGrid();
     void gridReset();
     void fitColumns();
-    bool dateBoxKey(int key);
+    bool dateBoxKey(int key, Qt::KeyboardModifiers modifiers);
     bool showToolTip(QEvent* event);
     void tell(const QString& message);
     bool step(bool (OrderUndo::*move)(), const QString& done, const QString& none);
