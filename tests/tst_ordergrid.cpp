@@ -881,6 +881,9 @@ void TestOrderGrid::keyboardFromStartUpToTheFirstCell()
     press(w.window, Qt::Key_Return);
     QCOMPARE(w.grid().textMatrix(2, 11), u"5"_qs);
     QCOMPARE(w.grid().row(), 3);
+    // Saved from the grid, without a walk to the button.
+    press(w.window, Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(testsupport::statusLine(w.window), u"已存檔"_qs);
 
     QLineEdit& date = control<QLineEdit>(w.window, u"txtOrderDate"_qs);
     date.setFocus();

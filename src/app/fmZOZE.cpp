@@ -210,6 +210,9 @@ QWidget* fmZOZE::buildOrderPage()
     // The caption shows its letter in brackets, which Qt does not take for a mnemonic.
     cmdSuggest->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     cmdSaveOrder = button(QStringLiteral("cmdSaveOrder"), QStringLiteral("確認寫入"));
+    // Tab stays among the batch cells: the clerk saves from the grid without leaving it.
+    cmdSaveOrder->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    cmdSaveOrder->setToolTip(QStringLiteral("Ctrl+S"));
     cmdSetTime = button(QStringLiteral("cmdSetTime"), QStringLiteral("設定時段"));
     cmdCopyOrder = button(QStringLiteral("cmdCopyOrder"), QStringLiteral("複製訂單"));
     cmdLoadMenu = button(QStringLiteral("cmdLoadMenu"), QStringLiteral("下載產品"));
