@@ -274,8 +274,10 @@ bool OrderPageAids::dateBoxKey(int key, Qt::KeyboardModifiers modifiers)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // The date is checked and its order recalled first; a refused date keeps the focus.
-        if (m_page.txtOrderDate->text() == m_dateBox.lastRecalled() || m_dateBox.txtOrderDate_Validate())
+        // Leaving the box checks the date and recalls its order, as Tab does; a refused date keeps
+        // the focus in the box.
+        m_page.fgOrder->setFocus(Qt::TabFocusReason);
+        if (m_page.txtOrderDate->text() == m_dateBox.lastRecalled())
             focusFirstCell();
         return true;
     case Qt::Key_F4:
