@@ -570,12 +570,12 @@ private Q_SLOTS:
         grid.setCol(order::batchColumn(2));
         QTRY_VERIFY(cornerColour(filledRow) != cornerColour(quietRow));
 
-        const QString tip = u"批次 08:00 時段的前四週同星期銷售:\n"
+        const QString tip = u"前四週同星期 08:00-11:30 的銷售:\n"
                             u"05/07  3\n05/14  5\n05/21  4  售完 (+1)\n05/28  未營業 (不計)\n建議量: 5"_qs;
         QCOMPARE(aids.marks().toolTip(filledRow, morning), tip);
         QCOMPARE(
             aids.marks().toolTip(typedRow, morning),
-            u"批次 08:00 時段的前四週同星期銷售:\n05/07  1\n05/14  1\n05/21  1\n05/28  未營業 (不計)\n建議量: 1"_qs);
+            u"前四週同星期 08:00-11:30 的銷售:\n05/07  1\n05/14  1\n05/21  1\n05/28  未營業 (不計)\n建議量: 1"_qs);
         const QRect cell = view.visualRect(grid.cellIndex(filledRow, morning));
         QHelpEvent help(QEvent::ToolTip, cell.center(), view.viewport()->mapToGlobal(cell.center()));
         QApplication::sendEvent(view.viewport(), &help);

@@ -435,6 +435,7 @@ CellSuggestion suggestionDetail(const SalesHistory& history, qsizetype product, 
     const auto compared = comparedDays(orderDate);
     const std::array<DayHistory, ComparedDays> days = comparedHistory(history, product, compared);
     CellSuggestion cell;
+    cell.window = window;
     for (size_t i = 0; i < days.size(); ++i)
         cell.days[i] = windowDay(window, compared[i], days[i]);
     cell.quantity = suggestedQuantity(window, days);

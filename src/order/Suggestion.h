@@ -113,6 +113,7 @@ WindowDay windowDay(const BatchWindow& window, const QDate& date, const DayHisto
 struct CellSuggestion {
     int row = 0;
     int batch = 0;
+    BatchWindow window;
     std::array<WindowDay, ComparedDays> days;
     int quantity = 0;    // 0: none
     bool filled = false; // written into the cell, which was empty

@@ -52,12 +52,13 @@ bool SuggestionMarks::isMarked(int row, int col) const
 QString SuggestionMarks::toolTip(int row, int col) const
 {
     const Mark* mark = markOf(row, col);
-    return mark ? suggestionToolTip(mark->suggestion, m_grid.textMatrix(0, col)) : QString();
+    return mark ? suggestionToolTip(mark->suggestion) : QString();
 }
 
-QString suggestionToolTip(const CellSuggestion& cell, const QString& batchHeading)
+QString suggestionToolTip(const CellSuggestion& cell)
 {
-    QStringList lines{u"批次 " + batchHeading + u" 時段的前四週同星期銷售:"};
+    const QString end = cell.window.end.isEmpty() ? QStringLiteral("打烊") : cell.window.end;
+    QStringList lines{u"前四週同星期 " + cell.window.start + u"-" + end + u" 的銷售:"};
     for (const WindowDay& day : cell.days) {
         const QString date = day.date.toString(QStringLiteral("MM/dd"));
         if (!day.open)

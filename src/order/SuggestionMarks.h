@@ -49,6 +49,6 @@ private:
 
 // The tool tip of a suggested cell: each compared day's sales in the batch window, then the
 // suggestion.
-QString suggestionToolTip(const CellSuggestion& cell, const QString& batchHeading);
+QString suggestionToolTip(const CellSuggestion& cell);
 
 } // namespace order
