@@ -12,10 +12,12 @@
 #include "support/TestEnv.h"
 #include "support/WindowControls.h"
 
+#include <QAbstractItemView>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -166,6 +168,44 @@ private Q_SLOTS:
     }
 
     // Hovering a bar shows what it stands for: its period, figure's name and number.
+    // Among thousands of products the chooser lists those whose caption holds what is typed, and
+    // the one taken from the list is charted.
+    void chooserFiltersAsTyped()
+    {
+        reports::ChartData data = handMadeDay();
+        for (const QString& name : {u"紅豆麵包"_qs, u"起司蛋糕"_qs}) {
+            reports::AnalysisLine other = data.day.back();
+            other.itemName = name;
+            data.day << other;
+        }
+        reports::frmChart window(data);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* chooser = window.findChild<QComboBox*>(u"cboChartItem"_qs);
+        QVERIFY(chooser && chooser->isEditable());
+        chooser->lineEdit()->selectAll();
+        chooser->setFocus();
+        // Qt Test types no Chinese: the key events carry the characters as an input method gives them.
+        const auto type = [&](const QString& text) {
+            for (const QChar c : text) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(chooser->lineEdit(), &press);
+            }
+        };
+        type(u"司蛋"_qs);
+        QCompleter* completer = chooser->completer();
+        QTRY_COMPARE(completer->completionCount(), 1);
+        QVERIFY2(completer->currentCompletion().contains(u"起司蛋糕"),
+                 qPrintable(completer->currentCompletion()));
+        type(u"糕"_qs);
+        QTRY_VERIFY(completer->popup()->isVisible());
+        completer->popup()->setCurrentIndex(completer->completionModel()->index(0, 0));
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        QTRY_VERIFY2(chooser->currentText().contains(u"起司蛋糕"), qPrintable(chooser->currentText()));
+        QVERIFY(window.dayChart()->title().contains(u"起司蛋糕"));
+    }
+
     void hoveringABarShowsItsFigure()
     {
         const reports::ChartData data = handMadeDay();

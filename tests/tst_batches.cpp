@@ -257,6 +257,12 @@ void TestBatches::keypadEntrySetsTheBatchTime()
     QCOMPARE(keypad.message, Prompt);
     QCOMPARE(keypad.args, QStringList{QString()});
     QCOMPARE(m_clerk->count(ScriptedClerk::Kind::MsgBox), 0);
+    // An entry that is no time is not passed over in silence.
+    const QString refusal = u"「" + entry + u"」不是時間,請輸入四位數字,例如 0830";
+    if (statements.isEmpty())
+        QCOMPARE(testsupport::statusLine(w.window), refusal);
+    else
+        QVERIFY(testsupport::statusLine(w.window) != refusal);
 }
 
 void TestBatches::noBatchColumnOrCancelChangesNothing_data()

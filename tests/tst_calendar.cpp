@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 using common::frmFgDate;
@@ -63,6 +64,9 @@ private Q_SLOTS:
     void clickOutsideTheDaysKeepsItOpen_data();
     void clickOutsideTheDaysKeepsItOpen();
     void pickedDayAndRememberedMonth();
+    void keyboardPicksADay_data();
+    void keyboardPicksADay();
+    void wholeWeekShows();
 };
 
 void TestCalendar::monthLayout_data()
@@ -114,10 +118,12 @@ void TestCalendar::monthLayout()
     const int weekHeight = grid.rowHeight(1);
     for (int row = 2; row <= 6; ++row)
         QCOMPARE(grid.rowHeight(row), weekHeight);
-    const int shared = view->heightTwips() - grid.rowHeight(0);
+    // Inside the grid's frame: the weeks and the seven days fit without a scroll bar.
+    const int frame = 2 * view->frameWidth();
+    const int shared = view->pixelsToTwipsY(view->height() - frame) - grid.rowHeight(0);
     QVERIFY2(weekHeight * weekRowShares <= shared && shared < (weekHeight + 1) * weekRowShares,
              qPrintable(QStringLiteral("%1 x %2 in %3").arg(weekHeight).arg(weekRowShares).arg(shared)));
-    QCOMPARE(grid.colWidth(6), view->widthTwips() / 7);
+    QCOMPARE(grid.colWidth(6), view->pixelsToTwipsX(view->width() - frame) / 7);
 
     QCOMPARE(QPoint(grid.col(), grid.row()), selectedCell);
     QCOMPARE(labelText(&form, QStringLiteral("Label1")), title);
@@ -258,6 +264,65 @@ void TestCalendar::pickedDayAndRememberedMonth()
     QVERIFY(!frmFgDate::PickDate());
     QCOMPARE(reopenedOn, QStringLiteral("2024/04/05"));
     QVERIFY(Calendar::isLoaded());
+}
+
+// The clerk's keys from the day the calendar opens on: arrows move a day or a week, PageUp and
+// PageDown a month, Enter picks the day under the cursor.
+void TestCalendar::keyboardPicksADay_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QDate>("picked");
+
+    const QDate start(2024, 3, 20); // a Wednesday
+    QTest::newRow("Enter alone") << QList<int>{Qt::Key_Return} << start;
+    QTest::newRow("a day on") << QList<int>{Qt::Key_Right, Qt::Key_Return} << QDate(2024, 3, 21);
+    QTest::newRow("a day back, keypad Enter")
+        << QList<int>{Qt::Key_Left, Qt::Key_Enter} << QDate(2024, 3, 19);
+    QTest::newRow("a week on") << QList<int>{Qt::Key_Down, Qt::Key_Return} << QDate(2024, 3, 27);
+    QTest::newRow("a week back") << QList<int>{Qt::Key_Up, Qt::Key_Return} << QDate(2024, 3, 13);
+    QTest::newRow("next month") << QList<int>{Qt::Key_PageDown, Qt::Key_Return} << QDate(2024, 4, 20);
+    QTest::newRow("previous month, end of February")
+        << QList<int>{Qt::Key_PageUp, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return}
+        << QDate(2024, 2, 29);
+}
+
+void TestCalendar::keyboardPicksADay()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QDate, picked);
+
+    onModalWindow(QStringLiteral("frmFgDate"), [&](QWidget* window) {
+        for (const int key : keys)
+            QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key(key));
+        // A key that did not pick leaves the window open: leave it, so that the check fails.
+        if (window->isVisible())
+            window->close();
+    });
+    QVERIFY(frmFgDate::PickDate(QDate(2024, 3, 20)));
+    QCOMPARE(frmFgDate::DATEPICKED(), picked);
+}
+
+// Six weeks of seven days: the Saturday column is whole in view, no scroll bar over it.
+void TestCalendar::wholeWeekShows()
+{
+    int saturdayRight = 0, viewportWidth = 0, lastWeekBottom = 0, viewportHeight = 0;
+    bool scrollBars = true;
+    onModalWindow(QStringLiteral("frmFgDate"), [&](QWidget* window) {
+        platform::FlexGridView* view = calendarView(window);
+        const QRect saturday = view->visualRect(view->grid().cellIndex(6, 6));
+        saturdayRight = saturday.right();
+        lastWeekBottom = saturday.bottom();
+        viewportWidth = view->viewport()->width();
+        viewportHeight = view->viewport()->height();
+        scrollBars = view->verticalScrollBar()->isVisible() || view->horizontalScrollBar()->isVisible();
+        window->close();
+    });
+    QVERIFY(!frmFgDate::PickDate(QDate(2015, 8, 1))); // August 2015 reaches the sixth week
+    QVERIFY(!scrollBars);
+    QVERIFY2(saturdayRight < viewportWidth,
+             qPrintable(QStringLiteral("%1 in %2").arg(saturdayRight).arg(viewportWidth)));
+    QVERIFY2(lastWeekBottom < viewportHeight,
+             qPrintable(QStringLiteral("%1 in %2").arg(lastWeekBottom).arg(viewportHeight)));
 }
 
 QTEST_MAIN(TestCalendar)

@@ -6,6 +6,8 @@
 #include "demostore/StoreSeed.h"
 #include "order/Catalogue.h"
 #include "order/OrderGrid.h"
+#include "order/OrderTotalsRow.h"
+#include "platform/AnsiCodec.h"
 #include "platform/ElasticPanel.h"
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
@@ -19,6 +21,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 
 using platform::FlexGrid;
@@ -276,6 +279,16 @@ private Q_SLOTS:
     void tabWalksTheBatches();
     void endingWithUnsavedEntriesAsksOnce_data();
     void endingWithUnsavedEntriesAsksOnce();
+    void findsProductsByKeys_data();
+    void findsProductsByKeys();
+    void undoTakesBackEdits();
+    void undoTakesBackACopiedOrder();
+    void keyboardFromStartUpToTheFirstCell();
+    void dateBoxKeysStepADay_data();
+    void dateBoxKeysStepADay();
+    void totalsRowSumsTheBatches();
+    void typeNamesAndProductNamesShowWhole();
+    void pageChangeClearsTheStatusLine();
 
 private:
     std::unique_ptr<ScriptedClerk> m_clerk;
@@ -715,6 +728,289 @@ void TestOrderGrid::refusedEntryGoesWhenTheFocusLeaves()
     const QList<QByteArray> lines = saved.split('\n');
     QVERIFY(lines.size() > row);
     QVERIFY2(lines[row].trimmed().endsWith(",3,3,,"), lines[row].constData());
+}
+
+// Ctrl+F, the find box and F3, as a clerk looks for a product among thousands: the first match
+// after the current row, its type unfolded, the next with Enter or F3, round to the top.
+void TestOrderGrid::findsProductsByKeys_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("keys"); // after the text: Enter or F3, in order
+    QTest::addColumn<int>("row");         // -1: not found, the current cell stays
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("the one product") << u"207"_qs << QList<int>{Qt::Key_Return} << 24 << u"產品207"_qs;
+    QTest::newRow("Enter and F3 go on")
+        << u"20"_qs << QList<int>{Qt::Key_Return, Qt::Key_Return, Qt::Key_F3} << 20 << u"產品203"_qs;
+    QTest::newRow("round to the top")
+        << u"11"_qs << QList<int>{Qt::Key_Return, Qt::Key_Return} << 11 << u"產品110"_qs;
+    QTest::newRow("nothing holds it")
+        << u"999"_qs << QList<int>{Qt::Key_Return} << -1 << u"找不到產品: 999"_qs;
+}
+
+void TestOrderGrid::findsProductsByKeys()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, row);
+    QFETCH(QString, status);
+    OrderWindow w;
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    // Every type folded: a match must still come into view.
+    QTest::mouseClick(&control<QCheckBox>(w.window, u"chkCollapsed"_qs), Qt::LeftButton);
+    QVERIFY(w.grid().isCollapsed(17));
+    w.goTo(16, 12);
+    w.view().setFocus();
+
+    press(w.window, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit& find = control<QLineEdit>(w.window, u"txtFind"_qs);
+    QTRY_VERIFY(find.hasFocus());
+    typeText(w.window, text);
+    for (const int key : keys)
+        press(w.window, Qt::Key(key));
+
+    QCOMPARE(testsupport::statusLine(w.window), status);
+    QCOMPARE(w.grid().row(), row < 0 ? 16 : row);
+    QCOMPARE(w.grid().col(), 12);
+    if (row < 0)
+        return;
+    QVERIFY(!w.grid().isRowOutlineHidden(row));
+    QVERIFY(!w.view().isRowHidden(row - 1));
+    // Esc hands the keys back to the grid, on the product found.
+    press(w.window, Qt::Key_Escape);
+    QTRY_VERIFY(w.view().hasFocus());
+    typeEntry(w.view(), u"4"_qs);
+    QCOMPARE(w.grid().textMatrix(row, 12), u"4"_qs);
+}
+
+// Ctrl+Z takes back the last edit with its row total, Ctrl+Y puts it again; the page stays
+// unsaved, since what was saved is not known to be on screen again.
+void TestOrderGrid::undoTakesBackEdits()
+{
+    OrderWindow w;
+    testsupport::enterOrderDate(w.window, u"2024/01/02"_qs);
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.goTo(2, 11);
+    typeEntry(w.view(), u"3"_qs);
+    QTest::mouseClick(&control<QPushButton>(w.window, u"cmdSaveOrder"_qs), Qt::LeftButton);
+    QCOMPARE(testsupport::statusLine(w.window), u"已存檔"_qs);
+    w.goTo(2, 12);
+    typeEntry(w.view(), u"4"_qs);
+    w.goTo(5, 13);
+    typeEntry(w.view(), u"9"_qs);
+    const auto cells = [&] {
+        return QStringList{w.grid().textMatrix(2, 11), w.grid().textMatrix(2, 12),
+                           w.grid().textMatrix(2, TotalCol), w.grid().textMatrix(5, 13),
+                           w.grid().textMatrix(5, TotalCol)};
+    };
+    QCOMPARE(cells(), (QStringList{u"3"_qs, u"4"_qs, u"7"_qs, u"9"_qs, u"9"_qs}));
+
+    press(w.window, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(cells(), (QStringList{u"3"_qs, u"4"_qs, u"7"_qs, QString(), QString()}));
+    press(w.window, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(cells(), (QStringList{u"3"_qs, QString(), u"3"_qs, QString(), QString()}));
+    QCOMPARE(testsupport::statusLine(w.window), u"已復原"_qs);
+    press(w.window, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(cells(), (QStringList{u"3"_qs, u"4"_qs, u"7"_qs, QString(), QString()}));
+    QCOMPARE(testsupport::statusLine(w.window), u"已重做"_qs);
+    // Back to the saved page by undo: leaving it still asks.
+    press(w.window, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(cells(), (QStringList{u"3"_qs, QString(), u"3"_qs, QString(), QString()}));
+    m_clerk->queueMsgBox(common::MsgAnswer::No);
+    QTest::mouseClick(&control<QPushButton>(w.window, u"cmdClear"_qs), Qt::LeftButton);
+    QCOMPARE(m_clerk->count(ScriptedClerk::Kind::MsgBox), 1);
+    QCOMPARE(w.grid().textMatrix(2, 11), u"3"_qs);
+}
+
+// A copied order is one step back: the page as it was before the copy, typed entries and all.
+void TestOrderGrid::undoTakesBackACopiedOrder()
+{
+    OrderWindow w;
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    testsupport::enterOrderDate(w.window, u"2024/01/05"_qs);
+    w.goTo(2, 11);
+    typeEntry(w.view(), u"7"_qs);
+    w.goTo(20, 13);
+    typeEntry(w.view(), u"2"_qs);
+    QTest::mouseClick(&control<QPushButton>(w.window, u"cmdSaveOrder"_qs), Qt::LeftButton);
+    QCOMPARE(testsupport::statusLine(w.window), u"已存檔"_qs);
+    testsupport::enterOrderDate(w.window, u"2024/01/02"_qs);
+    w.goTo(3, 12);
+    typeEntry(w.view(), u"6"_qs);
+
+    m_clerk->queueDate(QDate(2024, 1, 5));
+    m_clerk->queueMsgBox(common::MsgAnswer::Yes);
+    QTest::mouseClick(&control<QPushButton>(w.window, u"cmdCopyOrder"_qs), Qt::LeftButton);
+    const auto cells = [&] {
+        return QStringList{w.grid().textMatrix(2, 11), w.grid().textMatrix(3, 12),
+                           w.grid().textMatrix(20, 13)};
+    };
+    QCOMPARE(cells(), (QStringList{u"7"_qs, QString(), u"2"_qs}));
+
+    w.view().setFocus();
+    press(w.window, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(cells(), (QStringList{QString(), u"6"_qs, QString()}));
+    QCOMPARE(w.grid().textMatrix(3, TotalCol), u"6"_qs);
+    press(w.window, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(cells(), (QStringList{u"7"_qs, QString(), u"2"_qs}));
+    QCOMPARE(control<QLineEdit>(w.window, u"txtOrderDate"_qs).text(), u"2024/01/02"_qs);
+
+    // Another date is another page: nothing of this one comes back on it.
+    m_clerk->queueMsgBox(common::MsgAnswer::Yes);
+    testsupport::enterOrderDate(w.window, u"2024/01/03"_qs);
+    w.view().setFocus();
+    press(w.window, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(cells(), (QStringList{QString(), QString(), QString()}));
+    QCOMPARE(testsupport::statusLine(w.window), u"沒有可復原的動作"_qs);
+}
+
+// Start-up leaves the keys in the first batch cell of the first product, and Enter in the date
+// box comes back there: no click, no walk through the page's buttons.
+void TestOrderGrid::keyboardFromStartUpToTheFirstCell()
+{
+    OrderWindow w;
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    QTRY_COMPARE(QApplication::focusWidget(), &w.view());
+    QCOMPARE(w.grid().row(), 2);
+    QCOMPARE(w.grid().col(), 11);
+    typeText(w.window, u"5"_qs);
+    press(w.window, Qt::Key_Return);
+    QCOMPARE(w.grid().textMatrix(2, 11), u"5"_qs);
+    QCOMPARE(w.grid().row(), 3);
+    // Saved from the grid, without a walk to the button.
+    press(w.window, Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(testsupport::statusLine(w.window), u"已存檔"_qs);
+
+    QLineEdit& date = control<QLineEdit>(w.window, u"txtOrderDate"_qs);
+    date.setFocus();
+    QTRY_VERIFY(date.hasFocus());
+    press(w.window, Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), &w.view());
+    QCOMPARE(w.grid().row(), 2);
+    QCOMPARE(w.grid().col(), 11);
+    QCOMPARE(w.grid().textMatrix(2, 11), u"5"_qs);
+}
+
+// PageUp and PageDown in the date box step a day, F4 and Alt+Down open the calendar; the day
+// comes with its order, asking first when entries are unsaved, as another date typed does.
+void TestOrderGrid::dateBoxKeysStepADay_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("typedFirst");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("shown");
+
+    const int none = Qt::NoModifier;
+    QTest::newRow("PageDown") << int(Qt::Key_PageDown) << none << false << false << u"2024/03/01"_qs;
+    QTest::newRow("PageUp") << int(Qt::Key_PageUp) << none << false << false << u"2024/02/28"_qs;
+    QTest::newRow("unsaved, kept") << int(Qt::Key_PageDown) << none << true << false << u"2024/02/29"_qs;
+    QTest::newRow("unsaved, dropped") << int(Qt::Key_PageDown) << none << true << true << u"2024/03/01"_qs;
+    QTest::newRow("F4, calendar") << int(Qt::Key_F4) << none << false << false << u"2024/03/05"_qs;
+    QTest::newRow("Alt+Down, calendar")
+        << int(Qt::Key_Down) << int(Qt::AltModifier) << false << false << u"2024/03/05"_qs;
+}
+
+void TestOrderGrid::dateBoxKeysStepADay()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, typedFirst);
+    QFETCH(bool, yes);
+    QFETCH(QString, shown);
+    OrderWindow w;
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    testsupport::enterOrderDate(w.window, u"2024/02/29"_qs);
+    w.goTo(2, 11);
+    typeEntry(w.view(), u"8"_qs);
+    QTest::mouseClick(&control<QPushButton>(w.window, u"cmdSaveOrder"_qs), Qt::LeftButton);
+    QCOMPARE(testsupport::statusLine(w.window), u"已存檔"_qs);
+    if (typedFirst) {
+        w.goTo(3, 11);
+        typeEntry(w.view(), u"6"_qs);
+        m_clerk->queueMsgBox(yes ? common::MsgAnswer::Yes : common::MsgAnswer::No);
+    }
+    QLineEdit& date = control<QLineEdit>(w.window, u"txtOrderDate"_qs);
+    date.setFocus();
+    QTRY_VERIFY(date.hasFocus());
+    const bool calendar = key == Qt::Key_F4 || key == Qt::Key_Down;
+    if (calendar)
+        m_clerk->queueDate(QDate(2024, 3, 5));
+    press(w.window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(date.text(), shown);
+    QCOMPARE(m_clerk->count(ScriptedClerk::Kind::PickDate), calendar ? 1 : 0);
+    QCOMPARE(m_clerk->count(ScriptedClerk::Kind::MsgBox), typedFirst ? 1 : 0);
+    const bool stayed = shown == u"2024/02/29";
+    QCOMPARE(w.grid().textMatrix(2, 11), stayed ? u"8"_qs : QString());
+    QCOMPARE(w.grid().textMatrix(3, 11), stayed ? u"6"_qs : QString());
+}
+
+// The "合計" row under the grid sums each batch and the totals over the product rows; it is no row
+// of the grid, so the order file never holds it.
+void TestOrderGrid::totalsRowSumsTheBatches()
+{
+    OrderWindow w;
+    testsupport::enterOrderDate(w.window, u"2024/01/02"_qs);
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    const auto totals = [&] {
+        const auto& row = control<order::OrderTotalsRow>(w.window, u"fgOrderTotals"_qs);
+        QStringList texts{row.text(4)};
+        for (int c = TotalCol; c <= OrderWindow::LastCol; ++c)
+            texts << row.text(c);
+        return texts;
+    };
+    QTRY_COMPARE(totals(), (QStringList{u"合計"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs}));
+    w.goTo(2, 11);
+    typeEntry(w.view(), u"3"_qs);
+    w.goTo(30, 11);
+    typeEntry(w.view(), u"4"_qs);
+    w.goTo(30, 13);
+    typeEntry(w.view(), u"5"_qs);
+    QTRY_COMPARE(totals(), (QStringList{u"合計"_qs, u"12"_qs, u"7"_qs, u"0"_qs, u"5"_qs}));
+    QTest::mouseClick(&control<QPushButton>(w.window, u"cmdSaveOrder"_qs), Qt::LeftButton);
+    QCOMPARE(testsupport::statusLine(w.window), u"已存檔"_qs);
+    const QByteArray saved = w.sandbox.readFile(u"240102SA01.txt"_qs);
+    QCOMPARE(saved.count('\n'), w.grid().rows());
+    QVERIFY(!platform::fromAnsi(saved).contains(u"合計"));
+}
+
+// A type row reads its name, not "…", and the product names take the room the window has.
+void TestOrderGrid::typeNamesAndProductNamesShowWhole()
+{
+    OrderWindow w;
+    w.window.showNormal();
+    w.window.resize(1600, 900);
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    const QFontMetrics metrics(w.view().font());
+    QTRY_VERIFY2(w.view().columnWidth(0) > metrics.horizontalAdvance(u"蛋糕"_qs),
+                 qPrintable(QString::number(w.view().columnWidth(0))));
+    int shown = 0;
+    for (int c = 0; c < w.grid().cols(); ++c)
+        if (!w.view().isColumnHidden(c))
+            shown += w.view().columnWidth(c);
+    const int room = w.view().viewport()->width();
+    QTRY_VERIFY2(shown >= room - 8 && shown <= room,
+                 qPrintable(QStringLiteral("%1 of %2").arg(shown).arg(room)));
+}
+
+// A message of one page is not left standing on another.
+void TestOrderGrid::pageChangeClearsTheStatusLine()
+{
+    OrderWindow w;
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.goTo(2, 4);
+    typeEntry(w.view(), u"1"_qs);
+    QCOMPARE(testsupport::statusLine(w.window), u"不可輸入"_qs);
+    control<QTabWidget>(w.window, u"tabPage"_qs).setCurrentIndex(2);
+    QCOMPARE(testsupport::statusLine(w.window), QString());
 }
 
 // A clerk types a day's column: digits and Enter only, no mouse between the cells.

@@ -5,18 +5,22 @@
 #include "platform/PrintDoc.h"
 #include "platform/PrintPreview.h"
 #include "platform/PrintRender.h"
+#include "platform/ProgramFolder.h"
 #include "reports/OrderSheets.h"
 #include "reports/frmPrint.h"
 #include "reports/frmVSPBlank.h"
+#include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
 #include "support/WindowControls.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -119,6 +123,7 @@ private Q_SLOTS:
     void receiptPaperWithoutCPrinter();
     void missingCPrinterIsToldAndChosen();
     void mainWindowButtons();
+    void a4SheetSavedAsPdfForTheClerk();
 };
 
 void TestOrderSheets::filters_data()
@@ -540,6 +545,35 @@ void TestOrderSheets::mainWindowButtons()
     QVERIFY(page.contains(QStringLiteral("頁次:1/1")));
     a4.hide();
     QVERIFY(world.clerk.calls().isEmpty());
+}
+
+// The sheet saved as PDF is offered in the clerk's own documents folder under the order date,
+// never in the program folder every user shares, and the clerk is told where it went.
+void TestOrderSheets::a4SheetSavedAsPdfForTheClerk()
+{
+    testsupport::TestWorld world;
+    QTemporaryDir dir;
+    platform::FlexGrid grid;
+    platform::FlexGrid types;
+    fillOrderGrid(grid, bakeryOrder());
+    reports::cmdPrintA_Click({&grid, &types, false, false, "2026/12/15", "S01"}, QString());
+    reports::frmPrint& window = reports::frmPrint::instance();
+    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    world.clerk.queuePath(path);
+    window.cmdSavePdf_Click();
+
+    const auto asked = world.clerk.calls(ScriptedClerk::Kind::SaveFileName);
+    QCOMPARE(asked.size(), 1);
+    const QFileInfo offered(asked.first().args.at(1));
+    QCOMPARE(offered.fileName(), QStringLiteral("分店訂貨表_20261215.pdf"));
+    QCOMPARE(offered.absolutePath(),
+             QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
+    QVERIFY(!offered.absoluteFilePath().startsWith(QDir(platform::programFolder()).absolutePath()));
+    QVERIFY(pdfText(path).contains(QStringLiteral("分店訂貨表")));
+    const auto told = world.clerk.calls(ScriptedClerk::Kind::MsgShowMsg);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().message, u"已存檔: " + QDir::toNativeSeparators(path));
+    window.hide();
 }
 
 QTEST_MAIN(TestOrderSheets)

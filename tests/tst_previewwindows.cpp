@@ -7,11 +7,14 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -233,7 +236,7 @@ void TestPreviewWindows::csvSaveQuotesForSpreadsheets()
 
     const auto asked = world.clerk.calls(ScriptedClerk::Kind::SaveFileName);
     QCOMPARE(asked.size(), 1);
-    QCOMPARE(asked.first().args.at(1), QStringLiteral("單品時段產銷分析表.csv"));
+    QCOMPARE(QFileInfo(asked.first().args.at(1)).fileName(), QStringLiteral("單品時段產銷分析表.csv"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(platform::fromAnsi(file.readAll()),
@@ -254,7 +257,7 @@ void TestPreviewWindows::cancelledSaveWritesNothing()
     window.cmdSaveDoc_Click();
     QCOMPARE(world.clerk.count(ScriptedClerk::Kind::SaveFileName), 1);
     // The suggested name without a title.
-    QCOMPARE(world.clerk.calls(ScriptedClerk::Kind::SaveFileName).first().args.at(1),
+    QCOMPARE(QFileInfo(world.clerk.calls(ScriptedClerk::Kind::SaveFileName).first().args.at(1)).fileName(),
              QStringLiteral("ZOZE報表輸出.csv"));
     QCOMPARE(world.clerk.calls().size(), 1);
     QVERIFY(QFile::exists(world.sandbox.path(QStringLiteral("LOG"))));
@@ -339,8 +342,14 @@ void TestPreviewWindows::saveAsPdf()
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
     world.clerk.queuePath(path);
     QTest::mouseClick(button(window, "cmdSavePdf"), Qt::LeftButton);
-    QCOMPARE(world.clerk.calls(ScriptedClerk::Kind::SaveFileName).first().args.at(1),
-             QStringLiteral("單品時段產銷分析表.pdf"));
+    // Offered in the clerk's own documents folder, and where it went is told.
+    const QString offered = world.clerk.calls(ScriptedClerk::Kind::SaveFileName).first().args.at(1);
+    QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("單品時段產銷分析表.pdf"));
+    QCOMPARE(QFileInfo(offered).absolutePath(),
+             QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
+    const auto told = world.clerk.calls(ScriptedClerk::Kind::MsgShowMsg);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().message, u"已存檔: " + QDir::toNativeSeparators(path));
     QVERIFY(pdfText(path).contains(QStringLiteral("單品時段產銷分析表")));
 
     QProcess info;

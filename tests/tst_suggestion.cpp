@@ -5,6 +5,7 @@
 #include "demostore/PgTestDatabase.h"
 #include "demostore/StoreSeed.h"
 #include "order/OrderGrid.h"
+#include "order/OrderPageAids.h"
 #include "order/Suggestion.h"
 #include "platform/ElasticPanel.h"
 #include "platform/FlexGrid.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QtTest>
 
 using order::BatchWindow;
@@ -304,7 +306,7 @@ private Q_SLOTS:
         QFETCH(int, filled);
         QFETCH(QList<QDate>, days);
         QFETCH(QString, expected);
-        const order::SuggestionResult result{order::SuggestionResult::Outcome(outcome), filled, days};
+        const order::SuggestionResult result{order::SuggestionResult::Outcome(outcome), filled, days, {}};
         QCOMPARE(order::suggestionStatusText(result), expected);
     }
 
@@ -524,6 +526,111 @@ private Q_SLOTS:
         QTest::mouseClick(&control<QPushButton>(*window, u"cmdSuggest"_qs), Qt::LeftButton);
         QCOMPARE(statusLine(*window), u"前四週同星期的銷售資料不足, 未填入建議量"_qs);
         QCOMPARE(rowTexts(grid), before);
+    }
+
+    // After 建議量 the filled cells look apart from typed ones until the clerk changes them, in
+    // the view only; a quantity cell's tool tip gives the compared days' sales of its window and
+    // the suggestion, as the fill read them.
+    void marksAndToolTipsShowWhereNumbersCameFrom()
+    {
+        std::unique_ptr<app::fmZOZE> window;
+        startInStore(u"SQLite"_qs, window);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto& view = control<platform::FlexGridView>(*window, u"fgOrder"_qs);
+        platform::FlexGrid& grid = orderGrid(*window);
+        const int filledRow = 2, typedRow = 3, quietRow = 4;
+        const int morning = order::batchColumn(1);
+        const QList<std::pair<QString, int>> sales{
+            {u"2024/05/07"_qs, 3}, {u"2024/05/14"_qs, 5}, {u"2024/05/21"_qs, 4}};
+        for (const auto& [day, qty] : sales) {
+            sell(productAt(grid, filledRow), day, u"09:00"_qs, qty);
+            sell(productAt(grid, typedRow), day, u"10:00"_qs, 1);
+        }
+        // 05/21: what was made for 08:00 was all sold by 11:30.
+        post(productAt(grid, filledRow), u"2024/05/21"_qs, u"08:00"_qs, 4);
+        grid.setTextMatrix(typedRow, morning, u"7"_qs);
+
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdSuggest"_qs), Qt::LeftButton);
+        QCOMPARE(grid.textMatrix(filledRow, morning), u"5"_qs);
+        QCOMPARE(grid.textMatrix(typedRow, morning), u"7"_qs);
+        const auto& aids = control<order::OrderPageAids>(*window, u"orderPageAids"_qs);
+        QVERIFY(aids.marks().isMarked(filledRow, morning));
+        QVERIFY(!aids.marks().isMarked(typedRow, morning));
+        QVERIFY(!aids.marks().isMarked(quietRow, morning));
+        // The grid's own colours, which the sheets print, are those of a typed cell.
+        QCOMPARE(grid.cellBackColor(filledRow, morning), grid.cellBackColor(typedRow, morning));
+        const auto cornerColour = [&](int row) {
+            const QRect cell = view.visualRect(grid.cellIndex(row, morning));
+            return view.viewport()->grab().toImage().pixelColor(cell.topLeft() + QPoint(3, 3));
+        };
+        // Away from the cells compared, so that the cursor does not colour one of them.
+        grid.setRow(10);
+        grid.setCol(order::batchColumn(2));
+        QTRY_VERIFY(cornerColour(filledRow) != cornerColour(quietRow));
+
+        const QString tip = u"前四週同星期 08:00-11:30 的銷售:\n"
+                            u"05/07  3\n05/14  5\n05/21  4  售完 (+1)\n05/28  未營業 (不計)\n建議量: 5"_qs;
+        QCOMPARE(aids.marks().toolTip(filledRow, morning), tip);
+        QCOMPARE(
+            aids.marks().toolTip(typedRow, morning),
+            u"前四週同星期 08:00-11:30 的銷售:\n05/07  1\n05/14  1\n05/21  1\n05/28  未營業 (不計)\n建議量: 1"_qs);
+        const QRect cell = view.visualRect(grid.cellIndex(filledRow, morning));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), view.viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(view.viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), tip);
+
+        // The clerk's own number is no suggestion any more.
+        grid.setRow(filledRow);
+        grid.setCol(morning);
+        view.setFocus();
+        testsupport::typeEntry(view, u"6"_qs);
+        QVERIFY(!aids.marks().isMarked(filledRow, morning));
+        QCOMPARE(aids.marks().toolTip(filledRow, morning), tip);
+    }
+
+    // The whole fill is one step back, the clerk's entries kept; Ctrl+Y fills again, marked.
+    void undoTakesBackTheFill()
+    {
+        std::unique_ptr<app::fmZOZE> window;
+        startInStore(u"SQLite"_qs, window);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto& view = control<platform::FlexGridView>(*window, u"fgOrder"_qs);
+        platform::FlexGrid& grid = orderGrid(*window);
+        for (int row : {2, 3, 4})
+            for (const QString& day : {u"2024/05/07"_qs, u"2024/05/14"_qs, u"2024/05/21"_qs})
+                sell(productAt(grid, row), day, u"16:00"_qs, row);
+        grid.setRow(3);
+        grid.setCol(order::batchColumn(1));
+        view.setFocus();
+        testsupport::typeEntry(view, u"9"_qs);
+        const QList<QStringList> before = rowTexts(grid);
+
+        QTest::mouseClick(&control<QPushButton>(*window, u"cmdSuggest"_qs), Qt::LeftButton);
+        const QList<QStringList> filled = rowTexts(grid);
+        const int evening = order::batchColumn(3);
+        QCOMPARE((QStringList{filled[2][evening], filled[3][evening], filled[4][evening]}),
+                 (QStringList{u"2"_qs, u"3"_qs, u"4"_qs}));
+        QCOMPARE(filled[3][order::col::Total], u"12"_qs);
+
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(rowTexts(grid), before);
+        QCOMPARE(statusLine(*window), u"已復原"_qs);
+        const auto& aids = control<order::OrderPageAids>(*window, u"orderPageAids"_qs);
+        QVERIFY(!aids.marks().isMarked(2, evening));
+        QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(rowTexts(grid), filled);
+        QVERIFY(aids.marks().isMarked(2, evening));
+        // One step more takes back the clerk's 9, which the fill left alone.
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(grid.textMatrix(3, order::batchColumn(1)), QString());
+        QCOMPARE(grid.textMatrix(3, evening), QString());
     }
 };
 

@@ -19,6 +19,8 @@
 #include "order/OrderFiles.h"
 #include "order/OrderGrid.h"
 #include "order/OrderGridEvents.h"
+#include "order/OrderPageAids.h"
+#include "order/OrderTotalsRow.h"
 #include "order/SendStatus.h"
 #include "order/Suggestion.h"
 #include "platform/DiagnosticLog.h"
@@ -158,6 +160,7 @@ fmZOZE::~fmZOZE()
     // The helpers filter the events of controls that QWidget's destructor is about to delete:
     // they go first, while the window they look at is still whole.
     delete m_hostExchange;
+    delete m_orderPageAids;
     delete m_orderGridEvents;
     delete m_orderDateBox;
     delete m_settingsPage;
@@ -209,6 +212,9 @@ QWidget* fmZOZE::buildOrderPage()
     // The caption shows its letter in brackets, which Qt does not take for a mnemonic.
     cmdSuggest->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     cmdSaveOrder = button(QStringLiteral("cmdSaveOrder"), QStringLiteral("確認寫入"));
+    // Tab stays among the batch cells: the clerk saves from the grid without leaving it.
+    cmdSaveOrder->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    cmdSaveOrder->setToolTip(QStringLiteral("Ctrl+S"));
     cmdSetTime = button(QStringLiteral("cmdSetTime"), QStringLiteral("設定時段"));
     cmdCopyOrder = button(QStringLiteral("cmdCopyOrder"), QStringLiteral("複製訂單"));
     cmdLoadMenu = button(QStringLiteral("cmdLoadMenu"), QStringLiteral("下載產品"));
@@ -245,8 +251,13 @@ QWidget* fmZOZE::buildOrderPage()
     lblSendStatus = named(new QLabel, QStringLiteral("lblSendStatus"));
     // The host's answers are text from outside.
     lblSendStatus->setTextFormat(Qt::PlainText);
+    txtFind = textBox(QStringLiteral("txtFind"));
+    fgOrderTotals = new order::OrderTotalsRow(fgOrder);
     auto* gridColumn = new QVBoxLayout;
+    gridColumn->setSpacing(0);
+    gridColumn->addWidget(txtFind);
     gridColumn->addWidget(fgOrder, 1);
+    gridColumn->addWidget(fgOrderTotals);
     gridColumn->addWidget(lblSendStatus);
 
     auto* body = new QHBoxLayout;
@@ -388,6 +399,8 @@ QWidget* fmZOZE::buildSettingsPage()
 
 void fmZOZE::tabPage_Switch(int oldPage, int newPage)
 {
+    // A message belongs to the page that gave it.
+    elaMsg->setCaption(QString());
     common::Trap(QStringLiteral("fmZOZE_tabPage_Switch"), [&] {
         if (oldPage == 0 && newPage == 1)
             PrepareTime();
@@ -421,6 +434,8 @@ void fmZOZE::InitFrom()
                                       txtStoreID->text().trimmed());
         m_orderDateBox->setLastRecalled(txtOrderDate->text());
         showSendStatus();
+        // The clerk types the first quantity without a click.
+        m_orderPageAids->focusFirstCell();
         // After the window is up, so that the clerk sees what the list is about.
         QTimer::singleShot(0, m_unsentOrders, &UnsentOrders::tellAtStart);
         // Last, so that the mode and the recall do not cover it.
@@ -642,7 +657,7 @@ void fmZOZE::wireOrderPage()
     connect(cmdSetTime, &QPushButton::clicked, this, [this] { order::cmdSetTime_Click(m_orderPage); });
     connect(cmdCopyOrder, &QPushButton::clicked, this, [this] {
         if (m_orderDateBox->showsRecalledDate())
-            order::cmdCopyOrder_Click(m_orderPage);
+            fillOrder([this] { order::cmdCopyOrder_Click(m_orderPage); });
     });
     connect(cmdSaveOrder, &QPushButton::clicked, this, [this] {
         if (!m_orderDateBox->showsRecalledDate())
@@ -675,6 +690,7 @@ void fmZOZE::wireOrderPage()
             reports::cmdPrintTM_Click(orderSheetInput(), fgTemp->grid());
     });
     m_orderDateBox = new order::OrderDateBox(m_orderPage, this);
+    wireOrderPageAids();
 
     m_sendStatusTimer = new QTimer(this);
     m_sendStatusTimer->setSingleShot(true);
@@ -688,6 +704,17 @@ void fmZOZE::wireOrderPage()
     connect(&grid, &QAbstractItemModel::rowsInserted, m_sendStatusTimer, lookAgain);
     connect(&grid, &QAbstractItemModel::rowsRemoved, m_sendStatusTimer, lookAgain);
     connect(txtStoreID, &QLineEdit::editingFinished, m_sendStatusTimer, lookAgain);
+}
+
+void fmZOZE::wireOrderPageAids()
+{
+    m_orderPageAids =
+        new order::OrderPageAids(m_orderPage, *m_orderDateBox, tabPage->widget(0), txtFind, this);
+}
+
+void fmZOZE::fillOrder(const std::function<void()>& action)
+{
+    m_orderPageAids->fill(action);
 }
 
 QString fmZOZE::orderFileOf(const QString& orderDate) const
@@ -942,8 +969,10 @@ void fmZOZE::cmdSuggest_Click()
 {
     elaMsg->setCaption(QString());
     common::Trap(QStringLiteral("fmZOZE_cmdSuggest_Click"), [this] {
-        const order::SuggestionResult result =
-            order::fillSuggestions(db::conn(), fgOrder->grid(), txtOrderDate->text());
+        order::SuggestionResult result;
+        fillOrder(
+            [&] { result = order::fillSuggestions(db::conn(), fgOrder->grid(), txtOrderDate->text()); });
+        m_orderPageAids->showSuggestions(result);
         m_orderPage.unsaved = m_orderPage.unsaved || result.filledCells > 0;
         elaMsg->setCaption(order::suggestionStatusText(result));
     });

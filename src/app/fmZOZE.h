@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -27,6 +28,8 @@ struct PoFileOutcome;
 namespace order {
 class OrderDateBox;
 class OrderGridEvents;
+class OrderPageAids;
+class OrderTotalsRow;
 } // namespace order
 
 namespace platform {
@@ -110,6 +113,8 @@ private:
     QPushButton* cmdPrint;
     QCheckBox* chkNotPrintByZero;
     QLabel* lblSendStatus; // where each batch of the day on screen stands with head office
+    QLineEdit* txtFind;
+    order::OrderTotalsRow* fgOrderTotals;
 
     // Page 1: analysis.
     platform::FlexGridView* fg0;
@@ -168,6 +173,9 @@ private:
     SettingsControls settingsControls() const;
     HostExchangeControls hostExchangeControls();
     void wireOrderPage();
+    void wireOrderPageAids();
+    // A fill of the grid (the suggestions, a copied order) taken back as one step.
+    void fillOrder(const std::function<void()>& action);
     void wireAnalysisPage();
     // The analysis page's controls that read the store database beyond the report: in-store only.
     QList<QWidget*> storeReadingControls() const;
@@ -205,6 +213,7 @@ private:
     SettingsPage* m_settingsPage = nullptr;
     order::OrderDateBox* m_orderDateBox = nullptr;
     order::OrderGridEvents* m_orderGridEvents = nullptr;
+    order::OrderPageAids* m_orderPageAids = nullptr;
     HostExchange* m_hostExchange = nullptr;
     UnsentOrders* m_unsentOrders = nullptr;
     reports::QueryDateBox* m_queryDateBox = nullptr;

@@ -86,7 +86,8 @@ void frmFgDate::buildHeading()
     cmdExit = new QPushButton(QStringLiteral("離開"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     setTwipsGeometry(cmdExit, 6150, 60, 885, 525);
-    // Leaving is the window's cancel action, so Esc leaves as well.
+    // Leaving is the window's cancel action, so Esc leaves as well; Enter picks the day instead.
+    cmdExit->setAutoDefault(false);
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -100,8 +101,35 @@ void frmFgDate::buildCalendar()
     fgCal->setRows(1 + WeekRows);
     fgCal->setFixedRows(1);
     fgCal->setFixedCols(0);
+    // The week fits the grid: no scroll bar covers Saturday.
+    fgCalView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fgCalView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(fgCalView, &platform::FlexGridView::click, this,
             [this] { fgCal_Click(fgCalView->mouseRow(), fgCalView->mouseCol()); });
+    connect(fgCalView, &platform::FlexGridView::keyDown, this, &frmFgDate::fgCal_KeyDown);
+}
+
+// The arrows move over the days as the grid's own keys do; Enter picks the day, PageUp and
+// PageDown show the month before and after.
+void frmFgDate::fgCal_KeyDown(int& keyCode, int)
+{
+    constexpr int KeyEnter = 13;
+    constexpr int KeyPageUp = 33;
+    constexpr int KeyPageDown = 34;
+    switch (keyCode) {
+    case KeyEnter:
+        fgCal_Click(fgCal->row(), fgCal->col());
+        break;
+    case KeyPageUp:
+        imgPrev_Click();
+        break;
+    case KeyPageDown:
+        imgNext_Click();
+        break;
+    default:
+        return;
+    }
+    keyCode = 0;
 }
 
 bool frmFgDate::PickDate(const QVariant& pvDate)
@@ -112,6 +140,7 @@ bool frmFgDate::PickDate(const QVariant& pvDate)
         form.m_pickText.clear();
         if (pvDate.isValid())
             form.DoCalendar(readAsDate(pvDate).value_or(QDate::currentDate()));
+        form.fgCalView->setFocus(Qt::OtherFocusReason);
         form.exec();
         if (form.m_pickText.isEmpty())
             return;
@@ -166,11 +195,15 @@ void frmFgDate::sizeCalendar(int lastRow)
 {
     // A month that reaches the sixth week needs all six rows; the others share the height in five.
     const int shares = lastRow == WeekRows ? WeekRows : WeekRows - 1;
-    const int weekHeight = (fgCalView->heightTwips() - fgCal->rowHeight(0)) / shares;
+    // Inside the frame, so that the seven days and the weeks fill the grid without scrolling.
+    const int frame = 2 * fgCalView->frameWidth();
+    const int innerWidth = fgCalView->pixelsToTwipsX(fgCalView->width() - frame);
+    const int innerHeight = fgCalView->pixelsToTwipsY(fgCalView->height() - frame);
+    const int weekHeight = (innerHeight - fgCal->rowHeight(0)) / shares;
     for (int row = 1; row <= WeekRows; ++row)
         fgCal->setRowHeight(row, weekHeight);
     for (int col = 0; col < DaysInWeek; ++col)
-        fgCal->setColWidth(col, fgCalView->widthTwips() / DaysInWeek);
+        fgCal->setColWidth(col, innerWidth / DaysInWeek);
 }
 
 void frmFgDate::fgCal_Click(int row, int col)

@@ -37,6 +37,7 @@ private:
     void buildHeading();
     void buildCalendar();
     void fgCal_Click(int row, int col);
+    void fgCal_KeyDown(int& keyCode, int shift);
     void imgPrev_Click();
     void imgNext_Click();
     void showMonthFromLabel(int months, const QString& procedureName);

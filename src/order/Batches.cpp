@@ -2,6 +2,7 @@
 
 #include "common/ClerkWindows.h"
 #include "common/basBase.h"
+#include "common/basVS.h"
 #include "db/basADODB.h"
 #include "db/basADOFG.h"
 #include "db/globals.h"
@@ -59,8 +60,10 @@ void cmdSetTime_Click(OrderPage& page)
         if (!common::clerk().showInput2(entry, QStringLiteral("請輸入生產時間(四位數字)"), QString()))
             return;
         const QString time = productionTimeOf(entry);
-        if (time.isEmpty())
+        if (time.isEmpty()) {
+            common::DispElaMsg(page.elaMsg, u"「" + entry + u"」不是時間,請輸入四位數字,例如 0830");
             return;
+        }
         grid.setTextMatrix(0, c, time);
         storeProductionTime(c - col::Total, time);
     });

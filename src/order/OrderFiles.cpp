@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -624,6 +625,11 @@ bool OrderDateBox::eventFilter(QObject* watched, QEvent* event)
 
 bool OrderDateBox::txtOrderDate_Validate()
 {
+    // A question of the check takes the focus from the box, whose leaving would check it again.
+    if (m_checking)
+        return true;
+    m_checking = true;
+    const auto checked = qScopeGuard([this] { m_checking = false; });
     bool accepted = true;
     common::Trap(QStringLiteral("txtOrderDate_Validate"), [&] {
         QLineEdit* box = m_page.txtOrderDate;

@@ -77,6 +77,7 @@ private:
 
     OrderPage& m_page;
     QString m_lastRecalled; // the box's text at the last recall, set only once checked
+    bool m_checking = false;
 };
 
 } // namespace order

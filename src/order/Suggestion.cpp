@@ -46,13 +46,17 @@ double quantityBetween(const QList<TimedQty>& lines, std::u16string_view start, 
 
 // What one day gives towards a batch: the sales inside the window, and one more when the product
 // had sold out by the window's end, since the demand was higher than what there was to sell.
-double demandOn(const BatchWindow& window, const DayHistory& day)
+bool soldOutBy(const BatchWindow& window, const DayHistory& day)
 {
     const std::u16string_view end = timeText(window.end);
-    const double sold = quantityWithin(day.sales, window);
     const double producedByEnd = quantityBetween(day.production, {}, end);
-    const bool soldOut = producedByEnd > 0 && quantityBetween(day.sales, {}, end) >= producedByEnd;
-    return soldOut ? sold + 1 : sold;
+    return producedByEnd > 0 && quantityBetween(day.sales, {}, end) >= producedByEnd;
+}
+
+double demandOn(const BatchWindow& window, const DayHistory& day)
+{
+    const double sold = quantityWithin(day.sales, window);
+    return soldOutBy(window, day) ? sold + 1 : sold;
 }
 
 QString inDays(const QList<QDate>& days)
@@ -260,31 +264,38 @@ std::vector<qsizetype> addGridProducts(const platform::FlexGrid& grid, SalesHist
     return productOfRow;
 }
 
-int fillGrid(platform::FlexGrid& grid, const std::vector<std::optional<BatchWindow>>& windows,
-             const SalesHistory& history, const std::vector<qsizetype>& productOfRow, const QDate& orderDate)
+// Reads the suggestion of every product cell of a batch with a time and writes it into the empty
+// ones, totalling each changed row as an edit would.
+QList<CellSuggestion> fillGrid(platform::FlexGrid& grid,
+                               const std::vector<std::optional<BatchWindow>>& windows,
+                               const SalesHistory& history, const std::vector<qsizetype>& productOfRow,
+                               const QDate& orderDate)
 {
     const platform::RedrawOff redrawOff(grid);
-    int filled = 0;
+    QList<CellSuggestion> cells;
     for (int row = grid.fixedRows(); row < grid.rows(); ++row) {
         const qsizetype product = productOfRow[static_cast<size_t>(row)];
         if (product < 0)
             continue;
         bool changed = false;
         for (size_t n = 1; n <= windows.size(); ++n) {
-            const int c = batchColumn(static_cast<int>(n));
-            if (!windows[n - 1] || !grid.textMatrix(row, c).isEmpty())
+            if (!windows[n - 1])
                 continue;
-            const int quantity = suggestionOn(history, product, orderDate, *windows[n - 1]);
-            if (quantity == 0)
-                continue;
-            grid.setTextMatrix(row, c, QString::number(quantity));
-            ++filled;
-            changed = true;
+            CellSuggestion cell = suggestionDetail(history, product, orderDate, *windows[n - 1]);
+            cell.row = row;
+            cell.batch = static_cast<int>(n);
+            const int c = batchColumn(cell.batch);
+            if (cell.quantity > 0 && grid.textMatrix(row, c).isEmpty()) {
+                grid.setTextMatrix(row, c, QString::number(cell.quantity));
+                cell.filled = true;
+                changed = true;
+            }
+            cells << cell;
         }
         if (changed)
             grid.setTextMatrix(row, col::Total, decimalText(rowTotal(grid, row)));
     }
-    return filled;
+    return cells;
 }
 
 } // namespace
@@ -393,14 +404,42 @@ DayHistory SalesHistory::dayOf(qsizetype product, const QDate& day) const
     return history;
 }
 
+namespace {
+std::array<DayHistory, ComparedDays> comparedHistory(const SalesHistory& history, qsizetype product,
+                                                     const std::array<QDate, ComparedDays>& compared)
+{
+    std::array<DayHistory, ComparedDays> days;
+    for (size_t i = 0; i < days.size(); ++i)
+        days[i] = history.dayOf(product, compared[i]);
+    return days;
+}
+} // namespace
+
+// The back-test asks this for every product, window and day: it reads no more than the rule does.
 int suggestionOn(const SalesHistory& history, qsizetype product, const QDate& orderDate,
                  const BatchWindow& window)
 {
-    std::array<DayHistory, ComparedDays> days;
+    return suggestedQuantity(window, comparedHistory(history, product, comparedDays(orderDate)));
+}
+
+WindowDay windowDay(const BatchWindow& window, const QDate& date, const DayHistory& day)
+{
+    if (!day.open)
+        return {date, false, 0, false};
+    return {date, true, quantityWithin(day.sales, window), soldOutBy(window, day)};
+}
+
+CellSuggestion suggestionDetail(const SalesHistory& history, qsizetype product, const QDate& orderDate,
+                                const BatchWindow& window)
+{
     const auto compared = comparedDays(orderDate);
+    const std::array<DayHistory, ComparedDays> days = comparedHistory(history, product, compared);
+    CellSuggestion cell;
+    cell.window = window;
     for (size_t i = 0; i < days.size(); ++i)
-        days[i] = history.dayOf(product, compared[i]);
-    return suggestedQuantity(window, days);
+        cell.days[i] = windowDay(window, compared[i], days[i]);
+    cell.quantity = suggestedQuantity(window, days);
+    return cell;
 }
 
 SuggestionResult fillSuggestions(platform::Db& db, platform::FlexGrid& grid, const QString& orderDate)
@@ -432,7 +471,9 @@ SuggestionResult fillSuggestions(platform::Db& db, platform::FlexGrid& grid, con
         result.outcome = Outcome::NoSales;
         return result;
     }
-    result.filledCells = fillGrid(grid, windows, history, productOfRow, date);
+    result.cells = fillGrid(grid, windows, history, productOfRow, date);
+    result.filledCells = static_cast<int>(std::count_if(
+        result.cells.cbegin(), result.cells.cend(), [](const CellSuggestion& cell) { return cell.filled; }));
     return result;
 }
 

@@ -97,11 +97,39 @@ private:
 int suggestionOn(const SalesHistory& history, qsizetype product, const QDate& orderDate,
                  const BatchWindow& window);
 
+// What one compared day gave towards a batch: the units sold inside the window and whether the
+// product had sold out by the window's end. A closed day gives nothing.
+struct WindowDay {
+    QDate date;
+    bool open = false;
+    double sold = 0;
+    bool soldOut = false;
+};
+
+WindowDay windowDay(const BatchWindow& window, const QDate& date, const DayHistory& day);
+
+// The suggestion of one product row's batch cell with the days it read, so that the clerk can
+// see where the number came from.
+struct CellSuggestion {
+    int row = 0;
+    int batch = 0;
+    BatchWindow window;
+    std::array<WindowDay, ComparedDays> days;
+    int quantity = 0;    // 0: none
+    bool filled = false; // written into the cell, which was empty
+};
+
+// The suggestion of the product's batch on the order date with the figures of each compared day.
+CellSuggestion suggestionDetail(const SalesHistory& history, qsizetype product, const QDate& orderDate,
+                                const BatchWindow& window);
+
 struct SuggestionResult {
     enum class Outcome { Filled, BadOrderDate, NoBatchTimes, NoSales };
     Outcome outcome = Outcome::Filled;
     int filledCells = 0;
     QList<QDate> daysWithSales; // oldest first
+    // Every product cell of a batch with a time, filled or not, after a fill.
+    QList<CellSuggestion> cells;
 };
 
 // Fills every empty batch cell of the product rows of the order grid with its suggestion from

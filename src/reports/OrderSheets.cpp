@@ -3,6 +3,7 @@
 #include "common/ClerkWindows.h"
 #include "common/Decimal.h"
 #include "common/basBase.h"
+#include "db/basADODB.h"
 #include "order/OrderGrid.h"
 #include "platform/FlexGrid.h"
 #include "platform/PrintDoc.h"
@@ -210,6 +211,8 @@ void cmdPrintA_Click(const OrderSheetInput& input, const QString& logoFile)
         frmPrint& window = frmPrint::instance(logoFile);
         window.ResetPage(2 + qMax(0, input.fgOrder->cols() - FirstBatchCol));
         window.fvHeader = QStringLiteral("分店訂貨表");
+        window.fvFileName =
+            u"分店訂貨表_" + db::basADODB::readAsDate(input.orderDate.trimmed()).date().toString(u"yyyyMMdd");
         window.fvProgID = platform::programName() + u'B';
         window.vsp.setTableSeparators(QStringLiteral("|;"));
         window.AddFGLine(window.fvHeader);

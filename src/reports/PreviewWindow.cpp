@@ -9,13 +9,16 @@
 #include "platform/Ui.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -295,14 +298,13 @@ void PreviewWindow::cmdSetupPrinter_Click()
 void PreviewWindow::cmdSaveDoc_Click()
 {
     Trap(formName() + QStringLiteral("_cmdSaveDoc_Click"), [&] {
-        const QString suggested =
-            fvHeader.isEmpty() ? platform::programName() + QStringLiteral("報表輸出") : fvHeader;
         const QString path = common::clerk().saveFileName(
-            QString(), QStringLiteral("csv檔案(*.csv);;所有檔案(*)"), suggested + QStringLiteral(".csv"));
+            QString(), QStringLiteral("csv檔案(*.csv);;所有檔案(*)"), suggestedPath(QStringLiteral(".csv")));
         if (path.isEmpty())
             return;
         if (const platform::FileWrite saved = fgList.saveGrid(path); !saved.ok())
             throw platform::RuntimeError(75, saved.failure);
+        tellSaved(path);
     });
 }
 
@@ -311,15 +313,32 @@ void PreviewWindow::cmdSavePdf_Click()
     Trap(formName() + QStringLiteral("_cmdSavePdf_Click"), [&] {
         if (vsp.PageCount() == 0)
             return;
-        const QString suggested =
-            fvHeader.isEmpty() ? platform::programName() + QStringLiteral("報表輸出") : fvHeader;
         const QString path = common::clerk().saveFileName(QString(), QStringLiteral("PDF檔案(*.pdf)"),
-                                                          suggested + QStringLiteral(".pdf"));
+                                                          suggestedPath(QStringLiteral(".pdf")));
         if (path.isEmpty())
             return;
         if (!platform::saveDocumentPdf(vsp, path))
             throw platform::RuntimeError(75, QStringLiteral("Path/File access error: ") + path);
+        tellSaved(path);
     });
+}
+
+QString PreviewWindow::suggestedPath(const QString& extension) const
+{
+    const QString name = !fvFileName.isEmpty() ? fvFileName
+                         : fvHeader.isEmpty()  ? platform::programName() + QStringLiteral("報表輸出")
+                                               : fvHeader;
+    return inDocumentsFolder(name + extension);
+}
+
+QString PreviewWindow::inDocumentsFolder(const QString& fileName)
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(fileName);
+}
+
+void PreviewWindow::tellSaved(const QString& path)
+{
+    common::clerk().msgShowMsg(u"已存檔: " + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), 5);
 }
 
 void PreviewWindow::cmdExit_Click()

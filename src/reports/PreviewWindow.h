@@ -25,6 +25,8 @@ class PreviewWindow : public QDialog {
 public:
     // The report title, and the suggested name of a saved file.
     QString fvHeader;
+    // The name a saved file is offered under, without its extension; fvHeader when empty.
+    QString fvFileName;
 
     // The document; the preview follows it once it has ended.
     platform::PrintDoc vsp;
@@ -44,6 +46,11 @@ public:
     void cmdExit_Click();
     // A click on the tool-bar strip: whole page ↔ 80 %.
     void toggleZoom();
+    // Says where a save wrote its file.
+    static void tellSaved(const QString& path);
+    // Where a file the clerk saves is offered: the clerk's own documents folder, never the
+    // program folder that every user of the workstation shares.
+    static QString inDocumentsFolder(const QString& fileName);
 
     // Appends one table line to the buffer, split at the document's cell separator; a
     // trailing row separator is dropped.
@@ -52,6 +59,8 @@ public:
     void AddFGCells(const QStringList& cells);
 
     int PreviewPage() const;
+    // Where a save is offered: the clerk's documents folder, under fvFileName.
+    QString suggestedPath(const QString& extension) const;
     platform::PrintPreview* preview() const { return m_preview; }
     // The name the window's procedures log with ("frmPrint", "frmPrintRptF" …).
     QString formName() const { return objectName(); }

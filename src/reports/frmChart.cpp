@@ -8,6 +8,7 @@
 #include "platform/ElasticPanel.h"
 #include "platform/RuntimeError.h"
 #include "reports/AnalysisReport.h"
+#include "reports/PreviewWindow.h"
 #include "reports/StepProgress.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,6 +105,16 @@ QPushButton* button(const QString& name, const QString& caption)
     return b;
 }
 
+// Thousands of products: the chooser lists those whose caption holds what the clerk types.
+void filterAsTyped(QComboBox* box)
+{
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    QCompleter* completer = box->completer();
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+}
 } // namespace
 
 frmChart::frmChart(ChartData figures, QWidget* parent)
@@ -116,6 +128,7 @@ frmChart::frmChart(ChartData figures, QWidget* parent)
     cboChartItem->setObjectName(QStringLiteral("cboChartItem"));
     for (const ChartChoice& choice : m_choices)
         cboChartItem->addItem(choice.caption);
+    filterAsTyped(cboChartItem);
     auto* cmdSavePng = button(QStringLiteral("cmdSavePng"), QStringLiteral("存PNG"));
     auto* cmdSavePdf = button(QStringLiteral("cmdSavePdf"), QStringLiteral("存PDF"));
     auto* cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("結束"));
@@ -330,20 +343,28 @@ bool frmChart::savePdf(const QString& path)
 void frmChart::cmdSavePng_Click()
 {
     common::Trap(QStringLiteral("frmChart_cmdSavePng_Click"), [&] {
-        const QString path = common::clerk().saveFileName(QString(), QStringLiteral("PNG圖檔(*.png)"),
-                                                          suggestedFileName() + QStringLiteral(".png"));
-        if (!path.isEmpty() && !savePng(path))
+        const QString path = common::clerk().saveFileName(
+            QString(), QStringLiteral("PNG圖檔(*.png)"),
+            PreviewWindow::inDocumentsFolder(suggestedFileName() + QStringLiteral(".png")));
+        if (path.isEmpty())
+            return;
+        if (!savePng(path))
             throw platform::RuntimeError(75, QStringLiteral("Path/File access error: ") + path);
+        PreviewWindow::tellSaved(path);
     });
 }
 
 void frmChart::cmdSavePdf_Click()
 {
     common::Trap(QStringLiteral("frmChart_cmdSavePdf_Click"), [&] {
-        const QString path = common::clerk().saveFileName(QString(), QStringLiteral("PDF檔案(*.pdf)"),
-                                                          suggestedFileName() + QStringLiteral(".pdf"));
-        if (!path.isEmpty() && !savePdf(path))
+        const QString path = common::clerk().saveFileName(
+            QString(), QStringLiteral("PDF檔案(*.pdf)"),
+            PreviewWindow::inDocumentsFolder(suggestedFileName() + QStringLiteral(".pdf")));
+        if (path.isEmpty())
+            return;
+        if (!savePdf(path))
             throw platform::RuntimeError(75, QStringLiteral("Path/File access error: ") + path);
+        PreviewWindow::tellSaved(path);
     });
 }
 

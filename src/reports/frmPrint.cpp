@@ -70,6 +70,7 @@ void frmPrint::ResetPage(std::optional<int> columns)
         formName() + QStringLiteral("_ResetPage"),
         [&] {
             applyPageDefaults();
+            fvFileName.clear();
             vsp.setFontBold(false);
             vsp.setTextAlign(PrintAlign::Left);
             resetBuffer(columns);

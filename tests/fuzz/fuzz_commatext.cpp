@@ -43,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
-    if (!grid.saveGrid(first))
+    if (!grid.saveGrid(first).ok())
         std::abort();
     platform::FlexGrid reloaded;
     if (!reloaded.loadGrid(first) || reloaded.rows() != grid.rows() || reloaded.cols() != grid.cols() ||
-        !reloaded.saveGrid(second) || readAll(first) != readAll(second))
+        !reloaded.saveGrid(second).ok() || readAll(first) != readAll(second))
         std::abort();
     return 0;
 }
