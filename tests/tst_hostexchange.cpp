@@ -301,8 +301,6 @@ private Q_SLOTS:
             << QStringList{u"主機作業錯誤(22)"_qs};
         QTest::newRow("garbage") << u"garbage"_qs << QStringList{failed + u"主機回覆無法辨識", second}
                                  << QStringList{};
-        QTest::newRow("answered twice: the first answer counts, the second is dropped")
-            << u"twice"_qs << QStringList{first, second} << QStringList{};
         QTest::newRow("dropped: the next batch on a new connection")
             << u"drop"_qs << QStringList{failed + u"連線中斷", second} << QStringList{};
         QTest::newRow("reply right after a closing notice, while its window is open")

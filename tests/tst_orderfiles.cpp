@@ -571,6 +571,33 @@ private Q_SLOTS:
         QCOMPARE(left, earlierFile ? QStringList{u"240102S001.txt"_qs} : QStringList());
     }
 
+    // The program folder is shared by the store's clerks: a symbolic link planted at the day's
+    // order file would make a save write the grid over the file it names (another clerk's
+    // settings). The save refuses, says why, and the linked file is untouched.
+    void saveRefusesALinkAtTheOrderFile()
+    {
+        const QString victim = m_world->sandbox.path(u"RU35.ini"_qs);
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[ZOZE]\r\nStoreID=001\r\n");
+        file.close();
+        QVERIFY(QFile::link(victim, m_world->sandbox.path(u"240102S001.txt"_qs)));
+        OrderPageFixture fixture(2);
+        fillSmallOrder(fixture);
+        fixture.page.txtOrderDate->setText(u"2024/01/02"_qs);
+        fixture.page.txtStoreID->setText(u"001"_qs);
+        fixture.page.unread.reset();
+        QPushButton button;
+        save(fixture, button);
+
+        QCOMPARE(fixture.statusLine(), u"訂單未存檔"_qs);
+        const QList<ScriptedClerk::Call> boxes = m_world->clerk.calls(ScriptedClerk::Kind::MsgBox);
+        QVERIFY(!boxes.isEmpty());
+        QVERIFY2(boxes.constLast().message.contains(u"符號連結"_qs), qPrintable(boxes.constLast().message));
+        QCOMPARE(m_world->sandbox.readFile(u"RU35.ini"_qs), QByteArray("[ZOZE]\r\nStoreID=001\r\n"));
+        QVERIFY(QFileInfo(m_world->sandbox.path(u"240102S001.txt"_qs)).isSymLink());
+    }
+
     // A folder the program cannot write into is named to the clerk with what to do about it,
     // not as a procedure's error code; nothing is posted or reported as saved.
     void saveIntoAFolderItCannotWriteSaysWhich()
