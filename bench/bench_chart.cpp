@@ -16,6 +16,7 @@
 #include "support/TestEnv.h"
 
 #include <QApplication>
+#include <QEventLoop>
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -87,8 +88,12 @@ void BM_ChartDays(benchmark::State& state)
     reports::frmChart window(reports::ChartData{request, reports::analysisLines(request, products),
                                                 reports::analysisDaysReader(request, products),
                                                 std::nullopt});
-    for (auto _ : state)
+    QEventLoop shown;
+    QObject::connect(&window, &reports::frmChart::daysShown, &shown, &QEventLoop::quit);
+    for (auto _ : state) {
         window.readDays();
+        shown.exec();
+    }
 }
 
 // The window as the clerk first sees it: the day's figures read and its charts painted. The days

@@ -13,12 +13,14 @@
 #include "order/OrderGrid.h"
 #include "platform/Db.h"
 #include "platform/FlexGridView.h"
+#include "reports/frmChart.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedClerk.h"
 #include "support/TestEnv.h"
 #include "support/WindowControls.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QDialog>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -101,11 +103,15 @@ struct Action {
     std::function<void(app::fmZOZE&)> act;
 };
 
-void clickAndPaintModal(app::fmZOZE& window, const QString& button, const QString& modal)
+// `ready` tells when the window has all of its result on screen; until then it is left to run.
+void clickAndPaintModal(app::fmZOZE& window, const QString& button, const QString& modal,
+                        const std::function<bool(QWidget*)>& ready = {})
 {
     onModalWindow(
         modal,
-        [](QWidget* shown) {
+        [ready](QWidget* shown) {
+            if (ready)
+                waitUntil([&] { return ready(shown); });
             shown->repaint();
             qobject_cast<QDialog*>(shown)->reject();
         },
@@ -180,7 +186,12 @@ const QList<Action>& actions()
          1,
          {},
          [](app::fmZOZE& window) {
-             clickAndPaintModal(window, QStringLiteral("cmdChart"), QStringLiteral("frmChart"));
+             // The days before come in behind the open window; the clerk waits for them too.
+             clickAndPaintModal(
+                 window, QStringLiteral("cmdChart"), QStringLiteral("frmChart"), [](QWidget* shown) {
+                     return !qobject_cast<reports::frmChart*>(shown)->daysChart()->title().contains(
+                         u"讀取中");
+                 });
          }},
         {"Backtest", 1,
          [](app::fmZOZE& window) {

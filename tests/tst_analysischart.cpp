@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QToolTip>
 #include <QtTest>
@@ -319,6 +320,65 @@ private Q_SLOTS:
         QTest::mouseClick(&control<QPushButton>(*window, u"cmdBacktestCsv"_qs), Qt::LeftButton);
         QCOMPARE(statusLine(*window), u"請先執行建議量回測"_qs);
         QCOMPARE(m_world->clerk.count(ScriptedClerk::Kind::SaveFileName), 1);
+    }
+
+    // A back-test or chart that waits on the database leaves the window answering: its
+    // progress shows, the back-test before is gone from the grid, and a cancel leaves no result
+    // and says so; waited for, the result shows.
+    void readersWaitWithProgress_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("status"); // the status line after it starts with it
+        QTest::newRow("back-test cancelled") << u"cmdBacktest"_qs << true << u"回測已取消"_qs;
+        QTest::newRow("back-test waited for")
+            << u"cmdBacktest"_qs << false << u"回測 3 天 (03/03 - 03/05)"_qs;
+        QTest::newRow("chart cancelled") << u"cmdChart"_qs << true << u"圖表已取消"_qs;
+        QTest::newRow("chart waited for") << u"cmdChart"_qs << false << QString();
+    }
+    void readersWaitWithProgress()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, cancel);
+        QFETCH(QString, status);
+        std::unique_ptr<app::fmZOZE> window;
+        startInStore(u"PostgreSQL"_qs, window);
+        if (!window || QTest::currentTestFailed())
+            return;
+        const bool backtest = button == u"cmdBacktest";
+        const platform::FlexGrid& grid = testsupport::grid(*window, u"fgBacktest"_qs);
+        control<QSpinBox>(*window, u"spnBacktestDays"_qs).setValue(3);
+        if (backtest) {
+            QTest::mouseClick(&control<QPushButton>(*window, button), Qt::LeftButton);
+            QVERIFY(grid.rows() > 2);
+        }
+
+        // Another workstation holds the production table: the read waits for it.
+        platform::Db other;
+        other.open(m_pg->connectionString(), 10);
+        other.beginTransaction();
+        other.execute(u"LOCK TABLE ProdI IN ACCESS EXCLUSIVE MODE"_qs);
+        bool seen = false;
+        bool chartShown = false;
+        onModalWindow(u"dlgProgress"_qs, [&](QWidget* opened) {
+            const auto release = qScopeGuard([&] { other.commit(); });
+            if (backtest)
+                QCOMPARE(grid.rows(), grid.fixedRows());
+            if (cancel) {
+                QTest::mouseClick(opened->findChild<QPushButton*>(), Qt::LeftButton);
+            } else if (!backtest) {
+                onModalWindow(u"frmChart"_qs, [&](QWidget* chart) {
+                    chartShown = true;
+                    qobject_cast<QDialog*>(chart)->reject();
+                });
+            }
+            seen = true;
+        });
+        QTest::mouseClick(&control<QPushButton>(*window, button), Qt::LeftButton);
+        QVERIFY(seen);
+        QVERIFY2(statusLine(*window).startsWith(status), qPrintable(statusLine(*window)));
+        QCOMPARE(grid.rows() > 2, backtest && !cancel);
+        QCOMPARE(chartShown, !backtest && !cancel);
     }
 
     // The server dropped the connection since the page last read: the chart, the back-test and

@@ -1,3 +1,4 @@
+#include "db/globals.h"
 #include "reports/Analysis.h"
 #include "reports/DayChart.h"
 #include "support/SalesStore.h"
@@ -122,7 +123,7 @@ private Q_SLOTS:
             return;
         const QList<reports::AnalysisProduct> products = reports::analysisProducts({});
         const QMap<QDate, QList<AnalysisLine>> days =
-            reports::analysisLinesPerDay(request(), products, LastDay.addDays(-2));
+            reports::analysisLinesPerDay(*db::gConn, request(), products, LastDay.addDays(-2));
         QCOMPARE(days.size(), 3);
         for (auto day = days.begin(); day != days.end(); ++day) {
             reports::AnalysisRequest oneDay = request();

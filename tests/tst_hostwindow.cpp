@@ -115,29 +115,45 @@ private Q_SLOTS:
         QVERIFY(readAll(path(u"capture.bin"_qs)).isEmpty());
     }
 
+    // The connection test ends with a verdict and how long it took; while it waits for a host
+    // that never answers, the window goes on and says what it waits for.
     void connectionTest_data()
     {
         QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("fault");
+        QTest::addColumn<QString>("verdict"); // the status line is it and the seconds
+        QTest::addColumn<double>("atLeastSeconds");
         QTest::addColumn<QByteArray>("received");
 
         QTest::newRow("head office answers")
-            << u"127.0.0.1"_qs << u"連線成功"_qs << QByteArray("JVX TCPCNT004826\x03");
+            << u"127.0.0.1"_qs << QStringList() << u"127.0.0.1 連線成功,用了 "_qs << 0.0
+            << QByteArray("JVX TCPCNT004826\x03");
         QTest::newRow("address that fails the check is never dialled")
-            << u"127.0.0.1 -x"_qs << u"連線失敗"_qs << QByteArray();
+            << u"127.0.0.1 -x"_qs << QStringList() << u"127.0.0.1 -x 連線失敗,等了 "_qs << 0.0
+            << QByteArray();
+        QTest::newRow("head office never answers")
+            << u"127.0.0.1"_qs << QStringList{u"--fault"_qs, u"silent"_qs, u"--fault-on"_qs, u"TCPCNT"_qs}
+            << u"127.0.0.1 連線失敗,等了 "_qs << 5.0 << QByteArray("JVX TCPCNT004826\x03");
     }
 
     void connectionTest()
     {
         QFETCH(QString, address);
-        QFETCH(QString, status);
+        QFETCH(QStringList, fault);
+        QFETCH(QString, verdict);
+        QFETCH(double, atLeastSeconds);
         QFETCH(QByteArray, received);
 
-        HostProcess host({u"--capture"_qs, path(u"capture.bin"_qs)});
+        HostProcess host(QStringList{u"--capture"_qs, path(u"capture.bin"_qs)} + fault);
         ZOZE_REQUIRE_HOST(host);
         const auto window = remoteWindow(host, address);
+        QString statusDuringWait;
+        QTimer::singleShot(2500, window.get(), [&] { statusDuringWait = testsupport::statusLine(*window); });
         QTest::mouseClick(&control<QPushButton>(*window, u"cmdTest(0)"_qs), Qt::LeftButton);
-        QCOMPARE(testsupport::statusLine(*window), status);
+        const QString status = testsupport::statusLine(*window);
+        QVERIFY2(status.startsWith(verdict) && status.endsWith(u" 秒"), qPrintable(status));
+        QVERIFY(status.mid(verdict.size()).chopped(2).toDouble() >= atLeastSeconds);
+        QCOMPARE(statusDuringWait.contains(u"等待主機登入回覆"), atLeastSeconds > 0);
         QTRY_COMPARE(readAll(path(u"capture.bin"_qs)), received);
     }
 

@@ -30,6 +30,13 @@ QString pingVerdictText(const QString& address, const PingOutcome& outcome)
         .arg(address, QString::number(double(outcome.elapsedMs) / 1000.0, 'f', 1));
 }
 
+QString hostTestVerdictText(const QString& address, bool loggedIn, qint64 elapsedMs)
+{
+    const QString seconds = QString::number(double(elapsedMs) / 1000.0, 'f', 1);
+    return loggedIn ? QStringLiteral("%1 連線成功,用了 %2 秒").arg(address, seconds)
+                    : QStringLiteral("%1 連線失敗,等了 %2 秒").arg(address, seconds);
+}
+
 PingTest::PingTest(QObject* parent)
     : QObject(parent)
 {

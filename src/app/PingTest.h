@@ -23,6 +23,8 @@ std::optional<double> firstRoundTripMs(const QByteArray& output);
 // The status line while the address is tried, and the verdict once it is known.
 QString pingStartText(const QString& address);
 QString pingVerdictText(const QString& address, const PingOutcome& outcome);
+// The verdict of a connection test of a host: logged in or not, and how long it took.
+QString hostTestVerdictText(const QString& address, bool loggedIn, qint64 elapsedMs);
 
 // One ping of an address in the background: the window goes on while it waits, and the
 // verdict comes when the program ends (it stops at the first reply or gives up).

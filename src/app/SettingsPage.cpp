@@ -15,6 +15,7 @@
 #include "platform/Settings.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -210,7 +211,13 @@ void SettingsPage::cmdInputPWD_Click(int index)
 
 void SettingsPage::cmdTest_Click(int index)
 {
-    common::Trap(QStringLiteral("fmZOZE_cmdTest_Click"), [&] { m_connectHost(index); });
+    common::Trap(QStringLiteral("fmZOZE_cmdTest_Click"), [&] {
+        const QString address = m_controls.txtIP[index]->text().trimmed();
+        QElapsedTimer clock;
+        clock.start();
+        const bool loggedIn = m_connectHost(index);
+        showStatus(hostTestVerdictText(address, loggedIn, clock.elapsed()));
+    });
 }
 
 void SettingsPage::cmdTestIP_Click(int index)

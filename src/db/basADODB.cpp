@@ -2,6 +2,7 @@
 
 #include "common/SystemSettings.h"
 #include "common/basBase.h"
+#include "db/ConnectionOpener.h"
 #include "db/globals.h"
 
 #include "platform/AnsiCodec.h"
@@ -192,6 +193,22 @@ int statementTimeoutSeconds()
                                  platform::Db::SessionTimeouts{}.statementSeconds);
 }
 
+void ConnectionOpener::open(platform::Db& db) const
+{
+    db.setSessionTimeouts(sessionTimeouts);
+    db.open(connectionString, timeoutSeconds);
+}
+
+ConnectionOpener openerOf(const QString& connectionString)
+{
+    return {connectionString, {lockWaitSeconds(), statementTimeoutSeconds()}, ConnectionTimeoutSeconds};
+}
+
+ConnectionOpener openerOfConn()
+{
+    return openerOf(conn().connectionString());
+}
+
 bool ConnectADO(const QString& connectionString, std::shared_ptr<platform::Db>& connection)
 {
     bool result = false;
@@ -199,8 +216,7 @@ bool ConnectADO(const QString& connectionString, std::shared_ptr<platform::Db>& 
         QStringLiteral("ConnectADO"),
         [&] {
             connection = std::make_shared<platform::Db>();
-            connection->setSessionTimeouts({lockWaitSeconds(), statementTimeoutSeconds()});
-            connection->open(connectionString, ConnectionTimeoutSeconds);
+            openerOf(connectionString).open(*connection);
             result = true;
         },
         common::ErrorWriter::Quiet);

@@ -118,17 +118,17 @@ QDate dateOf(const QVariant& value)
 }
 
 // The sums of one table by day and product; without `firstDay`, of the query date alone.
-QHash<QDate, ProductSums> periodSums(const QString& table, const QString& dateColumn,
+QHash<QDate, ProductSums> periodSums(platform::Db& db, const QString& table, const QString& dateColumn,
                                      const QString& timeColumn, const AnalysisRequest& request,
                                      const QDate& firstDay = {})
 {
     const int first = firstDay.isValid() ? 1 : 0;
     const QDate queryDate = dateOf(request.queryDate);
-    db::gSQL = periodSumsSQL(table, dateColumn, timeColumn, request, firstDay);
     QHash<QDate, ProductSums> sums;
     platform::ValuesByServerText<QDate> days({0});
-    for (platform::Recordset records = db::conn().executeExact(db::gSQL); !records.eof();
-         records.moveNext()) {
+    for (platform::Recordset records =
+             db.executeExact(periodSumsSQL(table, dateColumn, timeColumn, request, firstDay));
+         !records.eof(); records.moveNext()) {
         const QString key = productKey(db::basADODB::fieldText(records.value(first)),
                                        db::basADODB::fieldText(records.value(first + 1)));
         if (key.isEmpty())
@@ -228,9 +228,14 @@ QList<AnalysisProduct> analysisProducts(const QString& typeFilter)
 
 QHash<QString, QString> typeNames()
 {
-    db::gSQL = QStringLiteral("Select TypeNo , TypeName From MenuType ");
+    return typeNames(db::conn());
+}
+
+QHash<QString, QString> typeNames(platform::Db& db)
+{
     QHash<QString, QString> names;
-    for (platform::Recordset records = db::basADODB::Execute(db::gSQL); !records.eof(); records.moveNext()) {
+    for (platform::Recordset records = db.execute(QStringLiteral("Select TypeNo , TypeName From MenuType "));
+         !records.eof(); records.moveNext()) {
         const QString key = productKey(db::basADODB::fieldText(records.value(0)), {});
         if (!key.isEmpty() && !names.contains(key))
             names.insert(key, db::basADODB::fieldText(records.value(1)));
@@ -277,25 +282,32 @@ QList<AnalysisLine> linesOf(const AnalysisRequest& request, const QList<Analysis
 
 QList<AnalysisLine> analysisLines(const AnalysisRequest& request, const QList<AnalysisProduct>& products)
 {
-    const QDate day = dateOf(request.queryDate);
-    const ProductSums production =
-        periodSums(QStringLiteral("ProdI"), QStringLiteral("OPDate"), QStringLiteral("ProdTime"), request)
-            .value(day);
-    const ProductSums sales = periodSums(QStringLiteral("OrderI"), QStringLiteral("OrderDate"),
-                                         QStringLiteral("OrderTime"), request)
-                                  .value(day);
-    return linesOf(request, products, production, sales, typeNames());
+    return analysisLines(db::conn(), request, products);
 }
 
-QMap<QDate, QList<AnalysisLine>> analysisLinesPerDay(const AnalysisRequest& request,
+QList<AnalysisLine> analysisLines(platform::Db& db, const AnalysisRequest& request,
+                                  const QList<AnalysisProduct>& products)
+{
+    const QDate day = dateOf(request.queryDate);
+    const ProductSums production =
+        periodSums(db, QStringLiteral("ProdI"), QStringLiteral("OPDate"), QStringLiteral("ProdTime"), request)
+            .value(day);
+    const ProductSums sales = periodSums(db, QStringLiteral("OrderI"), QStringLiteral("OrderDate"),
+                                         QStringLiteral("OrderTime"), request)
+                                  .value(day);
+    return linesOf(request, products, production, sales, typeNames(db));
+}
+
+QMap<QDate, QList<AnalysisLine>> analysisLinesPerDay(platform::Db& db, const AnalysisRequest& request,
                                                      const QList<AnalysisProduct>& products,
                                                      const QDate& firstDay)
 {
-    const QHash<QDate, ProductSums> production = periodSums(QStringLiteral("ProdI"), QStringLiteral("OPDate"),
-                                                            QStringLiteral("ProdTime"), request, firstDay);
-    const QHash<QDate, ProductSums> sales = periodSums(QStringLiteral("OrderI"), QStringLiteral("OrderDate"),
-                                                       QStringLiteral("OrderTime"), request, firstDay);
-    const QHash<QString, QString> names = typeNames();
+    const QHash<QDate, ProductSums> production = periodSums(
+        db, QStringLiteral("ProdI"), QStringLiteral("OPDate"), QStringLiteral("ProdTime"), request, firstDay);
+    const QHash<QDate, ProductSums> sales =
+        periodSums(db, QStringLiteral("OrderI"), QStringLiteral("OrderDate"), QStringLiteral("OrderTime"),
+                   request, firstDay);
+    const QHash<QString, QString> names = typeNames(db);
     QMap<QDate, QList<AnalysisLine>> days;
     for (QDate day = firstDay; day <= dateOf(request.queryDate); day = day.addDays(1))
         days.insert(day, linesOf(request, products, production.value(day), sales.value(day), names));

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform {
+class Db;
+} // namespace platform
+
 // The per-item time-period production and sales analysis without its window: the report's
 // layout texts, the products it covers and the figures of every report line.
 namespace reports {
@@ -53,9 +57,10 @@ struct AnalysisProduct {
 // Throws RuntimeError when the query fails.
 QList<AnalysisProduct> analysisProducts(const QString& typeFilter);
 
-// The type names of the catalogue by type number (one query on gConn); the first row of a
-// number counts. Throws RuntimeError when the query fails.
+// The type names of the catalogue by type number (one query on gConn, or on `db`); the first
+// row of a number counts. Throws RuntimeError when the query fails.
 QHash<QString, QString> typeNames();
+QHash<QString, QString> typeNames(platform::Db& db);
 
 // The name of the type number among the type names; empty when it has none.
 QString typeNameOf(const QHash<QString, QString>& names, const QString& typeNo);
@@ -96,12 +101,14 @@ struct AnalysisLine {
 
 // The report body for the products: each product's production and sales per period, summed
 // on the server with one query per table for the day and matched to the products by type
-// number and name. Throws RuntimeError when a query fails.
+// number and name, on gConn or on `db`. Throws RuntimeError when a query fails.
 QList<AnalysisLine> analysisLines(const AnalysisRequest& request, const QList<AnalysisProduct>& products);
+QList<AnalysisLine> analysisLines(platform::Db& db, const AnalysisRequest& request,
+                                  const QList<AnalysisProduct>& products);
 
 // The report body of every day from `firstDay` up to the query date, by day, read with one
 // query per table for all of them. Throws RuntimeError when a query fails.
-QMap<QDate, QList<AnalysisLine>> analysisLinesPerDay(const AnalysisRequest& request,
+QMap<QDate, QList<AnalysisLine>> analysisLinesPerDay(platform::Db& db, const AnalysisRequest& request,
                                                      const QList<AnalysisProduct>& products,
                                                      const QDate& firstDay);
 

@@ -3,6 +3,7 @@
 #include "common/ClerkWindows.h"
 #include "common/basBase.h"
 #include "common/basVS.h"
+#include "db/ConnectionOpener.h"
 #include "db/basADODB.h"
 #include "db/globals.h"
 #include "order/OrderGrid.h"
@@ -10,7 +11,7 @@
 #include "platform/FlexGrid.h"
 #include "platform/RuntimeError.h"
 #include "reports/AnalysisReport.h"
-#include "reports/StepProgress.h"
+#include "reports/BackgroundRead.h"
 
 #include <QLineEdit>
 #include <QSpinBox>
@@ -63,8 +64,12 @@ std::optional<BacktestResult> cmdBacktest_Click(const AnalysisPage& page)
         request.batchHeadings = batchHeadings(*page.fgOrder);
         request.products = analysisProducts(pageTypeFilter(page));
         request.typeNames = typeNames();
-        StepProgress progress(page.mainWindow, QStringLiteral("建議量回測"));
-        const BacktestResult result = runBacktest(db::conn(), request, std::ref(progress));
+        BacktestResult result;
+        const bool finished = readInBackground(
+            page.mainWindow, QStringLiteral("建議量回測"), db::basADODB::openerOfConn(),
+            [&](platform::Db& db, const StepReport& report) { result = runBacktest(db, request, report); });
+        if (!finished)
+            result.outcome = BacktestResult::Outcome::Cancelled;
         if (result.outcome != BacktestResult::Outcome::Done) {
             common::DispElaMsg(page.elaMsg, backtestStatusText(result));
             return;

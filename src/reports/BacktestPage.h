@@ -13,7 +13,8 @@ namespace reports {
 struct AnalysisPage;
 
 // The click of cmdBacktest: tests the suggestion on the days up to the query date with the
-// order grid's batch times, with a progress window the clerk can cancel, and shows the figures
+// order grid's batch times on a connection of its own while the window keeps answering, with a
+// progress window the clerk can cancel, and shows the figures
 // in fgBacktest and the outcome on the status line. The result when the back-test ran to its
 // end. Failures are written as "cmdBacktest_Click".
 std::optional<BacktestResult> cmdBacktest_Click(const AnalysisPage& page);

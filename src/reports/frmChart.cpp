@@ -3,15 +3,15 @@
 #include "common/ClerkWindows.h"
 #include "common/basBase.h"
 #include "common/basVS.h"
+#include "db/ConnectionOpener.h"
 #include "db/basADODB.h"
 #include "db/globals.h"
 #include "platform/ElasticPanel.h"
 #include "platform/RuntimeError.h"
 #include "reports/AnalysisReport.h"
+#include "reports/BackgroundRead.h"
 #include "reports/PreviewWindow.h"
-#include "reports/StepProgress.h"
 
-#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -27,7 +27,6 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QToolTip>
 #include <QValueAxis>
@@ -267,16 +266,29 @@ void frmChart::readDays()
         constexpr int Steps = ChartDays / DaysPerStep;
         static_assert(ChartDays % DaysPerStep == 0);
         const QDate queryDate = db::basADODB::readAsDate(m_data.request.queryDate).date();
-        {
-            // A week a step, the latest first: a cancel keeps the weeks read so far.
-            StepProgress progress(this, QStringLiteral("讀取近 28 天資料"));
-            for (int step = 0; step < Steps && progress(step, Steps); ++step) {
+        auto days = std::make_shared<QMap<QDate, QList<AnalysisLine>>>();
+        m_daysRead = std::make_unique<BackgroundRead>(this, QStringLiteral("讀取近 28 天資料"));
+        connect(m_daysRead.get(), &BackgroundRead::ended, this, [this, days] { showDays(*days); });
+        // A week a step, the latest first: a cancel keeps the weeks read so far.
+        m_daysRead->start(db::basADODB::openerOfConn(), [reader = m_data.readDays, queryDate,
+                                                         days](platform::Db& db, const StepReport& report) {
+            for (int step = 0; step < Steps && report(step, Steps); ++step) {
                 const QDate last = queryDate.addDays(-DaysPerStep * step);
-                m_days.insert(m_data.readDays(last.addDays(1 - DaysPerStep), last));
+                days->insert(reader(db, last.addDays(1 - DaysPerStep), last));
             }
-        }
-        fillDaysChart(m_choices.value(cboChartItem->currentIndex()).selection);
+        });
     });
+}
+
+void frmChart::showDays(const QMap<QDate, QList<AnalysisLine>>& days)
+{
+    common::Trap(QStringLiteral("frmChart_readDays"), [&] {
+        m_days.insert(days);
+        fillDaysChart(m_choices.value(cboChartItem->currentIndex()).selection);
+        if (const std::exception_ptr failure = m_daysRead->failure())
+            std::rethrow_exception(failure);
+    });
+    Q_EMIT daysShown();
 }
 
 QChart* frmChart::backtestChart() const
@@ -370,10 +382,10 @@ void frmChart::cmdSavePdf_Click()
 
 DaysReader analysisDaysReader(const AnalysisRequest& request, const QList<AnalysisProduct>& products)
 {
-    return [request, products](const QDate& first, const QDate& last) {
+    return [request, products](platform::Db& db, const QDate& first, const QDate& last) {
         AnalysisRequest upToLast = request;
         upToLast.queryDate = last.toString(QStringLiteral("yyyy/MM/dd"));
-        return analysisLinesPerDay(upToLast, products, first);
+        return analysisLinesPerDay(db, upToLast, products, first);
     };
 }
 
@@ -386,21 +398,27 @@ void cmdChart_Click(const AnalysisPage& page, const std::optional<BacktestResult
             return;
         // As for the back-test: a connection dropped since the last read is opened again.
         db::conn().reopenIfLost();
-        std::optional<ChartData> data;
-        {
-            // The day alone reads as fast as the analysis report's own figures; the weeks before
-            // come in with their progress once the window shows.
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-            const QList<AnalysisProduct> products = analysisProducts(request->typeFilter);
-            if (products.isEmpty()) {
-                common::DispElaMsg(page.elaMsg, QStringLiteral("沒有可以統計的品項"));
-                return;
-            }
-            data = ChartData{*request, analysisLines(*request, products),
-                             analysisDaysReader(*request, products), backtest};
+        const QList<AnalysisProduct> products = analysisProducts(request->typeFilter);
+        if (products.isEmpty()) {
+            common::DispElaMsg(page.elaMsg, QStringLiteral("沒有可以統計的品項"));
+            return;
         }
-        frmChart window(std::move(*data), page.mainWindow);
+        // The day alone reads as fast as the analysis report's own figures; the weeks before
+        // come in with their progress once the window shows.
+        QList<AnalysisLine> day;
+        const bool finished =
+            readInBackground(page.mainWindow, QStringLiteral("圖表"), db::basADODB::openerOfConn(),
+                             [&](platform::Db& db, const StepReport& report) {
+                                 if (report(0, 1))
+                                     day = analysisLines(db, *request, products);
+                                 report(1, 1);
+                             });
+        if (!finished) {
+            common::DispElaMsg(page.elaMsg, QStringLiteral("圖表已取消"));
+            return;
+        }
+        frmChart window(ChartData{*request, day, analysisDaysReader(*request, products), backtest},
+                        page.mainWindow);
         if (show)
             show(window);
         else

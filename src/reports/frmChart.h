@@ -1,10 +1,12 @@
 #pragma once
 
 #include "reports/Analysis.h"
+#include "reports/BackgroundRead.h"
 #include "reports/Backtest.h"
 #include "reports/DayChart.h"
 
 #include <QDialog>
+#include <memory>
 #include <optional>
 
 class QBarSeries;
@@ -18,8 +20,9 @@ namespace reports {
 
 struct AnalysisPage;
 
-// Reads the analysis figures of the days from the first to the last, by day.
-using DaysReader = std::function<QMap<QDate, QList<AnalysisLine>>(const QDate& first, const QDate& last)>;
+// Reads the analysis figures of the days from the first to the last, by day, through `db`.
+using DaysReader =
+    std::function<QMap<QDate, QList<AnalysisLine>>(platform::Db& db, const QDate& first, const QDate& last)>;
 
 // What the chart window shows: the analysis figures of the query date, the reader of the days
 // before it and, when the clerk has run one, the back-test.
@@ -40,8 +43,9 @@ public:
 
     // Shows the choice of the selection list (0: the store).
     void select(int choice);
-    // Reads the days before the query date into the lower chart; the window does it once it
-    // shows, so that the day itself is on screen as soon as its own figures are read.
+    // Starts reading the days before the query date into the lower chart, on a connection of
+    // its own while the window keeps answering; daysShown tells when they are in. The window
+    // does it once it shows, so that the day itself is on screen as soon as its own figures are.
     void readDays();
     bool savePng(const QString& path);
     bool savePdf(const QString& path);
@@ -50,6 +54,9 @@ public:
     QChart* daysChart() const;
     QChart* backtestChart() const; // none without a back-test
 
+Q_SIGNALS:
+    void daysShown();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -57,6 +64,7 @@ private:
     void fillDayChart(const ChartSelection& selection);
     void fillDaysChart(const ChartSelection& selection);
     void fillBacktestChart(const ChartSelection& selection);
+    void showDays(const QMap<QDate, QList<AnalysisLine>>& days);
     QString suggestedFileName() const;
     void cmdSavePng_Click();
     void cmdSavePdf_Click();
@@ -64,6 +72,7 @@ private:
     ChartData m_data;
     QMap<QDate, QList<AnalysisLine>> m_days;
     bool m_daysAsked = false;
+    std::unique_ptr<BackgroundRead> m_daysRead;
     QList<ChartChoice> m_choices;
     QComboBox* cboChartItem;
     QChartView* chtDay;
