@@ -14,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTextStream>
 
 namespace {
@@ -61,6 +62,10 @@ Arguments readArguments(const QCoreApplication& app)
         {QStringLiteral("postgres"),
          QStringLiteral("Fill the empty PostgreSQL database whose ADO connection string the "
                         "environment variable ZOZE_SEED_POSTGRES holds.")},
+        {QStringLiteral("earlier-orders"),
+         QStringLiteral("Also save yesterday's order, sent, and the order of the day after tomorrow, not "
+                        "sent, with their order files in this folder (SQLite only)."),
+         QStringLiteral("folder")},
     });
     parser.process(app);
     Arguments arguments;
@@ -116,6 +121,8 @@ void seedEarlierOrders(const QString& connectionString, const Arguments& argumen
     if (!db::basADODB::ConnectADO(connectionString, db::gConn))
         throw platform::RuntimeError(platform::errnum::PathNotFound,
                                      QStringLiteral("Cannot open %1").arg(arguments.file));
+    // Closed before the application ends: the database driver goes with it.
+    const auto disconnect = qScopeGuard([] { db::gConn.reset(); });
     db::basADODB::SetDBType();
     const demostore::EarlierOrders dates =
         demostore::seedEarlierOrders(arguments.earlierOrders, arguments.options);
