@@ -1,7 +1,15 @@
+#include "db/basADODB.h"
+#include "db/globals.h"
+#include "demostore/EarlierOrders.h"
 #include "demostore/PgTestDatabase.h"
 #include "demostore/StoreSeed.h"
+#include "order/OrderGrid.h"
+#include "order/PendingSends.h"
+#include "order/Posting.h"
+#include "order/SendStatus.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Db.h"
+#include "platform/FlexGrid.h"
 #include "support/TestEnv.h"
 
 #include <QtTest>
@@ -320,6 +328,60 @@ private Q_SLOTS:
         const qint64 size = QFileInfo(file).size();
         QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, demostore::createSqliteStore(file));
         QCOMPARE(QFileInfo(file).size(), size);
+    }
+
+    // The demo's earlier orders are what the workstation itself would find: each posted with the
+    // day's production as its quantities, and listed as unsent only when head office lacks it.
+    void earlierOrdersAreTheWorkstations_data()
+    {
+        QTest::addColumn<int>("daysFromBusinessDate");
+        QTest::addColumn<int>("quantitiesOfDay");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("yesterday, sent") << -1 << -1 << true;
+        QTest::newRow("after tomorrow, not sent") << 2 << -5 << false;
+    }
+    void earlierOrdersAreTheWorkstations()
+    {
+        QFETCH(int, daysFromBusinessDate);
+        QFETCH(int, quantitiesOfDay);
+        QFETCH(bool, sent);
+        const testsupport::TestWorld world;
+        QTemporaryDir dir;
+        demostore::SeedOptions options;
+        options.salesDays = 14;
+        const QDate date = options.businessDate.addDays(daysFromBusinessDate);
+        QVERIFY(db::basADODB::ConnectADO(
+            demostore::createSqliteStore(dir.filePath(QStringLiteral("store.db")), options), db::gConn));
+        db::basADODB::SetDBType();
+
+        const demostore::EarlierOrders dates = demostore::seedEarlierOrders(dir.path(), options);
+        QCOMPARE(sent ? dates.sent : dates.unsent, date);
+
+        const order::PostedOrder posted =
+            order::readPostedOrder(*db::gConn, date.toString(QStringLiteral("yyyy/MM/dd")));
+        QVERIFY(posted.found);
+        double postedUnits = 0;
+        for (const order::PostedLine& line : posted.lines)
+            postedUnits += line.qty;
+        int producedUnits = 0;
+        for (const demostore::ProdBatchRow& batch : demostore::storeContent(options).production)
+            if (batch.opDate == options.businessDate.addDays(quantitiesOfDay))
+                for (const demostore::ProdLineRow& line : batch.lines)
+                    producedUnits += line.qty;
+        QVERIFY(producedUnits > 0);
+        QCOMPARE(postedUnits, double(producedUnits));
+
+        const QString orderFile = dir.filePath(date.toString(QStringLiteral("yyMMdd")) + u"SA01.txt");
+        platform::FlexGrid saved;
+        QVERIFY(saved.loadGrid(orderFile));
+        const QList<int> everyBatch{1, 2, 3};
+        QCOMPARE(order::batchesToSend(order::readSendStatus(order::sendStatusPath(orderFile)), saved),
+                 sent ? QList<int>() : everyBatch);
+        const QList<order::PendingDay> pending =
+            order::pendingSends(dir.path(), options.storeID, options.businessDate);
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(pending.constFirst().orderDate, dates.unsent);
+        QCOMPARE(pending.constFirst().toSend, everyBatch);
     }
 
     void testDatabaseIsDroppedAfterTheTest()

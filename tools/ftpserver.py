@@ -2,7 +2,8 @@
 
 The password comes from the environment variable ZOZE_FTP_PASSWORD, never from the command line,
 where every user of the machine could read it. Prints "starting FTP server on 127.0.0.1:<port>"
-once it listens (port 0 takes a free port).
+once it listens (port 0 takes a free port), where it keeps what it receives, "stored <path>" for
+each file once it is all there and "renamed to <path>" when a file takes its name.
 
     ZOZE_FTP_PASSWORD=... python3 tools/ftpserver.py --user demo --root <folder> [--port 0] [--perm elradfmwMT]
 
@@ -32,6 +33,18 @@ def end_with_parent():
         sys.exit("the process that started the FTP server has already ended")
 
 
+class ReportingHandler(FTPHandler):
+    """Tells where each received file is, for whoever wants to look at what head office got."""
+
+    def on_file_received(self, file):
+        print(f"stored {file}", flush=True)
+
+    def ftp_RNTO(self, path):
+        super().ftp_RNTO(path)
+        if os.path.isfile(path):
+            print(f"renamed to {path}", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--user", required=True)
@@ -47,9 +60,10 @@ def main():
     logging.basicConfig(level=logging.INFO, format="[%(levelname)1.1s %(asctime)s] %(message)s")
     authorizer = DummyAuthorizer()
     authorizer.add_user(options.user, password, options.root, perm=options.perm)
-    handler = FTPHandler
+    handler = ReportingHandler
     handler.authorizer = authorizer
     server = FTPServer(("127.0.0.1", options.port), handler)
+    print(f"keeping what it receives under {os.path.abspath(options.root)}", flush=True)
     try:
         server.serve_forever()
     finally:

@@ -1,7 +1,12 @@
 // Builds the demo store database: zoze_demo_seed [options] <sqlite-file>, or in the empty
 // PostgreSQL database whose ADO connection string ZOZE_SEED_POSTGRES holds (not on the command
 // line, where every user of the machine would see its password): zoze_demo_seed [options] --postgres
+// With --earlier-orders <folder>, the SQLite store also gets the store's earlier orders, their
+// order files saved in that folder (the demo program's folder).
 
+#include "db/basADODB.h"
+#include "db/globals.h"
+#include "demostore/EarlierOrders.h"
 #include "demostore/StoreSeed.h"
 #include "platform/Db.h"
 #include "platform/RuntimeError.h"
@@ -9,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTextStream>
 
 namespace {
@@ -17,7 +23,8 @@ constexpr int DefaultSalesDays = 35;
 
 struct Arguments {
     QString file;
-    QString postgres; // the connection string of an empty PostgreSQL database
+    QString postgres;      // the connection string of an empty PostgreSQL database
+    QString earlierOrders; // the folder of the earlier orders' files; empty: no earlier orders
     bool replace = false;
     demostore::SeedOptions options;
 };
@@ -58,6 +65,10 @@ Arguments readArguments(const QCoreApplication& app)
         {QStringLiteral("postgres"),
          QStringLiteral("Fill the empty PostgreSQL database whose ADO connection string the "
                         "environment variable ZOZE_SEED_POSTGRES holds.")},
+        {QStringLiteral("earlier-orders"),
+         QStringLiteral("Also save yesterday's order, sent, and the order of the day after tomorrow, not "
+                        "sent, with their order files in this folder (SQLite only)."),
+         QStringLiteral("folder")},
     });
     parser.process(app);
     Arguments arguments;
@@ -70,6 +81,10 @@ Arguments readArguments(const QCoreApplication& app)
     }
     if (parser.positionalArguments().size() != (arguments.postgres.isEmpty() ? 1 : 0))
         parser.showHelp(2);
+    arguments.earlierOrders = parser.value(QStringLiteral("earlier-orders"));
+    if (!arguments.earlierOrders.isEmpty() && !arguments.postgres.isEmpty())
+        throw platform::RuntimeError(platform::errnum::InvalidProcedureCall,
+                                     QStringLiteral("--earlier-orders takes a SQLite store"));
     if (arguments.postgres.isEmpty())
         arguments.file = parser.positionalArguments().constFirst();
     arguments.replace = parser.isSet(QStringLiteral("replace"));
@@ -104,6 +119,22 @@ void reportSeeded(const demostore::SeedOptions& options, const QString& where)
                         << Qt::endl;
 }
 
+void seedEarlierOrders(const QString& connectionString, const Arguments& arguments)
+{
+    if (!db::basADODB::ConnectADO(connectionString, db::gConn))
+        throw platform::RuntimeError(platform::errnum::PathNotFound,
+                                     QStringLiteral("Cannot open %1").arg(arguments.file));
+    // Closed before the application ends: the database driver goes with it.
+    const auto disconnect = qScopeGuard([] { db::gConn.reset(); });
+    db::basADODB::SetDBType();
+    const demostore::EarlierOrders dates =
+        demostore::seedEarlierOrders(arguments.earlierOrders, arguments.options);
+    const QString format = QStringLiteral("yyyy/MM/dd");
+    QTextStream(stdout) << "Earlier orders in " << arguments.earlierOrders << ": "
+                        << dates.sent.toString(format) << " sent to head office, "
+                        << dates.unsent.toString(format) << " saved, not sent yet" << Qt::endl;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -123,8 +154,10 @@ int main(int argc, char* argv[])
         if (arguments.replace && QFile::exists(arguments.file) && !QFile::remove(arguments.file))
             throw platform::RuntimeError(platform::errnum::PathNotFound,
                                          QStringLiteral("Cannot remove %1").arg(arguments.file));
-        demostore::createSqliteStore(arguments.file, arguments.options);
+        const QString connectionString = demostore::createSqliteStore(arguments.file, arguments.options);
         reportSeeded(arguments.options, arguments.file);
+        if (!arguments.earlierOrders.isEmpty())
+            seedEarlierOrders(connectionString, arguments);
         return 0;
     } catch (const platform::RuntimeError& error) {
         err << QCoreApplication::applicationName() << ": " << error.description() << Qt::endl;

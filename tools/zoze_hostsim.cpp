@@ -1,11 +1,13 @@
 // The simulated head-office host (profile 0) or store-system server (profile 1) on 127.0.0.1:
-// zoze_hostsim [options]. Prints "listening <port>" once it accepts connections.
+// zoze_hostsim [options]. Prints "listening <port>" once it accepts connections, after where it
+// keeps the orders it receives.
 
 #include "demostore/Catalogue.h"
 #include "hostsim/SimulatedHost.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 #include <cstdlib>
 
@@ -57,8 +59,9 @@ int main(int argc, char* argv[])
          QStringLiteral("PostgreSQL queried by SELECT: \"host=… port=… dbname=…\"."),
          QStringLiteral("conninfo")},
         {QStringLiteral("fault"),
-         QStringLiteral("slow=SECONDS, chunks=N, garbage, status=XX, tcpcls, tcpcls-first, twice, again=SECONDS, drop, "
-                        "hangup, oversized=BYTES, silent or lowercase."),
+         QStringLiteral(
+             "slow=SECONDS, chunks=N, garbage, status=XX, tcpcls, tcpcls-first, twice, again=SECONDS, drop, "
+             "hangup, oversized=BYTES, silent or lowercase."),
          QStringLiteral("fault")},
         {QStringLiteral("fault-on"), QStringLiteral("Command the fault applies to (default: every command)."),
          QStringLiteral("command")},
@@ -102,6 +105,9 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "cannot listen: " << error << '\n';
         return 1;
     }
+    if (!config.ordersDir.isEmpty())
+        QTextStream(stdout) << "keeping the orders it receives in " << QDir(config.ordersDir).absolutePath()
+                            << ", one file per store, date and batch" << Qt::endl;
     QTextStream(stdout) << "listening " << host.port() << Qt::endl;
     return app.exec();
 }

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "order/CatalogueQuery.h"
+
 #include <QString>
 
 namespace order {
 
 struct OrderPage;
-
-// The catalogue statement of the store database; "不處理B部門" leaves department B out too.
-QString catalogueSql(bool withoutDepartmentB);
 
 // The product file that the product download leaves in the program's folder.
 QString menuItemFilePath();
