@@ -1,6 +1,6 @@
 // The simulated head-office host (profile 0) or store-system server (profile 1) on 127.0.0.1:
-// zoze_hostsim [options]. Prints "listening <port>" once it accepts connections, after where it
-// keeps the orders it receives.
+// zoze_hostsim [options]. Prints "listening <port>" first, once it accepts connections (the line
+// the tests and the demo wait for), then where it keeps the orders it receives.
 
 #include "demostore/Catalogue.h"
 #include "hostsim/SimulatedHost.h"
@@ -105,9 +105,9 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "cannot listen: " << error << '\n';
         return 1;
     }
+    QTextStream(stdout) << "listening " << host.port() << Qt::endl;
     if (!config.ordersDir.isEmpty())
         QTextStream(stdout) << "keeping the orders it receives in " << QDir(config.ordersDir).absolutePath()
                             << ", one file per store, date and batch" << Qt::endl;
-    QTextStream(stdout) << "listening " << host.port() << Qt::endl;
     return app.exec();
 }

@@ -20,6 +20,8 @@ namespace {
 struct LogSink {
     QMutex mutex;
     QFile file;
+    // A file opened from its descriptor forgets its name: the sink keeps it.
+    QString path;
     qint64 maxBytes = DiagnosticLogMaxBytes;
     QtMessageHandler previous = nullptr;
 };
@@ -47,14 +49,20 @@ const char* levelName(QtMsgType type)
     return "";
 }
 
-// Moves the full file aside, replacing the earlier one, and opens it empty.
-bool startAnew(QFile& file)
+bool openLog(LogSink& log)
 {
-    file.close();
-    const QString earlier = file.fileName() + QStringLiteral(".1");
+    log.file.setFileName(log.path);
+    return openToAppend(log.file).ok();
+}
+
+// Moves the full file aside, replacing the earlier one, and opens it empty.
+bool startAnew(LogSink& log)
+{
+    log.file.close();
+    const QString earlier = log.path + QStringLiteral(".1");
     QFile::remove(earlier);
-    QFile::rename(file.fileName(), earlier);
-    return openToAppend(file).ok();
+    QFile::rename(log.path, earlier);
+    return openLog(log);
 }
 
 void writeMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -71,9 +79,9 @@ void writeMessage(QtMsgType type, const QMessageLogContext& context, const QStri
     // Opened at the first message, so that a log left off costs start-up nothing and leaves no
     // empty file. Without the file the messages are dropped: the log is a help, never a reason
     // to stop.
-    if (!log.file.isOpen() && !openToAppend(log.file).ok())
+    if (!log.file.isOpen() && !openLog(log))
         return;
-    if (log.file.size() > 0 && log.file.size() + line.size() > log.maxBytes && !startAnew(log.file))
+    if (log.file.size() > 0 && log.file.size() + line.size() > log.maxBytes && !startAnew(log))
         return;
     log.file.write(line);
     log.file.flush();
@@ -87,7 +95,7 @@ void installDiagnosticLog(const QString& logFile, const QString& rules, qint64 m
     {
         const QMutexLocker lock(&log.mutex);
         log.file.close();
-        log.file.setFileName(logFile);
+        log.path = logFile;
         log.maxBytes = maxBytes;
     }
     QLoggingCategory::setFilterRules(QString(rules).replace(u';', u'\n'));
