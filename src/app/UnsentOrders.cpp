@@ -5,8 +5,8 @@
 #include "common/basBase.h"
 #include "exchange/OrderSend.h"
 #include "order/SendStatus.h"
-#include "platform/FlexGrid.h"
 #include "platform/DiagnosticLog.h"
+#include "platform/FlexGrid.h"
 
 #include <QDateTime>
 

@@ -83,8 +83,9 @@ void demoteAnswers(const OrderSendInput& input, const QList<int>& answered, cons
             input.batchDone(batch, unconfirmedOutcome());
         names << batchFileName(orderDate, storeCode, batch);
     }
-    tell(input, QStringLiteral("總部多送了一個回覆, 無法確定哪個回覆屬於哪個批次。以下批次未確認, 請再傳送:") +
-           CrLf + names.join(CrLf));
+    tell(input,
+         QStringLiteral("總部多送了一個回覆, 無法確定哪個回覆屬於哪個批次。以下批次未確認, 請再傳送:") +
+             CrLf + names.join(CrLf));
 }
 
 bool isChosen(const OrderSendInput& input, int batch)
