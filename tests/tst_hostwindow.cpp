@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QtTest>
 
 using testsupport::HostProcess;
@@ -405,20 +406,26 @@ private Q_SLOTS:
         for (const QString& date : dates)
             QVERIFY2(atEnd.contains(date + u" 批次2: 未傳送"_qs), qPrintable(atEnd));
 
+        // While head office is down the quiet try only knocks: the page is never held.
+        auto* unsent = window->findChild<app::UnsentOrders*>();
+        QVERIFY(unsent);
+        unsent->tryQuietly();
+        QVERIFY(control<QLineEdit>(*window, u"txtOrderDate"_qs).isEnabled());
+        QTRY_COMPARE(unsent->findChild<QTcpSocket*>()->state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(control<QLineEdit>(*window, u"txtOrderDate"_qs).isEnabled());
+
         HostProcess back(
             {u"--catalogue"_qs, catalogue, u"--capture"_qs, path(u"capture.bin"_qs), u"--port"_qs, port});
         ZOZE_REQUIRE_HOST(back);
         const qsizetype windowsBefore =
             m_world->clerk.calls(Kind::SureShowMsg).size() + m_world->clerk.calls(Kind::MsgBox).size();
-        auto* unsent = window->findChild<app::UnsentOrders*>();
-        QVERIFY(unsent);
         unsent->tryQuietly();
         for (const QString& date : dates)
-            QCOMPARE(receivedOf(date), u"-2"_qs);
+            QTRY_COMPARE(receivedOf(date), u"-2"_qs);
         QCOMPARE(m_world->clerk.calls(Kind::SureShowMsg).size() + m_world->clerk.calls(Kind::MsgBox).size(),
                  windowsBefore);
-        QCOMPARE(control<platform::ElasticPanel>(*window, u"elaMsg"_qs).caption(),
-                 u"總部已恢復連線, 未傳送的訂單已自動傳送"_qs);
+        QTRY_COMPARE(control<platform::ElasticPanel>(*window, u"elaMsg"_qs).caption(),
+                     u"總部已恢復連線, 未傳送的訂單已自動傳送"_qs);
         QVERIFY(window->close());
     }
 

@@ -15,6 +15,8 @@ namespace app {
 namespace {
 
 constexpr int DefaultResendMinutes = 5;
+// How long the knock at head office's door may take before it counts as not answered.
+constexpr int KnockMs = 5000;
 const QString CrLf = QStringLiteral("\r\n");
 
 // "0" is a choice here: never try by itself.
@@ -93,7 +95,24 @@ void askAboutWithdrawals(const QString& recordPath, const platform::FlexGrid& gr
 UnsentOrders::UnsentOrders(Hooks hooks, QObject* parent)
     : QObject(parent)
     , m_hooks(std::move(hooks))
+    , m_knock(this)
 {
+    m_knockLimit.setSingleShot(true);
+    m_knockLimit.setInterval(KnockMs);
+    connect(&m_knock, &QTcpSocket::connected, this, [this] {
+        m_knockLimit.stop();
+        m_knock.abort();
+        sendQuietly();
+    });
+    const auto unanswered = [this] {
+        if (m_knock.state() == QAbstractSocket::UnconnectedState && !m_knockLimit.isActive())
+            return;
+        m_knockLimit.stop();
+        m_knock.abort();
+        qCWarning(lcHost) << "automatic resend: head office not reached";
+    };
+    connect(&m_knock, &QTcpSocket::errorOccurred, this, unanswered);
+    connect(&m_knockLimit, &QTimer::timeout, this, unanswered);
     const int minutes = resendMinutes();
     if (minutes == 0)
         return;
@@ -133,14 +152,27 @@ void UnsentOrders::tellAtStart()
 
 void UnsentOrders::tryQuietly()
 {
-    const QList<order::PendingDay> days = m_hooks.pending();
-    const int before = batchesIn(days);
-    if (before == 0)
+    if (batchesIn(m_hooks.pending()) == 0 || m_knock.state() != QAbstractSocket::UnconnectedState)
         return;
     if (m_hooks.busy()) {
         qCWarning(lcHost) << "automatic resend put off: the clerk is in an exchange or a question";
         return;
     }
+    // A knock first, in the background: a send to a head office that is down would hold the
+    // page (and the keys the clerk types) for the whole wait of its login.
+    const auto [host, port] = m_hooks.headOfficeAddress();
+    if (host.isEmpty() || port == 0)
+        return;
+    m_knockLimit.start();
+    m_knock.connectToHost(host, port);
+}
+
+void UnsentOrders::sendQuietly()
+{
+    const QList<order::PendingDay> days = m_hooks.pending();
+    const int before = batchesIn(days);
+    if (before == 0 || m_hooks.busy())
+        return;
     qCWarning(lcHost) << "automatic resend of" << before << "batches of" << days.size() << "days";
     for (const order::PendingDay& day : days) {
         if (!day.toSend.isEmpty())

@@ -3,6 +3,7 @@
 #include "order/PendingSends.h"
 
 #include <QObject>
+#include <QTcpSocket>
 #include <QTimer>
 #include <functional>
 
@@ -41,6 +42,9 @@ public:
         // True while the clerk is in an exchange or a question.
         std::function<bool()> busy;
         std::function<void(const QString& message)> status;
+        // Where head office answers (its host, or its FTP server in the store): the quiet try
+        // knocks there first, without holding the page, and sends only when it is answered.
+        std::function<std::pair<QString, quint16>()> headOfficeAddress;
     };
 
     UnsentOrders(Hooks hooks, QObject* parent = nullptr);
@@ -49,12 +53,17 @@ public:
     void resendAll();
     // One window naming every date and batch, when there are any.
     void tellAtStart();
-    // What the timer does: sends what is listed unless the clerk is busy; all in the log.
+    // What the timer does: knocks at head office in the background and, once it answers,
+    // sends what is listed unless the clerk is busy; all in the log.
     void tryQuietly();
 
 private:
+    void sendQuietly();
+
     Hooks m_hooks;
     QTimer m_timer;
+    QTcpSocket m_knock;
+    QTimer m_knockLimit;
 };
 
 } // namespace app

@@ -14,6 +14,7 @@
 #include "db/globals.h"
 #include "exchange/OrderSend.h"
 #include "exchange/SendJVX.h"
+#include "exchange/basSOCKET.h"
 #include "order/Batches.h"
 #include "order/Catalogue.h"
 #include "order/OrderFiles.h"
@@ -675,7 +676,8 @@ void fmZOZE::wireOrderPage()
         {[this] { return pendingSends(); },
          [this](const order::PendingDay& day, bool quietly) { sendSavedDay(day, quietly); },
          [this] { return m_hostExchange->exchangeRunning() || QApplication::activeModalWidget() != nullptr; },
-         [this](const QString& message) { common::DispElaMsg(elaMsg, message); }},
+         [this](const QString& message) { common::DispElaMsg(elaMsg, message); },
+         [this] { return headOfficeAddress(); }},
         this);
     connect(cmdResend, &QPushButton::clicked, this, [this] {
         if (m_orderDateBox->showsRecalledDate())
@@ -924,6 +926,19 @@ bool fmZOZE::headOfficeSet() const
 {
     return m_dbConnected ? !exchange::readFtpSettings().server.host.isEmpty()
                          : !txtIP[0]->text().trimmed().isEmpty();
+}
+
+std::pair<QString, quint16> fmZOZE::headOfficeAddress() const
+{
+    if (m_dbConnected) {
+        const exchange::FtpSettings ftp = exchange::readFtpSettings();
+        return {ftp.server.host, quint16(std::max(ftp.server.port, 0))};
+    }
+    QString prefix;
+    QString port;
+    exchange::basSOCKET::profileFor(exchange::JvxProfile, prefix, port);
+    const uint number = port.trimmed().toUInt();
+    return {txtIP[0]->text().trimmed(), quint16(number <= 65535 ? number : 0)};
 }
 
 QList<order::PendingDay> fmZOZE::pendingSends() const

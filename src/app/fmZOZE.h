@@ -195,6 +195,8 @@ private:
     bool headOfficeSet() const;
     // Every saved order from today on whose batches head office lacks, and the one on screen.
     QList<order::PendingDay> pendingSends() const;
+    // Where head office answers: its FTP server in the store, its host otherwise.
+    std::pair<QString, quint16> headOfficeAddress() const;
     void sendSavedDay(const order::PendingDay& day, bool quietly);
     // The batches a send goes out with, as the clerk chose them: every batch (empty), only
     // those head office lacks, or none (nullopt).
